@@ -1,0 +1,98 @@
+#include "engine_headless/headless.h"
+
+#include <memory>
+
+#include "engine/director.h"
+#include "engine/glview.h"
+#include "engine/key_value_store.h"
+#include "engine/touch.h"
+
+namespace engine {
+namespace headless {
+
+void RecordingAudio::playMusic(const std::string& file, bool loop) {
+    music_ = file;
+    musicPlaying_ = true;
+    musicPaused_ = false;
+    events_.push_back({"music", file, 0, loop});
+}
+
+void RecordingAudio::pauseMusic() {
+    if (musicPlaying_) {
+        musicPlaying_ = false;
+        musicPaused_ = true;
+    }
+    events_.push_back({"pauseMusic", "", 0, false});
+}
+
+void RecordingAudio::resumeMusic() {
+    if (musicPaused_) {
+        musicPlaying_ = true;
+        musicPaused_ = false;
+    }
+    events_.push_back({"resumeMusic", "", 0, false});
+}
+
+void RecordingAudio::stopMusic() {
+    musicPlaying_ = false;
+    musicPaused_ = false;
+    events_.push_back({"stopMusic", "", 0, false});
+}
+
+uint32_t RecordingAudio::playEffect(const std::string& file) {
+    const uint32_t id = ++nextId_;
+    events_.push_back({"effect", file, id, false});
+    return id;
+}
+
+void RecordingAudio::stopEffect(uint32_t id) { events_.push_back({"stopEffect", "", id, false}); }
+void RecordingAudio::stopAllEffects() { events_.push_back({"stopAllEffects", "", 0, false}); }
+void RecordingAudio::preloadEffect(const std::string& file) { events_.push_back({"preloadEffect", file, 0, false}); }
+void RecordingAudio::preloadMusic(const std::string& file) { events_.push_back({"preloadMusic", file, 0, false}); }
+
+std::vector<AudioEvent> RecordingAudio::takeEvents() {
+    std::vector<AudioEvent> out;
+    out.swap(events_);
+    return out;
+}
+
+Platform::Platform(float frameWidth, float frameHeight) {
+    Director* director = Director::getInstance();
+    director->reset();
+    director->setOpenGLView(GLView::create(frameWidth, frameHeight));
+    auto audio = std::make_unique<RecordingAudio>();
+    audio_ = audio.get();
+    AudioEngine::getInstance().setBackend(std::move(audio));
+    UserDefault::getInstance().setBackend(std::make_unique<MemoryKeyValueBackend>());
+}
+
+Platform::~Platform() {
+    Director::getInstance()->reset();
+    AudioEngine::getInstance().setBackend(nullptr);
+}
+
+void Platform::step(int frames) {
+    Director* director = Director::getInstance();
+    for (int i = 0; i < frames; ++i) {
+        if (!director->isAnimating()) continue;
+        director->mainLoop(static_cast<float>(kFrameTime));
+        ++frames_;
+    }
+}
+
+void Platform::touch(int phase, float x, float y, int id) {
+    Director* director = Director::getInstance();
+    Vec2 view(x, y);
+    if (GLView* v = director->getOpenGLView()) view = v->convertToView(Vec2(x, y));
+    director->getTouchDispatcher()->handleTouches(static_cast<TouchPhase>(phase), 1, &id, &view.x, &view.y);
+}
+
+void Platform::touchDown(float x, float y, int id) { touch(static_cast<int>(TouchPhase::Began), x, y, id); }
+void Platform::touchMove(float x, float y, int id) { touch(static_cast<int>(TouchPhase::Moved), x, y, id); }
+void Platform::touchUp(float x, float y, int id) { touch(static_cast<int>(TouchPhase::Ended), x, y, id); }
+void Platform::touchCancel(float x, float y, int id) { touch(static_cast<int>(TouchPhase::Cancelled), x, y, id); }
+
+void Platform::key(KeyCode key) { Director::getInstance()->getKeypadDispatcher()->dispatchKey(key); }
+
+}  // namespace headless
+}  // namespace engine

@@ -1,0 +1,53 @@
+// Sound: one looping background-music channel and short effects with 32-bit ids. The platform
+// installs a backend (SDL_mixer on the desktop, the recording backend headless); without one,
+// calls go to a silent backend so the game plays on.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    // Starts `file` from its beginning on the music channel, replacing what plays.
+    virtual void playMusic(const std::string& file, bool loop) = 0;
+    virtual void pauseMusic() = 0;
+    // Continues a paused track from where it was paused; does nothing when none is paused.
+    virtual void resumeMusic() = 0;
+    virtual void stopMusic() = 0;
+    virtual bool isMusicPlaying() const = 0;
+    // Returns the effect's id (never 0 for a started effect; 0 when it could not play).
+    virtual uint32_t playEffect(const std::string& file) = 0;
+    virtual void stopEffect(uint32_t id) = 0;
+    virtual void stopAllEffects() = 0;
+    virtual void preloadEffect(const std::string& file) = 0;
+    virtual void preloadMusic(const std::string& file) = 0;
+};
+
+class AudioEngine {
+public:
+    static AudioEngine& getInstance();
+
+    void setBackend(std::unique_ptr<AudioBackend> backend);
+    AudioBackend& backend() { return *backend_; }
+
+    void playBackgroundMusic(const std::string& file, bool loop = true) { backend_->playMusic(file, loop); }
+    void pauseBackgroundMusic() { backend_->pauseMusic(); }
+    void resumeBackgroundMusic() { backend_->resumeMusic(); }
+    void stopBackgroundMusic() { backend_->stopMusic(); }
+    bool isBackgroundMusicPlaying() const { return backend_->isMusicPlaying(); }
+    uint32_t playEffect(const std::string& file) { return backend_->playEffect(file); }
+    void stopEffect(uint32_t id) { backend_->stopEffect(id); }
+    void stopAllEffects() { backend_->stopAllEffects(); }
+    void preloadEffect(const std::string& file) { backend_->preloadEffect(file); }
+    void preloadBackgroundMusic(const std::string& file) { backend_->preloadMusic(file); }
+
+private:
+    AudioEngine();
+    std::unique_ptr<AudioBackend> backend_;
+};
+
+}  // namespace engine

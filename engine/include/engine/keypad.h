@@ -1,0 +1,38 @@
+// The hardware back and menu keys, delivered to every layer whose keypad input is on, in the order
+// they switched it on.
+#pragma once
+
+#include <vector>
+
+#include "engine/ref.h"
+
+namespace engine {
+
+enum class KeyCode { Back, Menu };
+
+class KeypadDelegate {
+public:
+    virtual ~KeypadDelegate() = default;
+    virtual void keyBackClicked() {}
+    virtual void keyMenuClicked() {}
+    virtual Ref* keypadDelegateObject() = 0;
+};
+
+class KeypadDispatcher {
+public:
+    void addDelegate(KeypadDelegate* delegate);
+    void removeDelegate(KeypadDelegate* delegate);
+    void removeAllDelegates();
+    bool isRegistered(const KeypadDelegate* delegate) const;
+    void dispatchKey(KeyCode key);
+
+private:
+    struct Entry {
+        KeypadDelegate* delegate;
+        bool dead;
+    };
+    std::vector<Entry> delegates_;
+    int walking_ = 0;
+};
+
+}  // namespace engine

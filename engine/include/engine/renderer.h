@@ -1,0 +1,68 @@
+// What the scene graph asks of a renderer while it is visited: sprites, colour rectangles,
+// particle quads and self-drawn triangle strips, each with its world transform. The GLES 2
+// backend batches them into draw calls; the headless renderer takes the calls and draws nothing,
+// so that nodes that do work while drawing (the blade trail shrinks per drawn frame) behave the
+// same everywhere.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "engine/blend.h"
+#include "engine/geometry.h"
+
+namespace engine {
+
+class ParticleSystem;
+class Sprite;
+class Texture2D;
+
+// A built-in shader program, looked up by key ("ShaderPositionTexture",
+// "ShaderPositionTextureColor", "ShaderPositionColor").
+struct ProgramKey {
+    static constexpr const char* PositionTexture = "ShaderPositionTexture";
+    static constexpr const char* PositionTextureColor = "ShaderPositionTextureColor";
+    static constexpr const char* PositionColor = "ShaderPositionColor";
+};
+
+// A triangle strip drawn by a node itself (the blade trail): positions in node space and one
+// texture coordinate per vertex, two floats each, tightly packed.
+struct TriangleStrip {
+    const char* program = ProgramKey::PositionTexture;
+    Texture2D* texture = nullptr;
+    BlendFunc blend;
+    const Vec2* positions = nullptr;
+    const Vec2* texCoords = nullptr;
+    std::size_t vertexCount = 0;
+};
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    virtual void beginFrame() {}
+    virtual void endFrame() {}
+    virtual void drawSprite(const Sprite& sprite, const AffineTransform& transform) = 0;
+    virtual void drawColorRect(const Size& size, const Color4B& color, uint8_t opacity,
+                               const AffineTransform& transform) = 0;
+    virtual void drawParticles(const ParticleSystem& system, const AffineTransform& transform) = 0;
+    virtual void drawTriangleStrip(const TriangleStrip& strip, const AffineTransform& transform) = 0;
+    // Draw calls issued in the last finished frame.
+    virtual std::size_t drawCalls() const { return 0; }
+};
+
+// Draws nothing; counts what it was asked to draw.
+class NullRenderer : public Renderer {
+public:
+    void beginFrame() override { items_ = 0; }
+    void drawSprite(const Sprite&, const AffineTransform&) override { ++items_; }
+    void drawColorRect(const Size&, const Color4B&, uint8_t, const AffineTransform&) override { ++items_; }
+    void drawParticles(const ParticleSystem&, const AffineTransform&) override { ++items_; }
+    void drawTriangleStrip(const TriangleStrip&, const AffineTransform&) override { ++items_; }
+    std::size_t itemsDrawn() const { return items_; }
+
+private:
+    std::size_t items_ = 0;
+};
+
+}  // namespace engine

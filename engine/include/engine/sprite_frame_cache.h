@@ -1,0 +1,32 @@
+// Every sprite frame the game draws, by name. Sheets are loaded into it once (loading the same
+// sheet again is harmless) and stay for the run; a missing name gives null and one log line.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "engine/retained.h"
+#include "engine/sprite_frame.h"
+
+namespace engine {
+
+class SpriteFrameCache {
+public:
+    static SpriteFrameCache& getInstance();
+
+    // Loads a sheet property list and its texture (next to it). False, with one log line naming
+    // the file and the reason, when either cannot be read.
+    bool addSpriteFramesWithFile(const std::string& plistPath);
+    void addSpriteFrame(SpriteFrame* frame, const std::string& name);
+    SpriteFrame* getSpriteFrameByName(const std::string& name) const;
+    bool hasFrame(const std::string& name) const { return frames_.count(name) != 0; }
+    bool isSheetLoaded(const std::string& plistPath) const;
+    void removeAll();
+    std::size_t size() const { return frames_.size(); }
+
+private:
+    std::map<std::string, Retained<SpriteFrame>> frames_;
+    std::map<std::string, bool> sheets_;
+};
+
+}  // namespace engine

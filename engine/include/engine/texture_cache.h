@@ -1,0 +1,39 @@
+// Textures by path. An image file (PNG, JPEG, or the game's encrypted container) is decoded once;
+// after a lost GL context every texture is loaded again from its file.
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "engine/retained.h"
+#include "engine/texture.h"
+
+namespace engine {
+
+class TextureCache {
+public:
+    static TextureCache& getInstance();
+
+    // Relative paths are taken from the asset root. Null, with one log line naming the file and
+    // the reason, when it cannot be loaded.
+    Texture2D* addImage(const std::string& path);
+    // Under a key of the caller's choosing, for pictures that come from memory (embedded particle
+    // textures); reload() skips them unless they have a file.
+    Texture2D* addImage(const Image& image, const std::string& key);
+    Texture2D* getTextureForKey(const std::string& key) const;
+    // Reads every texture's file again (the GL context was lost). Returns how many failed.
+    int reloadAllTextures();
+    void removeAllTextures();
+    std::size_t size() const { return textures_.size(); }
+
+private:
+    std::map<std::string, Retained<Texture2D>> textures_;
+};
+
+// Where asset file names are resolved: the folder the game's assets were built into.
+void setAssetRoot(const std::string& folder);
+const std::string& assetRoot();
+// The full path of an asset name ("sounds/btnsnd.mp3"); absolute paths are kept.
+std::string assetPath(const std::string& name);
+
+}  // namespace engine

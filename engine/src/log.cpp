@@ -1,0 +1,67 @@
+#include "engine/log.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <set>
+
+namespace engine {
+namespace {
+
+LogSink& sink() {
+    static LogSink s;
+    return s;
+}
+LogLevel& threshold() {
+    static LogLevel level = LogLevel::Info;
+    return level;
+}
+
+const char* levelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Debug: return "debug";
+        case LogLevel::Info: return "info";
+        case LogLevel::Warning: return "warning";
+        case LogLevel::Error: return "error";
+    }
+    return "?";
+}
+
+void emit(LogLevel level, const char* fmt, va_list args) {
+    if (level < threshold()) return;
+    char buffer[1024];
+    std::vsnprintf(buffer, sizeof buffer, fmt, args);
+    if (sink()) {
+        sink()(level, buffer);
+    } else {
+        std::fprintf(stderr, "juicestorm %s: %s\n", levelName(level), buffer);
+    }
+}
+
+}  // namespace
+
+LogSink setLogSink(LogSink s) {
+    LogSink old = std::move(sink());
+    sink() = std::move(s);
+    return old;
+}
+void setLogLevel(LogLevel level) { threshold() = level; }
+LogLevel logLevel() { return threshold(); }
+
+#define JS_LOG_BODY(level)          \
+    va_list args;                   \
+    va_start(args, fmt);            \
+    emit(level, fmt, args);         \
+    va_end(args)
+
+void logDebug(const char* fmt, ...) { JS_LOG_BODY(LogLevel::Debug); }
+void logInfo(const char* fmt, ...) { JS_LOG_BODY(LogLevel::Info); }
+void logWarning(const char* fmt, ...) { JS_LOG_BODY(LogLevel::Warning); }
+void logError(const char* fmt, ...) { JS_LOG_BODY(LogLevel::Error); }
+#undef JS_LOG_BODY
+
+bool firstTime(const std::string& key) {
+    static std::set<std::string> seen;
+    return seen.insert(key).second;
+}
+
+}  // namespace engine

@@ -1,0 +1,32 @@
+#include "engine/texture.h"
+
+namespace engine {
+
+Texture2D* Texture2D::createWithImage(const Image& image, const std::string& source) {
+    return createObject<Texture2D>(image, source);
+}
+
+bool Texture2D::init(const Image& image, const std::string& source) {
+    if (image.width <= 0 || image.height <= 0) return false;
+    source_ = source;
+    replacePixels(image);
+    return true;
+}
+
+Texture2D::~Texture2D() = default;
+
+void Texture2D::dropPixels() {
+    pixels_.rgba.clear();
+    pixels_.rgba.shrink_to_fit();
+}
+
+void Texture2D::replacePixels(const Image& image) {
+    pixels_ = image;
+    if (!pixels_.premultiplied) premultiplyAlpha(pixels_);
+    width_ = image.width;
+    height_ = image.height;
+    premultiplied_ = true;
+    ++generation_;
+}
+
+}  // namespace engine
