@@ -37,10 +37,11 @@ bool ActionInterval::isDone() const { return elapsed_ + kActionTimeTolerance >= 
 
 void ActionInterval::step(float dt) {
     elapsed_ += dt;
-    if (isDone()) {
+    if (elapsed_ + kActionTimeTolerance >= duration_) {
         update(1.0f);
     } else {
-        update(static_cast<float>(std::min(1.0, std::max(0.0, elapsed_ / duration_))));
+        // Not done, so duration_ > 0 and elapsed_ < duration_.
+        update(elapsed_ > 0 ? static_cast<float>(elapsed_ / duration_) : 0.0f);
     }
 }
 

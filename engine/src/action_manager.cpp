@@ -37,8 +37,11 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         entry->paused = paused;
     }
     action->retain();
+    if (updating_ && entry->freshStep != step_) {
+        entry->freshStep = step_;
+        entry->freshFrom = entry->actions.size();
+    }
     entry->actions.push_back(action);
-    if (updating_) ++entry->fresh;
     action->startWithTarget(target);
 }
 
@@ -112,17 +115,15 @@ void ActionManager::resumeTarget(Node* target) {
 
 void ActionManager::update(float dt) {
     updating_ = true;
+    ++step_;
     const std::size_t count = entries_.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        Entry* entry = entries_[i];
-        entry->fresh = 0;
-    }
     for (std::size_t i = 0; i < count; ++i) {
         Entry* entry = entries_[i];
         if (entry->dead || entry->paused) continue;
         // Actions appended during this step (at the end of the list) wait for the next one.
-        const std::size_t n = entry->actions.size() - entry->fresh;
+        std::size_t n = entry->actions.size();
         for (std::size_t k = 0; k < n && k < entry->actions.size(); ++k) {
+            if (entry->freshStep == step_ && k >= entry->freshFrom) break;
             Action* action = entry->actions[k];
             if (!action) continue;
             // A call-back inside the step may remove this action or the whole node; the action

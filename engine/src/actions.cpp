@@ -30,7 +30,7 @@ void MoveTo::startWithTarget(Node* target) {
 
 void MoveTo::update(float t) {
     if (!target_) return;
-    if (t >= 1.0f) {
+    if (t == 1.0f) {  // eased fractions may pass 1 on the way; only the end is exact
         target_->setPosition(relative_ ? start_ + delta_ : end_);
         return;
     }
@@ -74,7 +74,7 @@ void JumpTo::startWithTarget(Node* target) {
 
 void JumpTo::update(float t) {
     if (!target_) return;
-    if (t >= 1.0f) {
+    if (t == 1.0f) {
         target_->setPosition(start_ + delta_);
         return;
     }
@@ -162,7 +162,7 @@ void ScaleTo::startWithTarget(Node* target) {
 
 void ScaleTo::update(float t) {
     if (!target_) return;
-    if (t >= 1.0f) {
+    if (t == 1.0f) {
         target_->setScale(endX_, endY_);
         return;
     }
@@ -317,16 +317,19 @@ void Spawn::stop() {
 
 void Spawn::update(float t) {
     Node* target = target_;
-    const double now = t >= 1.0f ? static_cast<double>(duration_) : t * static_cast<double>(duration_);
-    for (std::size_t i = 0; i < actions_.size(); ++i) {
+    const float now = t >= 1.0f ? duration_ : t * duration_;
+    const std::size_t n = actions_.size();
+    for (std::size_t i = 0; i < n; ++i) {
         if (finished_[i]) continue;
-        const double length = actions_[i]->getDuration();
-        const bool done = t >= 1.0f || now + kActionTimeTolerance >= length;
-        actions_[i]->update(done ? 1.0f : static_cast<float>(now / length));
+        FiniteTimeAction* action = actions_[i].get();
+        const float length = action->getDuration();
+        // The longest part runs on the spawn's own fraction, so it ends exactly with it.
+        const bool done = t >= 1.0f || static_cast<double>(now) + kActionTimeTolerance >= length;
+        action->update(done ? 1.0f : (length == duration_ ? t : now / length));
         if (target_ != target) return;
         if (done) {
             finished_[i] = true;
-            actions_[i]->stop();
+            action->stop();
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "engine/sprite.h"
 
+#include <utility>
+
 #include "engine/log.h"
 #include "engine/node_description.h"
 #include "engine/renderer.h"
@@ -101,6 +103,53 @@ std::string Sprite::getFrameName() const { return frame_ ? frame_->getName() : s
 void Sprite::draw(Renderer& renderer, const AffineTransform& transform) {
     if (!texture_ || rect_.size.width <= 0 || rect_.size.height <= 0) return;
     renderer.drawSprite(*this, transform);
+}
+
+void Sprite::buildQuad(const AffineTransform& t, Quad& q) const {
+    const float w = rect_.size.width, h = rect_.size.height;
+    const float x0 = offsetPosition_.x, y0 = offsetPosition_.y;
+    q.bl.x = t.a * x0 + t.c * y0 + t.tx;
+    q.bl.y = t.b * x0 + t.d * y0 + t.ty;
+    q.br.x = t.a * (x0 + w) + t.c * y0 + t.tx;
+    q.br.y = t.b * (x0 + w) + t.d * y0 + t.ty;
+    q.tl.x = t.a * x0 + t.c * (y0 + h) + t.tx;
+    q.tl.y = t.b * x0 + t.d * (y0 + h) + t.ty;
+    q.tr.x = t.a * (x0 + w) + t.c * (y0 + h) + t.tx;
+    q.tr.y = t.b * (x0 + w) + t.d * (y0 + h) + t.ty;
+
+    // Texture coordinates: the rectangle is in pixels from the top-left corner. A rotated frame is
+    // stored turned 90 degrees clockwise, occupying h x w pixels.
+    const float tw = texture_ ? static_cast<float>(texture_->getPixelsWide()) : 1.0f;
+    const float th = texture_ ? static_cast<float>(texture_->getPixelsHigh()) : 1.0f;
+    const float ox = rect_.origin.x, oy = rect_.origin.y;
+    if (!rectRotated_) {
+        float l = ox / tw, r = (ox + w) / tw, top = oy / th, bottom = (oy + h) / th;
+        if (flipX_) std::swap(l, r);
+        if (flipY_) std::swap(top, bottom);
+        q.bl.u = l, q.bl.v = bottom;
+        q.br.u = r, q.br.v = bottom;
+        q.tl.u = l, q.tl.v = top;
+        q.tr.u = r, q.tr.v = top;
+    } else {
+        // Turned clockwise: the picture's top-left sits at the region's top-right.
+        float l = ox / tw, r = (ox + h) / tw, top = oy / th, bottom = (oy + w) / th;
+        if (flipX_) std::swap(top, bottom);
+        if (flipY_) std::swap(l, r);
+        q.bl.u = l, q.bl.v = top;
+        q.br.u = l, q.br.v = bottom;
+        q.tl.u = r, q.tl.v = top;
+        q.tr.u = r, q.tr.v = bottom;
+    }
+    const uint8_t a = displayedOpacity_;
+    const uint8_t r8 = static_cast<uint8_t>(displayedColor_.r * a / 255);
+    const uint8_t g8 = static_cast<uint8_t>(displayedColor_.g * a / 255);
+    const uint8_t b8 = static_cast<uint8_t>(displayedColor_.b * a / 255);
+    for (QuadVertex* v : {&q.bl, &q.br, &q.tl, &q.tr}) {
+        v->r = r8;
+        v->g = g8;
+        v->b = b8;
+        v->a = a;
+    }
 }
 
 }  // namespace engine

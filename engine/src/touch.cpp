@@ -162,15 +162,31 @@ void TouchDispatcher::dispatch(TouchPhase phase, std::vector<Touch*>& set) {
         }
     }
     if (!remaining.empty()) {
+        // An all-at-once handler gets the touches it saw begin: a finger already down when the
+        // handler switched on is not its touch.
+        std::vector<Touch*> mine;
         for (std::size_t i = 0; i < n && i < handlers_.size(); ++i) {
             if (handlers_[i].dead || handlers_[i].targeted) continue;
+            std::vector<int>& seen = handlers_[i].claimed;
+            mine.clear();
+            for (Touch* t : remaining) {
+                auto c = std::find(seen.begin(), seen.end(), t->getId());
+                if (phase == TouchPhase::Began) {
+                    if (c == seen.end()) seen.push_back(t->getId());
+                    mine.push_back(t);
+                } else if (c != seen.end()) {
+                    if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) seen.erase(c);
+                    mine.push_back(t);
+                }
+            }
+            if (mine.empty()) continue;
             TouchDelegate* d = handlers_[i].delegate;
             Retained<Ref> alive(d->touchDelegateObject());
             switch (phase) {
-                case TouchPhase::Began: d->onTouchesBegan(remaining, nullptr); break;
-                case TouchPhase::Moved: d->onTouchesMoved(remaining, nullptr); break;
-                case TouchPhase::Ended: d->onTouchesEnded(remaining, nullptr); break;
-                case TouchPhase::Cancelled: d->onTouchesCancelled(remaining, nullptr); break;
+                case TouchPhase::Began: d->onTouchesBegan(mine, nullptr); break;
+                case TouchPhase::Moved: d->onTouchesMoved(mine, nullptr); break;
+                case TouchPhase::Ended: d->onTouchesEnded(mine, nullptr); break;
+                case TouchPhase::Cancelled: d->onTouchesCancelled(mine, nullptr); break;
             }
         }
     }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -39,7 +40,9 @@ private:
         std::vector<Action*> actions;  // retained; null slots while stepping
         bool paused = false;
         bool dead = false;
-        std::size_t fresh = 0;  // actions appended during the current step, at the end
+        // Actions appended during step `freshStep` sit at freshFrom and after; they wait.
+        uint64_t freshStep = 0;
+        std::size_t freshFrom = 0;
     };
     Entry* find(const Node* target) const;
     void compact();
@@ -48,6 +51,7 @@ private:
     std::unordered_map<const Node*, Entry*> byTarget_;
     bool updating_ = false;
     bool needsCompact_ = false;
+    uint64_t step_ = 0;
 };
 
 }  // namespace engine

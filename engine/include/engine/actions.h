@@ -163,7 +163,7 @@ public:
 
 private:
     std::vector<Retained<FiniteTimeAction>> actions_;
-    std::vector<bool> finished_;
+    std::vector<char> finished_;
 };
 
 // Runs an action `times` times in a row.

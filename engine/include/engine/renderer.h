@@ -47,6 +47,9 @@ public:
                                const AffineTransform& transform) = 0;
     virtual void drawParticles(const ParticleSystem& system, const AffineTransform& transform) = 0;
     virtual void drawTriangleStrip(const TriangleStrip& strip, const AffineTransform& transform) = 0;
+    // Drawing between these is cut to a rectangle of design units (a scroll view's window).
+    virtual void pushClip(const Rect& designRect) {}
+    virtual void popClip() {}
     // Draw calls issued in the last finished frame.
     virtual std::size_t drawCalls() const { return 0; }
 };

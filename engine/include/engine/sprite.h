@@ -7,6 +7,7 @@
 
 #include "engine/blend.h"
 #include "engine/node.h"
+#include "engine/quad.h"
 #include "engine/retained.h"
 #include "engine/sprite_frame.h"
 
@@ -57,6 +58,9 @@ public:
     bool isFlippedY() const { return flipY_; }
 
     void draw(Renderer& renderer, const AffineTransform& transform) override;
+    // The sprite's picture as a quad in world space (transform = the node's world transform),
+    // with its displayed colour and opacity premultiplied.
+    void buildQuad(const AffineTransform& transform, Quad& out) const;
 
 public:
     Sprite();

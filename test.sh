@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Builds Juice Storm and runs every test. Installs missing Debian packages first.
+# With CI=true warnings are errors and the tests run again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, followed by short fuzzing runs.
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")"
+scripts/deps.sh
+jobs=$(nproc)
+werror=OFF
+[[ "${CI:-}" == "true" ]] && werror=ON
+
+run_preset() {
+    local preset="$1"
+    cmake --preset "$preset" -DJS_WERROR="$werror" >/dev/null
+    cmake --build --preset "$preset" -j "$jobs"
+    ctest --preset "$preset" -j "$jobs"
+}
+
+run_preset debug
+if [[ "${CI:-}" == "true" ]]; then
+    run_preset asan
+    if [[ -x tests/fuzz/run-fuzzers.sh ]]; then
+        tests/fuzz/run-fuzzers.sh "${FUZZ_SECONDS:-20}"
+    fi
+fi

@@ -1,0 +1,118 @@
+// The director: exact-fit conversion from view pixels to design units, scene replacement (also
+// from inside a touch handler), transitions, and the frame loop switches.
+#include <gtest/gtest.h>
+
+#include "engine/glview.h"
+#include "engine/transition.h"
+#include "support/engine_fixture.h"
+
+using namespace engine;
+
+namespace {
+
+struct FitCase {
+    float frameW, frameH;
+    Vec2 view, design;
+};
+
+TEST(ExactFit, ViewPixelsBecomeDesignUnitsInEachAxisAlone) {
+    const std::vector<FitCase> cases = {
+        {1920, 1080, {0, 0}, {0, 720}},
+        {1920, 1080, {1920, 1080}, {1280, 0}},
+        {1920, 1080, {960, 540}, {640, 360}},
+        {1000, 1000, {500, 250}, {640, 540}},
+        {1000, 1000, {1000, 0}, {1280, 720}},
+        {1280, 720, {300, 200}, {300, 520}},
+    };
+    for (const FitCase& c : cases) {
+        Retained<GLView> view(GLView::create(c.frameW, c.frameH));
+        view->setDesignResolutionSize(1280, 720, ResolutionPolicy::ExactFit);
+        const Vec2 d = view->convertToDesign(c.view);
+        EXPECT_NEAR(d.x, c.design.x, 1e-3f) << c.frameW << "x" << c.frameH;
+        EXPECT_NEAR(d.y, c.design.y, 1e-3f) << c.frameW << "x" << c.frameH;
+        const Vec2 back = view->convertToView(d);
+        EXPECT_NEAR(back.x, c.view.x, 1e-2f);
+        EXPECT_NEAR(back.y, c.view.y, 1e-2f);
+        EXPECT_EQ(view->getVisibleSize(), Size(1280, 720));
+    }
+}
+
+class SceneLog : public Layer {
+public:
+    static SceneLog* create(std::vector<std::string>* log, std::string name) {
+        SceneLog* l = createObject<SceneLog>();
+        l->log_ = log;
+        l->name_ = std::move(name);
+        l->setTouchEnabled(true);
+        return l;
+    }
+    void onEnter() override {
+        Layer::onEnter();
+        log_->push_back("enter " + name_);
+    }
+    void onExit() override {
+        log_->push_back("exit " + name_);
+        Layer::onExit();
+    }
+    void onTouchesBegan(const std::vector<Touch*>&, Event*) override {
+        log_->push_back("touch " + name_);
+        if (next) Director::getInstance()->replaceScene(next);
+    }
+    Scene* next = nullptr;
+
+private:
+    std::vector<std::string>* log_ = nullptr;
+    std::string name_;
+};
+
+Scene* sceneWith(Layer* layer) {
+    Scene* s = Scene::create();
+    s->addChild(layer);
+    return s;
+}
+
+class DirectorTest : public jstest::EngineTest {
+protected:
+    std::vector<std::string> log_;
+};
+
+TEST_F(DirectorTest, ASceneReplacedFromInsideATouchHandler) {
+    SceneLog* first = SceneLog::create(&log_, "first");
+    Director::getInstance()->replaceScene(sceneWith(first));
+    frames(1);
+    Retained<Scene> second(sceneWith(SceneLog::create(&log_, "second")));
+    first->next = second;
+    log_.clear();
+    platform_->touchDown(100, 100);
+    EXPECT_EQ(log_, (std::vector<std::string>{"touch first"})) << "the switch waits for the frame";
+    frames(1);
+    EXPECT_EQ(log_, (std::vector<std::string>{"touch first", "exit first", "enter second"}));
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), second.get());
+}
+
+TEST_F(DirectorTest, ATransitionRunsTheIncomingSceneAndHandsOverAfterItsDuration) {
+    Retained<Scene> next(sceneWith(SceneLog::create(&log_, "next")));
+    Director::getInstance()->replaceScene(TransitionFade::create(1.0f, next));
+    frames(1);
+    EXPECT_EQ(log_, (std::vector<std::string>{"enter next"}));
+    EXPECT_EQ(Director::getInstance()->getCurrentScene(), next.get());
+    platform_->touchDown(10, 10);
+    EXPECT_EQ(log_.size(), 1u) << "no touches during a transition";
+    platform_->touchUp(10, 10);
+    frames(60);
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), next.get());
+    platform_->touchDown(10, 10);
+    EXPECT_EQ(log_.back(), "touch next");
+}
+
+TEST_F(DirectorTest, AStoppedFrameLoopRunsNoFrames) {
+    const uint64_t before = Director::getInstance()->getTotalFrames();
+    Director::getInstance()->stopAnimation();
+    frames(10);
+    EXPECT_EQ(Director::getInstance()->getTotalFrames(), before);
+    Director::getInstance()->startAnimation();
+    frames(10);
+    EXPECT_EQ(Director::getInstance()->getTotalFrames(), before + 10);
+}
+
+}  // namespace
