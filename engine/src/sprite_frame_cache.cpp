@@ -1,12 +1,39 @@
 #include "engine/sprite_frame_cache.h"
 
 #include "engine/log.h"
+#include "engine/plist.h"
+#include "engine/sprite_sheet_data.h"
+#include "engine/texture_cache.h"
 
 namespace engine {
 
 SpriteFrameCache& SpriteFrameCache::getInstance() {
     static SpriteFrameCache instance;
     return instance;
+}
+
+bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
+    if (sheets_.count(plistPath)) return true;
+    const std::string full = assetPath(plistPath);
+    PlistValue root;
+    SheetData sheet;
+    std::string error;
+    if (!loadPlistFile(full, root, error) || !parseSpriteSheet(root, full, sheet, error)) {
+        logError("%s", error.c_str());
+        return false;
+    }
+    Texture2D* texture = TextureCache::getInstance().addImage(sheet.texturePath);
+    if (!texture) {
+        logError("%s: its texture %s could not be loaded", full.c_str(), sheet.texturePath.c_str());
+        return false;
+    }
+    for (const SheetFrame& f : sheet.frames) {
+        SpriteFrame* frame = SpriteFrame::create(texture, f.rect, f.rotated, f.offset, f.sourceSize);
+        addSpriteFrame(frame, f.name);
+        for (const std::string& alias : f.aliases) frames_[alias] = frame;
+    }
+    sheets_[plistPath] = true;
+    return true;
 }
 
 void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& name) {

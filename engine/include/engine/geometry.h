@@ -91,6 +91,6 @@ bool sizeFromString(const std::string& text, Size* out);
 bool rectFromString(const std::string& text, Rect* out);
 
 constexpr float kPi = 3.14159265358979323846f;
-inline float degreesToRadians(float deg) { return deg * kPi / 180.0f; }
+inline float degreesToRadians(float deg) { return deg * (kPi / 180.0f); }
 
 }  // namespace engine

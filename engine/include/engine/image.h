@@ -17,6 +17,8 @@ struct Image {
 
 // Multiplies colour by alpha in place (no-op when already premultiplied).
 void premultiplyAlpha(Image& image);
+// Divides colour by alpha in place (no-op when not premultiplied); what file writers need.
+void unpremultiplyAlpha(Image& image);
 
 // Decodes PNG, JPEG, uncompressed big-endian TIFF (as particle files embed) or the game's
 // encrypted texture container, recognised by signature, not by name. On failure returns false and
@@ -26,5 +28,7 @@ bool decodeImage(const uint8_t* data, size_t size, Image& out, std::string& erro
 bool loadImageFile(const std::string& path, Image& out, std::string& error);
 // Writes an 8-bit RGBA PNG (un-premultiplying first when the image is premultiplied).
 bool writePng(const std::string& path, const Image& image, std::string& error);
+// The same PNG bytes in memory, for data embedded in other files.
+bool encodePng(const Image& image, std::vector<uint8_t>& out, std::string& error);
 
 }  // namespace engine

@@ -3,25 +3,18 @@
 // particle in the system's own space, ready for the renderer.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/blend.h"
 #include "engine/node.h"
+#include "engine/particle_config.h"
 #include "engine/quad.h"
 #include "engine/retained.h"
 
 namespace engine {
 
 class Texture2D;
-struct ParticleConfig;
-
-enum class ParticlePositionType {
-    Free,      // particles stay where they were emitted when the system moves
-    Relative,  // they follow the system's parent
-    Grouped,   // they move with the system
-};
 
 struct Particle {
     Vec2 pos;       // relative to the emitter's origin when it was emitted
@@ -45,6 +38,9 @@ public:
     static ParticleSystem* create(const std::string& plistFile);
     static ParticleSystem* createWithConfig(const ParticleConfig& config, Texture2D* texture);
     bool initWithConfig(const ParticleConfig& config, Texture2D* texture);
+    // Systems draw their own random numbers, apart from the game's generator, from a sequence
+    // that restarts here (the headless platform restarts it for every run).
+    static void restartRandomSequence();
     ~ParticleSystem() override;
     const char* typeName() const override { return "ParticleSystem"; }
     void describe(NodeDescription& out) const override;
@@ -83,11 +79,13 @@ public:
 private:
     void spawnParticle();
     void buildQuads();
+    float random11();  // uniform in [-1, 1]
 
+    uint32_t seed_ = 1;
     std::vector<Particle> particles_;
     std::vector<Quad> quads_;
     std::size_t count_ = 0;
-    std::unique_ptr<ParticleConfig> config_;
+    ParticleConfig config_;
     Retained<Texture2D> texture_;
     std::string file_;
     BlendFunc blend_;

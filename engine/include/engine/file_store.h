@@ -1,0 +1,84 @@
+// The settings store kept in one small text file on disk. Every flush replaces the whole file
+// atomically, so a crash or power cut during a write leaves the old or the new contents, never a
+// mix; a damaged file is moved aside (never overwritten) and the game starts with defaults for
+// whatever could not be read.
+//
+// File format, version 1 (UTF-8 text, every line ends in "\n", nothing after the last line):
+//
+//   juicestorm-store 1
+//   b 1 eweqq                 one line per value: kind, value, key
+//   i 7 fdsafwefa1
+//   i -12 some key with spaces
+//   end 3 5c2d9a1e            number of value lines, CRC-32 (8 lowercase hex digits)
+//
+// - kind is "b" (boolean, value 0 or 1) or "i" (32-bit signed integer in canonical decimal: an
+//   optional "-", no "+", no leading zeros, no "-0").
+// - The key is the rest of the line after the second space. Bytes below 0x20, 0x7F and "%" are
+//   written as "%" and two uppercase hex digits; everything else is written as it is.
+// - The CRC-32 (the zlib/PNG polynomial) covers every byte before the "end" line.
+// - Keys are unique; the writer sorts them by their bytes (the reader does not require it).
+//
+// What counts as damage, and what is kept of a damaged file:
+// - No header, or a version this game does not know: the file is not ours to read; nothing is
+//   taken from it.
+// - Otherwise every well-formed value line is kept (the first one wins for a repeated key) and
+//   every bad line, a missing or wrong "end" line, a count or checksum mismatch, or bytes after
+//   the "end" line make the file damaged. A truncated file keeps what it had before the cut.
+// - A damaged file is renamed to "<file>.damaged-N" with the smallest N not yet taken, and one
+//   warning names the file, the reason and the new name. The next flush writes a fresh file.
+// - A key whose value has the other kind ("eweqq" stored as an integer) is just data: it is kept
+//   and written back, and the game's typed reads see their default for it.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string>
+
+#include "engine/key_value_store.h"
+
+namespace engine {
+
+struct StoreParseResult {
+    // Values that could be read (all of them when the file is sound).
+    std::map<std::string, StoredValue> values;
+    // Empty when the file is sound; otherwise what is wrong, with the line number where it helps.
+    std::string error;
+    // True when the text is not a store file of a version we know, so nothing was taken from it.
+    bool unreadable = false;
+};
+
+// Parses store text from memory. Never fails hard: damage is reported in the result.
+StoreParseResult parseStoreText(const char* data, size_t size);
+// The file contents for a set of values (format above).
+std::string formatStoreText(const std::map<std::string, StoredValue>& values);
+
+class FileKeyValueBackend : public KeyValueBackend {
+public:
+    // `path` is the store file; its folder is created on the first flush when missing.
+    explicit FileKeyValueBackend(std::string path);
+
+    // Reads the file; a missing file is an empty store. Damage is moved aside and reported once.
+    // Leftover temporary files of a write that was cut short are removed.
+    void load(std::map<std::string, StoredValue>& into) override;
+    // Writes a temporary file in the same folder, syncs it, renames it over the store and syncs
+    // the folder. Returns false (and logs the file and the system's reason) when any step fails;
+    // the previous file is then untouched.
+    bool save(const std::map<std::string, StoredValue>& values) override;
+    const char* describe() const override { return path_.c_str(); }
+
+    const std::string& path() const { return path_; }
+    // Where the last load put a damaged file; empty when nothing was moved aside.
+    const std::string& damagedCopy() const { return damagedCopy_; }
+
+private:
+    bool moveAside(const std::string& reason);
+
+    std::string path_;
+    std::string damagedCopy_;
+    // Set when the file could not be read, or was damaged and could not be moved aside: saving
+    // would destroy it, so saves refuse until it has been dealt with.
+    bool protectFile_ = false;
+    std::string protectReason_;
+};
+
+}  // namespace engine

@@ -1,0 +1,287 @@
+// Picture decoding and PNG writing. PNG goes through libpng's simplified API (it converts every
+// colour type to 8-bit RGBA and reports errors as text, with no longjmp in our code); JPEG through
+// libjpeg(-turbo), whose error longjmp is confined to one function holding no C++ objects.
+#include "engine/image.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+// jpeglib.h needs FILE declared first.
+#include <jerror.h>
+#include <jpeglib.h>
+#include <png.h>
+
+#include "engine/texture_container.h"
+#include "tiff_reader.h"
+
+namespace engine {
+namespace {
+
+constexpr uint32_t kMaxSide = 8192;
+
+bool isPng(const uint8_t* d, size_t n) {
+    static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    return n >= 8 && std::memcmp(d, sig, 8) == 0;
+}
+bool isJpeg(const uint8_t* d, size_t n) {
+    return n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF;
+}
+
+bool decodePng(const uint8_t* data, size_t size, Image& out, std::string& error) {
+    png_image png;
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, data, size)) {
+        error = std::string("PNG header is unreadable: ") + png.message;
+        png_image_free(&png);
+        return false;
+    }
+    if (png.width == 0 || png.height == 0 || png.width > kMaxSide || png.height > kMaxSide) {
+        error = "PNG size " + std::to_string(png.width) + "x" + std::to_string(png.height) +
+                " is outside 1..8192 on a side";
+        png_image_free(&png);
+        return false;
+    }
+    png.format = PNG_FORMAT_RGBA;
+    Image image;
+    image.width = int(png.width);
+    image.height = int(png.height);
+    image.rgba.resize(size_t(png.width) * png.height * 4);
+    if (!png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr)) {
+        error = std::string("PNG data is damaged: ") + png.message;
+        png_image_free(&png);
+        return false;
+    }
+    png_image_free(&png);
+    out = std::move(image);
+    return true;
+}
+
+struct JpegErrorManager {
+    jpeg_error_mgr base;
+    jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    bool truncated;
+};
+
+void jpegErrorExit(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+// libjpeg prints warnings to stderr by default; a file that ends early is an error for us.
+void jpegEmitMessage(j_common_ptr cinfo, int level) {
+    auto* err = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) err->truncated = true;
+}
+
+struct JpegState {
+    jpeg_decompress_struct cinfo;
+    JpegErrorManager err;
+};
+
+// Everything that changes between setjmp and longjmp lives in `state` and `image`, outside this
+// frame, so their values stay well defined after a jump.
+bool runJpeg(JpegState& state, const uint8_t* data, size_t size, Image& image) {
+    jpeg_decompress_struct& cinfo = state.cinfo;
+    if (setjmp(state.err.jump)) return false;
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&cinfo, TRUE);
+    if (cinfo.image_width == 0 || cinfo.image_height == 0 || cinfo.image_width > kMaxSide ||
+        cinfo.image_height > kMaxSide) {
+        std::snprintf(state.err.message, sizeof state.err.message,
+                      "JPEG size %ux%u is outside 1..8192 on a side", cinfo.image_width,
+                      cinfo.image_height);
+        return false;
+    }
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+    jpeg_start_decompress(&cinfo);
+    image.width = int(cinfo.output_width);
+    image.height = int(cinfo.output_height);
+    image.rgba.resize(size_t(image.width) * size_t(image.height) * 4);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = image.rgba.data() + size_t(cinfo.output_scanline) * size_t(image.width) * 4;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+        if (cmyk) {
+            // Adobe writes CMYK inverted (255 = no ink), which is what nearly every file holds.
+            for (int x = 0; x < image.width; ++x) {
+                uint8_t* p = row + x * 4;
+                const unsigned k = p[3];
+                p[0] = uint8_t(p[0] * k / 255);
+                p[1] = uint8_t(p[1] * k / 255);
+                p[2] = uint8_t(p[2] * k / 255);
+                p[3] = 255;
+            }
+        }
+        if (state.err.truncated) {
+            std::snprintf(state.err.message, sizeof state.err.message,
+                          "JPEG data ends early (truncated file)");
+            return false;
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    return !state.err.truncated;
+}
+
+bool decodeJpeg(const uint8_t* data, size_t size, Image& out, std::string& error) {
+    JpegState state;
+    std::memset(&state, 0, sizeof state);
+    state.cinfo.err = jpeg_std_error(&state.err.base);
+    state.err.base.error_exit = jpegErrorExit;
+    state.err.base.emit_message = jpegEmitMessage;
+    Image image;
+    const bool ok = runJpeg(state, data, size, image);
+    jpeg_destroy_decompress(&state.cinfo);
+    if (!ok) {
+        error = std::string("JPEG data is unreadable: ") +
+                (state.err.message[0] ? state.err.message : "JPEG data ends early");
+        return false;
+    }
+    out = std::move(image);
+    return true;
+}
+
+// libpng's simplified writer wants straight alpha.
+const Image* straightAlpha(const Image& image, Image& scratch) {
+    if (!image.premultiplied) return &image;
+    scratch = image;
+    unpremultiplyAlpha(scratch);
+    return &scratch;
+}
+
+bool checkWritable(const Image& image, std::string& error) {
+    if (image.width <= 0 || image.height <= 0 ||
+        image.rgba.size() != size_t(image.width) * size_t(image.height) * 4) {
+        error = "the image is empty or its pixels do not match " + std::to_string(image.width) +
+                "x" + std::to_string(image.height);
+        return false;
+    }
+    return true;
+}
+
+void describeForPng(const Image& image, png_image& png) {
+    std::memset(&png, 0, sizeof png);
+    png.version = PNG_IMAGE_VERSION;
+    png.width = png_uint_32(image.width);
+    png.height = png_uint_32(image.height);
+    png.format = PNG_FORMAT_RGBA;
+}
+
+}  // namespace
+
+void premultiplyAlpha(Image& image) {
+    if (image.premultiplied) return;
+    uint8_t* p = image.rgba.data();
+    const size_t n = image.rgba.size() / 4;
+    for (size_t i = 0; i < n; ++i, p += 4) {
+        const unsigned a = p[3];
+        if (a == 255) continue;
+        p[0] = uint8_t((p[0] * a + 127) / 255);
+        p[1] = uint8_t((p[1] * a + 127) / 255);
+        p[2] = uint8_t((p[2] * a + 127) / 255);
+    }
+    image.premultiplied = true;
+}
+
+void unpremultiplyAlpha(Image& image) {
+    if (!image.premultiplied) return;
+    uint8_t* p = image.rgba.data();
+    const size_t n = image.rgba.size() / 4;
+    for (size_t i = 0; i < n; ++i, p += 4) {
+        const unsigned a = p[3];
+        if (a == 255) continue;
+        if (a == 0) {
+            p[0] = p[1] = p[2] = 0;
+            continue;
+        }
+        for (int c = 0; c < 3; ++c) {
+            const unsigned v = (p[c] * 255u + a / 2) / a;
+            p[c] = uint8_t(v > 255 ? 255 : v);
+        }
+    }
+    image.premultiplied = false;
+}
+
+bool decodeImage(const uint8_t* data, size_t size, Image& out, std::string& error) {
+    if (!data || size == 0) {
+        error = "the data is empty";
+        return false;
+    }
+    if (isPng(data, size)) return decodePng(data, size, out, error);
+    if (isJpeg(data, size)) return decodeJpeg(data, size, out, error);
+    if (isTiff(data, size)) return decodeTiff(data, size, out, error);
+    if (isTextureContainer(data, size)) {
+        return decodeTextureContainer(data, size, textureKey(), out, error);
+    }
+    error = "not a PNG, JPEG, TIFF or texture container (unknown signature)";
+    return false;
+}
+
+bool loadImageFile(const std::string& path, Image& out, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = path + ": cannot open the file";
+        return false;
+    }
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                               std::istreambuf_iterator<char>());
+    if (file.bad()) {
+        error = path + ": cannot read the file";
+        return false;
+    }
+    std::string reason;
+    if (!decodeImage(bytes.data(), bytes.size(), out, reason)) {
+        error = path + ": " + reason;
+        return false;
+    }
+    return true;
+}
+
+bool writePng(const std::string& path, const Image& image, std::string& error) {
+    if (!checkWritable(image, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    Image scratch;
+    const Image* src = straightAlpha(image, scratch);
+    png_image png;
+    describeForPng(*src, png);
+    if (!png_image_write_to_file(&png, path.c_str(), 0, src->rgba.data(), 0, nullptr)) {
+        error = path + ": cannot write the PNG: " + png.message;
+        png_image_free(&png);
+        return false;
+    }
+    png_image_free(&png);
+    return true;
+}
+
+bool encodePng(const Image& image, std::vector<uint8_t>& out, std::string& error) {
+    if (!checkWritable(image, error)) return false;
+    Image scratch;
+    const Image* src = straightAlpha(image, scratch);
+    png_image png;
+    describeForPng(*src, png);
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&png, nullptr, &size, 0, src->rgba.data(), 0, nullptr)) {
+        error = std::string("cannot encode the PNG: ") + png.message;
+        png_image_free(&png);
+        return false;
+    }
+    std::vector<uint8_t> bytes(size);
+    if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, src->rgba.data(), 0, nullptr)) {
+        error = std::string("cannot encode the PNG: ") + png.message;
+        png_image_free(&png);
+        return false;
+    }
+    png_image_free(&png);
+    bytes.resize(size);
+    out = std::move(bytes);
+    return true;
+}
+
+}  // namespace engine

@@ -1,0 +1,383 @@
+// Picture decoding by signature (PNG, JPEG, the TIFF particle files embed), alpha premultiplying
+// and PNG writing.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+// jpeglib.h needs FILE declared first.
+#include <jpeglib.h>
+
+#include "engine/image.h"
+#include "image_fixtures.h"
+
+namespace {
+
+using engine::Image;
+using jstest::makeTiff;
+using jstest::TiffOptions;
+
+Image gradient(int w, int h) {
+    Image image;
+    image.width = w;
+    image.height = h;
+    image.rgba.resize(size_t(w) * h * 4);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = &image.rgba[(size_t(y) * w + x) * 4];
+            p[0] = uint8_t(x * 255 / std::max(1, w - 1));
+            p[1] = uint8_t(y * 255 / std::max(1, h - 1));
+            p[2] = uint8_t((x * 3 + y * 5) & 0xFF);
+            p[3] = uint8_t((x * 11 + y * 17) & 0xFF);
+        }
+    }
+    return image;
+}
+
+std::vector<uint8_t> jpegOf(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &mem, &size);
+    cinfo.image_width = JDIMENSION(w);
+    cinfo.image_height = JDIMENSION(h);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 95, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<uint8_t> row(size_t(w) * 3);
+    for (int x = 0; x < w; ++x) {
+        row[size_t(x) * 3] = r;
+        row[size_t(x) * 3 + 1] = g;
+        row[size_t(x) * 3 + 2] = b;
+    }
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW p = row.data();
+        jpeg_write_scanlines(&cinfo, &p, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    std::vector<uint8_t> out(mem, mem + size);
+    jpeg_destroy_compress(&cinfo);
+    std::free(mem);
+    return out;
+}
+
+TEST(Image, PremultiplyRoundsToNearest) {
+    struct Case {
+        uint8_t in[4];
+        uint8_t out[4];
+    };
+    const Case cases[] = {
+        {{200, 100, 50, 128}, {100, 50, 25, 128}}, {{255, 255, 255, 0}, {0, 0, 0, 0}},
+        {{10, 20, 30, 255}, {10, 20, 30, 255}},    {{255, 1, 128, 1}, {1, 0, 1, 1}},
+        {{3, 254, 255, 254}, {3, 253, 254, 254}},
+    };
+    for (const Case& c : cases) {
+        Image image;
+        image.width = image.height = 1;
+        image.rgba.assign(c.in, c.in + 4);
+        engine::premultiplyAlpha(image);
+        EXPECT_TRUE(image.premultiplied);
+        EXPECT_EQ(image.rgba, std::vector<uint8_t>(c.out, c.out + 4))
+            << int(c.in[0]) << "," << int(c.in[1]) << "," << int(c.in[2]) << "," << int(c.in[3]);
+        engine::premultiplyAlpha(image);  // already premultiplied: unchanged
+        EXPECT_EQ(image.rgba, std::vector<uint8_t>(c.out, c.out + 4));
+    }
+}
+
+TEST(Image, UnpremultiplyInvertsAndClamps) {
+    struct Case {
+        uint8_t in[4];
+        uint8_t out[4];
+    };
+    const Case cases[] = {
+        {{100, 50, 25, 128}, {199, 100, 50, 128}},
+        {{9, 9, 9, 0}, {0, 0, 0, 0}},
+        {{200, 10, 0, 100}, {255, 26, 0, 100}},  // colour above alpha is damage: clamp
+        {{10, 20, 30, 255}, {10, 20, 30, 255}},
+    };
+    for (const Case& c : cases) {
+        Image image;
+        image.width = image.height = 1;
+        image.premultiplied = true;
+        image.rgba.assign(c.in, c.in + 4);
+        engine::unpremultiplyAlpha(image);
+        EXPECT_FALSE(image.premultiplied);
+        EXPECT_EQ(image.rgba, std::vector<uint8_t>(c.out, c.out + 4)) << int(c.in[0]);
+    }
+}
+
+TEST(Image, PngRoundTripIsExact) {
+    const Image in = gradient(33, 17);
+    std::vector<uint8_t> png;
+    std::string error;
+    ASSERT_TRUE(engine::encodePng(in, png, error)) << error;
+    Image out;
+    ASSERT_TRUE(engine::decodeImage(png.data(), png.size(), out, error)) << error;
+    EXPECT_EQ(out.width, 33);
+    EXPECT_EQ(out.height, 17);
+    EXPECT_FALSE(out.premultiplied);
+    EXPECT_TRUE(out.rgba == in.rgba);
+}
+
+TEST(Image, WritePngStoresStraightAlphaAndLoadsBack) {
+    Image straight = gradient(8, 8);
+    Image premultiplied = straight;
+    engine::premultiplyAlpha(premultiplied);
+    const std::string path = ::testing::TempDir() + "js_image_test.png";
+    std::string error;
+    ASSERT_TRUE(engine::writePng(path, premultiplied, error)) << error;
+    Image loaded;
+    ASSERT_TRUE(engine::loadImageFile(path, loaded, error)) << error;
+    std::remove(path.c_str());
+    ASSERT_EQ(loaded.rgba.size(), straight.rgba.size());
+    // Premultiplying loses precision at low alpha; compare where alpha keeps it.
+    for (size_t i = 0; i < straight.rgba.size(); i += 4) {
+        const int a = straight.rgba[i + 3];
+        EXPECT_EQ(loaded.rgba[i + 3], a);
+        if (a < 64) continue;
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(loaded.rgba[i + c], straight.rgba[i + c], 255.0 / a + 1) << i;
+        }
+    }
+}
+
+TEST(Image, JpegDecodesToOpaqueRgba) {
+    const std::vector<uint8_t> jpeg = jpegOf(19, 11, 200, 40, 90);
+    Image out;
+    std::string error;
+    ASSERT_TRUE(engine::decodeImage(jpeg.data(), jpeg.size(), out, error)) << error;
+    EXPECT_EQ(out.width, 19);
+    EXPECT_EQ(out.height, 11);
+    for (size_t i = 0; i < out.rgba.size(); i += 4) {
+        EXPECT_NEAR(out.rgba[i], 200, 4);
+        EXPECT_NEAR(out.rgba[i + 1], 40, 4);
+        EXPECT_NEAR(out.rgba[i + 2], 90, 4);
+        EXPECT_EQ(out.rgba[i + 3], 255);
+    }
+}
+
+struct TiffCase {
+    const char* what;
+    TiffOptions options;
+    bool premultiplied;
+};
+
+TEST(Image, TiffVariantsDecode) {
+    const Image picture = gradient(7, 5);
+    const TiffCase cases[] = {
+        {"big-endian RGBA, unassociated alpha", TiffOptions{}, false},
+        {"little-endian",
+         [] {
+             TiffOptions o;
+             o.bigEndian = false;
+             return o;
+         }(),
+         false},
+        {"associated alpha",
+         [] {
+             TiffOptions o;
+             o.extraSamples = 1;
+             return o;
+         }(),
+         true},
+        {"no extra-samples tag",
+         [] {
+             TiffOptions o;
+             o.extraSamples = -1;
+             return o;
+         }(),
+         false},
+        {"two rows a strip",
+         [] {
+             TiffOptions o;
+             o.rowsPerStrip = 2;
+             return o;
+         }(),
+         false},
+        {"long tag values",
+         [] {
+             TiffOptions o;
+             o.longValues = true;
+             return o;
+         }(),
+         false},
+    };
+    for (const TiffCase& c : cases) {
+        const std::vector<uint8_t> tiff = makeTiff(picture, c.options);
+        Image out;
+        std::string error;
+        ASSERT_TRUE(engine::decodeImage(tiff.data(), tiff.size(), out, error))
+            << c.what << ": " << error;
+        EXPECT_EQ(out.width, 7) << c.what;
+        EXPECT_EQ(out.height, 5) << c.what;
+        EXPECT_EQ(out.premultiplied, c.premultiplied) << c.what;
+        EXPECT_TRUE(out.rgba == picture.rgba) << c.what;
+    }
+}
+
+TEST(Image, RgbTiffIsOpaque) {
+    const Image picture = gradient(4, 3);
+    TiffOptions o;
+    o.samples = 3;
+    const std::vector<uint8_t> tiff = makeTiff(picture, o);
+    Image out;
+    std::string error;
+    ASSERT_TRUE(engine::decodeImage(tiff.data(), tiff.size(), out, error)) << error;
+    for (size_t i = 0; i < out.rgba.size(); i += 4) {
+        EXPECT_EQ(out.rgba[i], picture.rgba[i]);
+        EXPECT_EQ(out.rgba[i + 2], picture.rgba[i + 2]);
+        EXPECT_EQ(out.rgba[i + 3], 255);
+    }
+}
+
+TEST(Image, UnsupportedOrDamagedTiffIsRefused) {
+    const Image picture = gradient(6, 4);
+    struct Case {
+        const char* what;
+        TiffOptions options;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"LZW",
+         [] {
+             TiffOptions o;
+             o.compression = 5;
+             return o;
+         }(),
+         "compressed"},
+        {"16-bit",
+         [] {
+             TiffOptions o;
+             o.bits = 16;
+             return o;
+         }(),
+         "16-bit"},
+        {"greyscale",
+         [] {
+             TiffOptions o;
+             o.photometric = 1;
+             return o;
+         }(),
+         "not RGB"},
+        {"planar",
+         [] {
+             TiffOptions o;
+             o.planar = 2;
+             return o;
+         }(),
+         "planes"},
+        {"strip past the end",
+         [] {
+             TiffOptions o;
+             o.stripOffsetShift = 1000;
+             return o;
+         }(),
+         "past the end"},
+        {"short strip",
+         [] {
+             TiffOptions o;
+             o.stripCountShort = 1;
+             return o;
+         }(),
+         "shorter"},
+        {"too wide",
+         [] {
+             TiffOptions o;
+             o.widthOverride = 9000;
+             return o;
+         }(),
+         "1..8192"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> tiff = makeTiff(picture, c.options);
+        Image out;
+        std::string error;
+        EXPECT_FALSE(engine::decodeImage(tiff.data(), tiff.size(), out, error)) << c.what;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+    }
+}
+
+// A file cut anywhere fails cleanly, or (cut inside PNG's closing chunk) still gives the very
+// same picture: never a partial one.
+TEST(Image, TruncatedFilesNeverDecodeGarbage) {
+    const Image picture = gradient(12, 9);
+    std::vector<uint8_t> png;
+    std::string error;
+    ASSERT_TRUE(engine::encodePng(picture, png, error));
+    const std::vector<std::vector<uint8_t>> files = {png, makeTiff(picture, TiffOptions{}),
+                                                     jpegOf(12, 9, 1, 2, 3)};
+    for (const auto& file : files) {
+        for (size_t n : {size_t(0), size_t(1), size_t(4), size_t(8), size_t(20), file.size() / 2,
+                         file.size() - 13, file.size() - 1}) {
+            Image out;
+            error.clear();
+            if (engine::decodeImage(file.data(), n, out, error)) {
+                EXPECT_GT(n, file.size() - 12) << "cut to " << n << " of " << file.size();
+                EXPECT_TRUE(out.rgba == picture.rgba) << "cut to " << n;
+            } else {
+                EXPECT_FALSE(error.empty());
+            }
+        }
+    }
+}
+
+TEST(Image, DamagedPngDataIsRefused) {
+    const Image picture = gradient(16, 16);
+    std::vector<uint8_t> png;
+    std::string error;
+    ASSERT_TRUE(engine::encodePng(picture, png, error));
+    png[png.size() / 2] ^= 0x55;  // inside IDAT: its CRC no longer matches
+    Image out;
+    EXPECT_FALSE(engine::decodeImage(png.data(), png.size(), out, error));
+    EXPECT_NE(error.find("PNG"), std::string::npos) << error;
+}
+
+TEST(Image, OversizedPngIsRefusedBeforeAllocating) {
+    Image wide;
+    wide.width = 8200;
+    wide.height = 1;
+    wide.rgba.assign(size_t(8200) * 4, 0);
+    std::vector<uint8_t> png;
+    std::string error;
+    ASSERT_TRUE(engine::encodePng(wide, png, error));
+    Image out;
+    EXPECT_FALSE(engine::decodeImage(png.data(), png.size(), out, error));
+    EXPECT_NE(error.find("outside 1..8192"), std::string::npos) << error;
+}
+
+TEST(Image, UnknownSignatureAndMissingFileNameTheProblem) {
+    const uint8_t text[] = "GIF89a....";
+    Image out;
+    std::string error;
+    EXPECT_FALSE(engine::decodeImage(text, sizeof text, out, error));
+    EXPECT_NE(error.find("unknown signature"), std::string::npos) << error;
+    EXPECT_FALSE(engine::loadImageFile("/nonexistent/dir/fruit.png", out, error));
+    EXPECT_NE(error.find("/nonexistent/dir/fruit.png"), std::string::npos) << error;
+    const std::string path = ::testing::TempDir() + "js_not_a_picture.png";
+    std::ofstream(path) << "hello";
+    EXPECT_FALSE(engine::loadImageFile(path, out, error));
+    EXPECT_NE(error.find(path), std::string::npos);
+    EXPECT_NE(error.find("unknown signature"), std::string::npos);
+    std::remove(path.c_str());
+}
+
+TEST(Image, WritersRefuseInconsistentImages) {
+    Image bad = gradient(4, 4);
+    bad.rgba.resize(10);
+    std::vector<uint8_t> png;
+    std::string error;
+    EXPECT_FALSE(engine::encodePng(bad, png, error));
+    EXPECT_FALSE(engine::writePng(::testing::TempDir() + "js_bad.png", bad, error));
+    EXPECT_FALSE(engine::writePng("/nonexistent/dir/x.png", gradient(2, 2), error));
+    EXPECT_NE(error.find("/nonexistent/dir/x.png"), std::string::npos);
+}
+
+}  // namespace
