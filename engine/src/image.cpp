@@ -6,7 +6,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 // jpeglib.h needs FILE declared first.
 #include <jerror.h>
@@ -14,6 +13,7 @@
 #include <png.h>
 
 #include "engine/texture_container.h"
+#include "read_file.h"
 #include "tiff_reader.h"
 
 namespace engine {
@@ -223,17 +223,8 @@ bool decodeImage(const uint8_t* data, size_t size, Image& out, std::string& erro
 }
 
 bool loadImageFile(const std::string& path, Image& out, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = path + ": cannot open the file";
-        return false;
-    }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)),
-                               std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        error = path + ": cannot read the file";
-        return false;
-    }
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(path, bytes, error)) return false;
     std::string reason;
     if (!decodeImage(bytes.data(), bytes.size(), out, reason)) {
         error = path + ": " + reason;

@@ -93,8 +93,8 @@ class ConfigReader {
         const PlistValue* v = root_.find(key);
         if (!v) return true;
         if (!v->isNumber()) {
-            return fail(key, std::string("is a ") + PlistValue::typeName(v->type()) +
-                                 ", expected a number");
+            return fail(
+                key, std::string("is ") + PlistValue::describe(v->type()) + ", expected a number");
         }
         out = v->number();
         if (!std::isfinite(out)) return fail(key, "is not a finite number");
@@ -122,7 +122,7 @@ class ConfigReader {
         } else if (v->isNumber()) {
             out = onlyOne ? v->number() == 1 : v->number() != 0;
         } else {
-            return fail(key, std::string("is a ") + PlistValue::typeName(v->type()) +
+            return fail(key, std::string("is ") + PlistValue::describe(v->type()) +
                                  ", expected true, false or a number");
         }
         return true;
@@ -132,8 +132,8 @@ class ConfigReader {
         const PlistValue* v = root_.find(key);
         if (!v) return true;
         if (!v->isString()) {
-            return fail(key, std::string("is a ") + PlistValue::typeName(v->type()) +
-                                 ", expected a string");
+            return fail(
+                key, std::string("is ") + PlistValue::describe(v->type()) + ", expected a string");
         }
         out = v->asString();
         return true;
@@ -212,9 +212,9 @@ bool ConfigReader::texture(ParticleConfig& c) {
         } else if (data->isData()) {
             bytes = data->asData();
         } else {
-            return fail("textureImageData", std::string("is a ") +
-                                                PlistValue::typeName(data->type()) +
-                                                ", expected base64 text");
+            return fail(
+                "textureImageData",
+                std::string("is ") + PlistValue::describe(data->type()) + ", expected base64 text");
         }
     }
     if (!bytes.empty()) {

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <fstream>
 
 #include "engine/base64.h"
+#include "read_file.h"
 
 namespace engine {
 
@@ -101,26 +101,26 @@ void PlistValue::append(PlistValue value) {
     if (type_ == Type::Array) children_.push_back(std::move(value));
 }
 
-const char* PlistValue::typeName(Type type) {
+const char* PlistValue::describe(Type type) {
     switch (type) {
         case Type::Null:
             return "nothing";
         case Type::Dict:
-            return "dict";
+            return "a dict";
         case Type::Array:
-            return "array";
+            return "an array";
         case Type::String:
-            return "string";
+            return "a string";
         case Type::Integer:
-            return "integer";
+            return "an integer";
         case Type::Real:
-            return "real";
+            return "a real";
         case Type::Bool:
-            return "boolean";
+            return "a boolean";
         case Type::Data:
             return "data";
         case Type::Date:
-            return "date";
+            return "a date";
     }
     return "?";
 }
@@ -627,17 +627,9 @@ bool parsePlist(const char* data, size_t size, const std::string& fileName, Plis
 }
 
 bool loadPlistFile(const std::string& path, PlistValue& out, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = path + ": cannot open the file";
-        return false;
-    }
-    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) {
-        error = path + ": cannot read the file";
-        return false;
-    }
-    return parsePlist(text.data(), text.size(), path, out, error);
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(path, bytes, error)) return false;
+    return parsePlist(reinterpret_cast<const char*>(bytes.data()), bytes.size(), path, out, error);
 }
 
 }  // namespace engine

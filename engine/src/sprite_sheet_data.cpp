@@ -27,7 +27,7 @@ class SheetReader {
             return true;
         }
         if (!v->isNumber()) {
-            return fail(std::string("\"") + key + "\" is a " + PlistValue::typeName(v->type()) +
+            return fail(std::string("\"") + key + "\" is " + PlistValue::describe(v->type()) +
                         ", expected a number");
         }
         out = float(v->number());
@@ -42,7 +42,7 @@ class SheetReader {
             return nullptr;
         }
         if (!v->isString()) {
-            fail(std::string("\"") + key + "\" is a " + PlistValue::typeName(v->type()) +
+            fail(std::string("\"") + key + "\" is " + PlistValue::describe(v->type()) +
                  ", expected a string");
             return nullptr;
         }
@@ -90,7 +90,7 @@ class SheetReader {
         } else if (v->isInteger()) {
             out = v->asInteger() != 0;
         } else {
-            return fail(std::string("\"") + key + "\" is a " + PlistValue::typeName(v->type()) +
+            return fail(std::string("\"") + key + "\" is " + PlistValue::describe(v->type()) +
                         ", expected true or false");
         }
         return true;
@@ -297,7 +297,7 @@ bool parseSpriteSheet(const PlistValue& root, const std::string& plistPath, Shee
         r.setFrame(f.name);
         const PlistValue& d = frames->at(i);
         if (!d.isDict())
-            return r.fail("is a " + std::string(PlistValue::typeName(d.type())) +
+            return r.fail("is " + std::string(PlistValue::describe(d.type())) +
                           ", expected a dict");
         bool ok = false;
         switch (sheet.format) {

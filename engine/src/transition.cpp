@@ -83,4 +83,23 @@ bool TransitionPageTurn::init(float duration, Scene* scene, bool backwards) {
     return initWithDuration(duration, scene);
 }
 
+void TransitionPageTurn::visit(Renderer& renderer, const AffineTransform& parentTransform) {
+    if (!in_ || !out_) {
+        TransitionScene::visit(renderer, parentTransform);
+        return;
+    }
+    const float p = getProgress();
+    if (backwards_) {
+        renderer.drawPageTurn(*out_, *in_, 1.0f - p, parentTransform);
+    } else {
+        renderer.drawPageTurn(*in_, *out_, p, parentTransform);
+    }
+}
+
+// The renderer's default page turn lives here with the transitions that call it.
+void Renderer::drawPageTurn(Node& behind, Node& page, float, const AffineTransform& transform) {
+    behind.visit(*this, transform);
+    page.visit(*this, transform);
+}
+
 }  // namespace engine

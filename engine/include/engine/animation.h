@@ -6,10 +6,9 @@
 
 #include "engine/ref.h"
 #include "engine/retained.h"
+#include "engine/sprite_frame.h"
 
 namespace engine {
-
-class SpriteFrame;
 
 class Animation : public Ref {
 public:

@@ -11,10 +11,9 @@
 #include "engine/particle_config.h"
 #include "engine/quad.h"
 #include "engine/retained.h"
+#include "engine/texture.h"
 
 namespace engine {
-
-class Texture2D;
 
 struct Particle {
     Vec2 pos;       // relative to the emitter's origin when it was emitted

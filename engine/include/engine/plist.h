@@ -59,7 +59,8 @@ class PlistValue {
     bool insert(std::string key, PlistValue value);
     void append(PlistValue value);
 
-    static const char* typeName(Type type);
+    // "a dict", "an integer", ...: for error messages.
+    static const char* describe(Type type);
 
   private:
     void rebuildIndex();

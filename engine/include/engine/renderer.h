@@ -14,6 +14,7 @@
 
 namespace engine {
 
+class Node;
 class ParticleSystem;
 class Sprite;
 class Texture2D;
@@ -50,6 +51,10 @@ public:
     // Drawing between these is cut to a rectangle of design units (a scroll view's window).
     virtual void pushClip(const Rect& designRect) {}
     virtual void popClip() {}
+    // A page turn: `page` curled away over `behind` (curl 0 = lying flat over it, 1 = turned off
+    // the screen). Renderers with render targets draw the page as a curled sheet; the default
+    // (headless) visits `behind`, then `page`, so both scenes are drawn every frame anywhere.
+    virtual void drawPageTurn(Node& behind, Node& page, float curl, const AffineTransform& transform);
     // Draw calls issued in the last finished frame.
     virtual std::size_t drawCalls() const { return 0; }
 };

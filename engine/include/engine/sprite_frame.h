@@ -7,10 +7,9 @@
 #include "engine/geometry.h"
 #include "engine/ref.h"
 #include "engine/retained.h"
+#include "engine/texture.h"
 
 namespace engine {
-
-class Texture2D;
 
 class SpriteFrame : public Ref {
 public:

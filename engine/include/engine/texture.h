@@ -11,8 +11,19 @@
 
 namespace engine {
 
+class Texture2D;
+
+// Told of a texture that dies while it holds a renderer handle, so the renderer can free its GPU
+// copy. One renderer at a time installs it (null removes it). The texture is being destroyed: only
+// its address may be used, as a key.
+using TextureReleaseHook = void (*)(const Texture2D* texture, uint32_t name, void* context);
+
 class Texture2D : public Ref {
 public:
+    static void setReleaseHook(TextureReleaseHook hook, void* context) {
+        releaseHook() = ReleaseHook{hook, context};
+    }
+
     // Takes the pixels of an image; `source` is the file it can be loaded from again.
     static Texture2D* createWithImage(const Image& image, const std::string& source);
     bool init(const Image& image, const std::string& source);
@@ -26,8 +37,8 @@ public:
 
     // The renderer's handle (0 = not uploaded). Pixels stay on the CPU side until a renderer
     // uploads them and says they may go.
-    uint32_t getName() const { return name_; }
-    void setName(uint32_t name) { name_ = name; }
+    uint32_t getName() const { return name_.name; }
+    void setName(uint32_t name) { name_.name = name; }
     const Image& pixels() const { return pixels_; }
     void dropPixels();
     // Replaces the pixels, as after a reload from the source file.
@@ -36,11 +47,32 @@ public:
     uint32_t generation() const { return generation_; }
 
 private:
+    struct ReleaseHook {
+        TextureReleaseHook hook = nullptr;
+        void* context = nullptr;
+    };
+    static ReleaseHook& releaseHook() {
+        static ReleaseHook installed;
+        return installed;
+    }
+    // Hands a live handle to the hook when the texture is destroyed.
+    struct GpuName {
+        explicit GpuName(const Texture2D* owner) : texture(owner) {}
+        GpuName(const GpuName&) = delete;
+        GpuName& operator=(const GpuName&) = delete;
+        ~GpuName() {
+            const ReleaseHook& h = releaseHook();
+            if (name != 0 && h.hook) h.hook(texture, name, h.context);
+        }
+        const Texture2D* texture;
+        uint32_t name = 0;
+    };
+
     Image pixels_;
     std::string source_;
     int width_ = 0, height_ = 0;
     bool premultiplied_ = true;
-    uint32_t name_ = 0;
+    GpuName name_{this};
     uint32_t generation_ = 1;
 };
 

@@ -53,6 +53,9 @@ public:
     bool init(float duration, Scene* scene, bool backwards);
     const char* typeName() const override { return "TransitionPageTurn"; }
     bool isBackwards() const { return backwards_; }
+    // Forwards the outgoing page curls away from the incoming scene; backwards the incoming page
+    // uncurls over the outgoing one.
+    void visit(Renderer& renderer, const AffineTransform& parentTransform) override;
 
 private:
     bool backwards_ = false;

@@ -1,0 +1,58 @@
+#include "GameApplication.h"
+
+#include <ctime>
+
+#include "AAABridge.h"
+#include "AAAUserDefaultManager.h"
+#include "GameAssets.h"
+#include "LayerGamePlay.h"
+#include "LevelTable.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/glview.h"
+#include "engine/log.h"
+#include "engine/random.h"
+
+namespace {
+int gStartLevel = 1;
+}
+
+GameApplication::GameApplication() = default;
+GameApplication::~GameApplication() = default;
+
+void GameApplication::setStartLevel(int level) { gStartLevel = level; }
+int GameApplication::startLevel() { return gStartLevel; }
+
+bool GameApplication::applicationDidFinishLaunching() {
+    engine::Director* director = engine::Director::getInstance();
+    engine::GLView* view = director->getOpenGLView();
+    if (!view) {
+        engine::logError("the host gave the game no view to draw in");
+        return false;
+    }
+    view->setDesignResolutionSize(1280, 720, engine::ResolutionPolicy::ExactFit);
+    engine::seedRandom(static_cast<long>(std::time(nullptr)));
+    director->setDisplayStats(false);
+    director->setAnimationInterval(1.0 / 60.0);
+    AAABridge::startBanner();
+
+    // The welcome screen will load the sheets and be the first scene; until it exists the first
+    // scene is the gameplay scene of the level the host asks for.
+    loadGameSheets();
+    AAAUserDefaultManager* store = AAAUserDefaultManager::sharedAAAUserDefaultManager();
+    if (store->currentTheme == 0) store->currentTheme = themeOfLevel(gStartLevel);
+    director->runWithScene(LayerGamePlay::scene(themeOfLevel(gStartLevel), gStartLevel));
+    return true;
+}
+
+void GameApplication::applicationDidEnterBackground() {
+    engine::Director::getInstance()->stopAnimation();
+    if (AAAUserDefaultManager::sharedAAAUserDefaultManager()->musicEnabled)
+        engine::AudioEngine::getInstance().pauseBackgroundMusic();
+}
+
+void GameApplication::applicationWillEnterForeground() {
+    engine::Director::getInstance()->startAnimation();
+    if (AAAUserDefaultManager::sharedAAAUserDefaultManager()->musicEnabled)
+        engine::AudioEngine::getInstance().resumeBackgroundMusic();
+}

@@ -1,0 +1,19 @@
+// The application object: configures the director when the app has launched, opens the first
+// scene, and stops and restarts the frame loop and the music around the background.
+#pragma once
+
+#include "engine/application.h"
+
+class GameApplication : public engine::Application {
+public:
+    GameApplication();
+    ~GameApplication() override;
+
+    bool applicationDidFinishLaunching() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+
+    // The level the first scene opens (hosts that open a level directly set it before launch).
+    static void setStartLevel(int level);
+    static int startLevel();
+};

@@ -1,0 +1,137 @@
+// One attempt at a level: the background, the HUD, the three blade trails, the swipe recorder,
+// every launched fruit and every cut effect. Built for (theme, level); the target card shows for
+// 3.1 s, touches wake after one second, and then the level's launch schedule takes over.
+#pragma once
+
+#include <vector>
+
+#include "engine/layer.h"
+#include "engine/retained.h"
+#include "engine/sprite.h"
+
+class AAANumber3;
+class AAANumber4;
+class Blade;
+class ControlLayer;
+class DrawLines;
+class ProgressView;
+class PromptSprite;
+class SpriteFruit;
+
+// The tag of a launched object whose flight has ended; the next frame removes it.
+constexpr int REMOVE_TAG = 123456;
+// The tag of every cut burst's particle system.
+constexpr int CUT_PARTICLE_TAG = 1100;
+
+enum GameState { kGameStarting = 1, kGamePlaying = 2, kGameOver = 3 };
+
+// A path of a fruit tossed by tossFruit: a jump of one hop or a straight move.
+struct TossPath {
+    bool jump;
+    engine::Vec2 end;
+    float height;  // jumps only
+};
+
+class LayerGamePlay : public engine::Layer {
+public:
+    static engine::Scene* scene(int theme, int level);
+    static LayerGamePlay* create(int theme, int level);
+    bool init() override;
+    ~LayerGamePlay() override;
+    const char* typeName() const override { return "LayerGamePlay"; }
+    void describe(engine::NodeDescription& out) const override;
+
+    // --- set-up and start of play ---
+    void createTarget();
+    void createTargetSnd(float dt);
+    void setBegin(float dt);
+    void removePromptSprite(engine::Node* sender);
+    void startGame1();
+    void startGame2();
+    void startGame3();
+    void startGame4();
+
+    // --- frame update and slicing ---
+    void update(float dt) override;
+    void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+    void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+    void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+    void keyBackClicked() override;
+
+    // --- cut effects, combos and score ---
+    void createDestorySprite(SpriteFruit* object, engine::Vec2 position);
+    void createComboN(engine::Vec2 position, int n);
+    void shakeScreen(float amount);
+    void setStarNumber();
+    void setLevelScore(float dt);
+    void removeEffectFruit(engine::Node* node);
+    void removePropsFruit(engine::Node* node);
+    void removeSpriteComboN(engine::Node* node);
+
+    // --- launch primitives ---
+    void CreateFruitDemo(engine::Vec2 start, engine::Vec2 apex, float d, int type);
+    void CreateFruitDemoX_Y(engine::Vec2 start, engine::Vec2 end, float d, int type, float delay);
+    void CreateFruitDemoY_X(engine::Vec2 start, engine::Vec2 end, float d, int type, float delay);
+    void createLuan(engine::Vec2 start, engine::Vec2 end, int type, float d, int h);
+    void createTop(engine::Vec2 start, engine::Vec2 end, int type, float d);
+    void creatLeftLeftOne(engine::Vec2 start, engine::Vec2 end, int h, float d, float delay, int type);
+    void createYuanOne(engine::Vec2 start, engine::Vec2 ring, engine::Vec2 exit, float a, float b, float c, int type);
+    void tossFruit(int type, engine::Vec2 start, const TossPath& path, float d, float spin);
+    void randomOneFruit(float t);
+    void createCloud(float x0, float y0, float x1, float y1, int duration, int delay);
+    void setTagFruit(engine::Node* sender, void* data);
+
+    // A fresh random fruit type, 1 .. fruitTypeCount.
+    int randomFruitType();
+
+    // --- state, read by the HUD, the launchers, the result screens and the sim ---
+    std::vector<engine::Retained<SpriteFruit>> fruits;
+    Blade* currentBlade = nullptr;
+    int timeLeft = 0;
+    int level = 1;
+    int theme = 1;
+    int targetScore = 0;
+    int stars = 0;
+    AAANumber4* scoreDisplay = nullptr;
+    AAANumber4* targetDisplay = nullptr;
+    ControlLayer* controlLayer = nullptr;
+    int score = 0;
+    AAANumber3* timeDisplay = nullptr;
+    ProgressView* progressBar = nullptr;
+    engine::Vec2 swipeAnchor;
+    engine::Vec2 swipePoint;
+    engine::Vec2 visibleOrigin;
+    engine::Size visibleSize;
+    int rainbowTicks = 0;
+    int fruitTypeCount = 15;
+    engine::Sprite* rainbowBackdrop = nullptr;
+    int swipeCuts = 0;
+    int pendingCombo = 0;
+    int timeBonusCuts = 0;
+    float flightTimeOffset = 0.0f;
+    engine::Sprite* bigStars[3] = {nullptr, nullptr, nullptr};
+    int gameState = kGameStarting;
+    PromptSprite* promptSprite = nullptr;
+    DrawLines* drawLines = nullptr;
+    std::vector<engine::Retained<Blade>> blades;
+    engine::Sprite* promptBackdrop = nullptr;
+    int waveSize = 0;
+    engine::Vec2 explosionPoint;
+    int timeBonusLaunches = 0;
+    int timeBonusLimit = 1;
+    int rainbowLaunches = 0;
+    int rainbowLimit = 1;
+    uint32_t bombSoundId = 0;
+    engine::Sprite* explosionSprite = nullptr;
+
+private:
+    void addHud();
+    void startMusic();
+    // Adds a fresh fruit of `type` at `start` to the layer (z 10); the caller gives it its flight
+    // and then appends it with launched().
+    SpriteFruit* placeFruit(int type, const engine::Vec2& start);
+    void launched(SpriteFruit* fruit);
+    void startLevelPlay();
+    void cutFruit(SpriteFruit* fruit, const engine::Vec2& position);
+    void flyInStar(int index);
+};

@@ -1,0 +1,156 @@
+// The GLES 2 renderer: draws what the scene graph hands it in one code path for the desktop
+// window, the offscreen context and Android.
+//
+// What it supports:
+//  - sprites, particle quads and colour rectangles, batched: consecutive quads in draw order that
+//    share texture, program and blend function go out in one draw call through a dynamic vertex
+//    buffer and a static index buffer;
+//  - self-drawn triangle strips (the blade trail) with any program of the registry;
+//  - clipping to design rectangles (scroll views), the exact-fit viewport;
+//  - render targets for transitions: the page turn curls a picture of a scene over a grid mesh;
+//  - textures uploaded on first use (CPU pixels of file-backed textures are then dropped and read
+//    from the file again when needed), freed when the texture dies;
+//  - the lost-context path: invalidate the state cache, compile the programs again, remake the
+//    buffers, reload textures and apply the default GL state.
+// Needs a current GLES 2 (or later) context for every call from init() on.
+#pragma once
+
+#include <GLES2/gl2.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/image.h"
+#include "engine/quad.h"
+#include "engine/renderer.h"
+#include "engine_gles2/gl_state.h"
+#include "engine_gles2/programs.h"
+#include "engine_gles2/render_target.h"
+
+namespace engine {
+namespace gles2 {
+
+class GlesRenderer : public Renderer {
+public:
+    // Quads one vertex upload (and so one draw call) can hold: 16-bit indices reach 65536 vertices.
+    static constexpr std::size_t kMaxQuadsPerBatch = 16384;
+
+    GlesRenderer();
+    ~GlesRenderer() override;
+    GlesRenderer(const GlesRenderer&) = delete;
+    GlesRenderer& operator=(const GlesRenderer&) = delete;
+
+    // Compiles the programs and makes the buffers in the current context. False, with a log line,
+    // when that fails; the renderer then draws nothing.
+    bool init();
+    bool isReady() const { return ready_; }
+
+    // The framebuffer frames are drawn into (0 = the window's) and its size in pixels. The design
+    // area is stretched over all of it (exact fit).
+    void setFramebuffer(GLuint framebuffer, int width, int height);
+    int framebufferWidth() const { return base_.width; }
+    int framebufferHeight() const { return base_.height; }
+    void setClearColor(const Color4F& color) { clear_ = color; }
+
+    // --- Renderer ---
+    void beginFrame() override;
+    void endFrame() override;
+    void drawSprite(const Sprite& sprite, const AffineTransform& transform) override;
+    void drawColorRect(const Size& size, const Color4B& color, uint8_t opacity,
+                       const AffineTransform& transform) override;
+    void drawParticles(const ParticleSystem& system, const AffineTransform& transform) override;
+    void drawTriangleStrip(const TriangleStrip& strip, const AffineTransform& transform) override;
+    void pushClip(const Rect& designRect) override;
+    void popClip() override;
+    void drawPageTurn(Node& behind, Node& page, float curl, const AffineTransform& transform) override;
+    std::size_t drawCalls() const override { return lastDrawCalls_; }
+    // Draw calls issued so far in the frame under way.
+    std::size_t drawCallsThisFrame() const { return drawCalls_; }
+
+    // --- custom drawing ---
+    // Code that issues GL calls of its own sends the pending quads first, sets state only through
+    // state(), and counts its draw calls with countDrawCall().
+    void flush();
+    GlStateCache& state() { return state_; }
+    ProgramRegistry& programs() { return programs_; }
+    // Binds the program, loads its projection and returns it; null (logged once) for an unknown key.
+    Program* useProgram(const std::string& key);
+    // The texture's GL name, uploading it first when needed; 0 when it has no pixels to upload.
+    GLuint textureName(Texture2D* texture);
+    void countDrawCall() { ++drawCalls_; }
+
+    // --- a lost GL context, in the order the host calls them once a new context is current ---
+    // Forgets every piece of GL state the cache remembers.
+    void invalidateStateCache();
+    // Compiles every program again; the old names died with the old context.
+    bool reloadDefaultPrograms();
+    // Makes the vertex, index and render-target objects again and forgets every texture handle of
+    // the old context, so each texture is uploaded again when it is next drawn.
+    bool initPrimitives();
+    // The state frames start from (blending, no depth, unit 0, packing).
+    void applyDefaultGLState();
+    // All of the above plus TextureCache::reloadAllTextures(), for hosts that need nothing between.
+    bool recoverLostContext();
+
+    // The framebuffer's pixels as drawn in the last frame (top row first).
+    bool readPixels(Image& out);
+
+private:
+    struct Target {
+        GLuint framebuffer = 0;
+        int width = 0, height = 0;
+    };
+    struct Batch {
+        GLuint texture;
+        Program* program;
+        BlendFunc blend;
+        uint32_t firstQuad;
+        uint32_t quadCount;
+    };
+    struct Upload {
+        GLuint name;
+        uint32_t generation;
+    };
+
+    Quad* reserveQuads(GLuint texture, Program* program, const BlendFunc& blend, std::size_t count);
+    void bindTarget(const Target& target);
+    void loadProjection(Program& program);
+    void applyClip();
+    bool makeBuffers();
+    GLuint upload(Texture2D* texture, Upload* known);
+    void drawCurledPage(GLuint texture, float curl);
+    static void textureDied(const Texture2D* texture, uint32_t name, void* self);
+
+    GlStateCache state_;
+    ProgramRegistry programs_;
+    Program* texturedColor_ = nullptr;  // sprites and particles
+    Program* color_ = nullptr;          // colour rectangles
+    bool ready_ = false;
+
+    GLuint quadBuffer_ = 0, indexBuffer_ = 0, stripBuffer_ = 0;
+    std::vector<Quad> quads_;
+    std::vector<Batch> batches_;
+    std::vector<float> stripVertices_;
+
+    Target base_;
+    std::vector<Target> targets_;       // render targets being drawn into, innermost last
+    std::vector<PixelRect> clips_;      // of the innermost target
+    std::vector<std::vector<PixelRect>> savedClips_;
+    RenderTarget pageTarget_;
+    Size design_;
+    float projection_[16] = {};
+    uint64_t projectionSerial_ = 1;
+    Color4F clear_{0, 0, 0, 1};
+
+    std::unordered_map<const Texture2D*, Upload> uploads_;
+    const Texture2D* lastTexture_ = nullptr;  // the last lookup, since runs of sprites share one
+    Upload lastUpload_{0, 0};
+
+    std::size_t drawCalls_ = 0;
+    std::size_t lastDrawCalls_ = 0;
+};
+
+}  // namespace gles2
+}  // namespace engine

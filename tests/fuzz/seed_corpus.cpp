@@ -1,0 +1,168 @@
+// Writes the fuzzers' starting corpus: one folder per fuzz target under the folder given, filled
+// with small valid files made by the engine's own encoders.
+#include <sys/stat.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+// jpeglib.h needs FILE declared first.
+#include <jpeglib.h>
+
+#include "../unit/image_fixtures.h"
+#include "engine/base64.h"
+#include "engine/image.h"
+#include "engine/texture_container.h"
+#include "fuzz_key.h"
+
+namespace {
+
+engine::Image picture(int w, int h) {
+    engine::Image image;
+    image.width = w;
+    image.height = h;
+    image.rgba.resize(size_t(w) * h * 4);
+    for (size_t i = 0; i < image.rgba.size(); ++i)
+        image.rgba[i] = uint8_t(i * 29 + (i >> 3));
+    return image;
+}
+
+std::vector<uint8_t> deflateOf(const std::vector<uint8_t>& raw, int windowBits) {
+    z_stream zs{};
+    deflateInit2(&zs, 9, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+    std::vector<uint8_t> out(deflateBound(&zs, uLong(raw.size())) + 32);
+    zs.next_in = const_cast<Bytef*>(raw.data());
+    zs.avail_in = uInt(raw.size());
+    zs.next_out = out.data();
+    zs.avail_out = uInt(out.size());
+    deflate(&zs, Z_FINISH);
+    out.resize(zs.total_out);
+    deflateEnd(&zs);
+    return out;
+}
+
+std::vector<uint8_t> jpegOf(const engine::Image& image) {
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr jerr;
+    cinfo.err = jpeg_std_error(&jerr);
+    jpeg_create_compress(&cinfo);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&cinfo, &mem, &size);
+    cinfo.image_width = JDIMENSION(image.width);
+    cinfo.image_height = JDIMENSION(image.height);
+    cinfo.input_components = 4;
+    cinfo.in_color_space = JCS_EXT_RGBA;
+    jpeg_set_defaults(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JSAMPROW row = const_cast<JSAMPROW>(
+            &image.rgba[size_t(cinfo.next_scanline) * size_t(image.width) * 4]);
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    std::vector<uint8_t> out(mem, mem + size);
+    jpeg_destroy_compress(&cinfo);
+    std::free(mem);
+    return out;
+}
+
+bool write(const std::string& path, const void* data, size_t size) {
+    std::ofstream f(path, std::ios::binary);
+    f.write(static_cast<const char*>(data), std::streamsize(size));
+    return bool(f);
+}
+bool write(const std::string& path, const std::vector<uint8_t>& bytes) {
+    return write(path, bytes.data(), bytes.size());
+}
+bool write(const std::string& path, const std::string& text) {
+    return write(path, text.data(), text.size());
+}
+
+std::string plist(const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC \"-//Apple//DTD "
+           "PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<plist version=\"1.0\">\n" +
+           body + "\n</plist>\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s CORPUS_DIR\n", argv[0]);
+        return 2;
+    }
+    const std::string root = argv[1];
+    const std::string plists = root + "/fuzz_plist/";
+    const std::string images = root + "/fuzz_texture_container/";
+    for (const std::string& dir : {root, plists, images})
+        mkdir(dir.c_str(), 0755);
+
+    bool ok = true;
+    ok &= write(plists + "sheet0.plist",
+                plist("<dict><key>texture</key><dict><key>width</key><integer>32</integer>"
+                      "<key>height</key><integer>32</integer></dict><key>frames</key><dict>"
+                      "<key>a.png</key><dict><key>x</key><integer>1</integer><key>y</key>"
+                      "<integer>2</integer><key>width</key><integer>8</integer><key>height</key>"
+                      "<integer>9</integer><key>offsetX</key><real>0.5</real><key>offsetY</key>"
+                      "<real>-1</real><key>originalWidth</key><integer>10</integer>"
+                      "<key>originalHeight</key><integer>11</integer></dict></dict></dict>"));
+    ok &= write(plists + "sheet2.plist",
+                plist("<dict><key>frames</key><dict><key>b@2x.png</key><dict><key>frame</key>"
+                      "<string>{{2,2},{12,8}}</string><key>offset</key><string>{ -0, 0.5 }"
+                      "</string><key>rotated</key><true/><key>sourceColorRect</key>"
+                      "<string>{{1,1},{8,12}}</string><key>sourceSize</key><string>{10,14}"
+                      "</string></dict></dict><key>metadata</key><dict><key>format</key>"
+                      "<integer>2</integer><key>size</key><string>{32,32}</string>"
+                      "<key>textureFileName</key><string>b.jstx</string></dict></dict>"));
+    ok &= write(plists + "sheet3.plist",
+                plist("<dict><key>frames</key><dict><key>c.png</key><dict><key>aliases</key>"
+                      "<array><string>d.png</string></array><key>spriteOffset</key>"
+                      "<string>{0,0}</string><key>spriteSize</key><string>{8,4}</string>"
+                      "<key>spriteSourceSize</key><string>{8,4}</string><key>textureRect</key>"
+                      "<string>{{0,0},{4,8}}</string><key>textureRotated</key><true/></dict>"
+                      "</dict><key>metadata</key><dict><key>format</key><integer>3</integer>"
+                      "<key>size</key><string>{16,16}</string><key>target</key><dict>"
+                      "<key>name</key><string>c</string></dict></dict></dict>"));
+    const engine::Image small = picture(4, 4);
+    const std::vector<uint8_t> tiff = jstest::makeTiff(small, jstest::TiffOptions{});
+    const std::vector<uint8_t> gzTiff = deflateOf(tiff, 16 + MAX_WBITS);
+    ok &= write(plists + "particle.plist",
+                plist("<dict><key>emitterType</key><real>1</real><key>maxParticles</key>"
+                      "<integer>20</integer><key>duration</key><integer/><key>speed</key>"
+                      "<real>100</real><key>blendFuncSource</key><integer>770</integer>"
+                      "<key>blendFuncDestination</key><integer>1</integer>"
+                      "<key>yCoordFlipped</key><integer>-1</integer>"
+                      "<key>textureFileName</key><string>spark.png</string>"
+                      "<key>textureImageData</key><string>" +
+                      engine::base64Encode(gzTiff.data(), gzTiff.size()) + "</string></dict>"));
+    ok &= write(plists + "values.plist",
+                plist("<dict><!-- c --><key>s</key><string>&lt;&#x41;&amp;<![CDATA[x]]></string>"
+                      "<key>d</key><data>AAEC</data><key>t</key><date>2024-01-02T03:04:05Z"
+                      "</date><key>a</key><array><false/><real>-0</real><integer>0x1F</integer>"
+                      "</array></dict>"));
+
+    std::vector<uint8_t> png;
+    std::string error;
+    ok &= engine::encodePng(picture(5, 3), png, error);
+    ok &= write(images + "picture.png", png);
+    ok &= write(images + "picture.tiff", tiff);
+    ok &= write(images + "picture.jpg", jpegOf(picture(9, 9)));
+    ok &= write(images + "picture.jstx",
+                engine::encodeTextureContainer(picture(6, 6), jsfuzz::kFuzzKey));
+    // The wrapped form: two size bytes (4 x 4) and a zlib stream of 64 bytes.
+    std::vector<uint8_t> wrapped = {3, 3};
+    const std::vector<uint8_t> stream = deflateOf(small.rgba, MAX_WBITS);
+    wrapped.insert(wrapped.end(), stream.begin(), stream.end());
+    ok &= write(images + "wrapped-stream", wrapped);
+
+    if (!ok) {
+        std::fprintf(stderr, "could not write the seed corpus under %s\n", root.c_str());
+        return 1;
+    }
+    return 0;
+}
