@@ -15,13 +15,24 @@
 
 namespace {
 int gStartLevel = 1;
-}
+int gStartTheme = 0;
+bool gHasFixedSeed = false;
+long gFixedSeed = 0;
+}  // namespace
 
 GameApplication::GameApplication() = default;
 GameApplication::~GameApplication() = default;
 
-void GameApplication::setStartLevel(int level) { gStartLevel = level; }
+void GameApplication::setStartLevel(int level, int theme) {
+    gStartLevel = level;
+    gStartTheme = theme;
+}
 int GameApplication::startLevel() { return gStartLevel; }
+void GameApplication::setFixedSeed(long seed) {
+    gHasFixedSeed = true;
+    gFixedSeed = seed;
+}
+void GameApplication::clearFixedSeed() { gHasFixedSeed = false; }
 
 bool GameApplication::applicationDidFinishLaunching() {
     engine::Director* director = engine::Director::getInstance();
@@ -31,7 +42,7 @@ bool GameApplication::applicationDidFinishLaunching() {
         return false;
     }
     view->setDesignResolutionSize(1280, 720, engine::ResolutionPolicy::ExactFit);
-    engine::seedRandom(static_cast<long>(std::time(nullptr)));
+    engine::seedRandom(gHasFixedSeed ? gFixedSeed : static_cast<long>(std::time(nullptr)));
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0 / 60.0);
     AAABridge::startBanner();
@@ -39,9 +50,10 @@ bool GameApplication::applicationDidFinishLaunching() {
     // The welcome screen will load the sheets and be the first scene; until it exists the first
     // scene is the gameplay scene of the level the host asks for.
     loadGameSheets();
+    const int theme = gStartTheme > 0 ? gStartTheme : themeOfLevel(gStartLevel);
     AAAUserDefaultManager* store = AAAUserDefaultManager::sharedAAAUserDefaultManager();
-    if (store->currentTheme == 0) store->currentTheme = themeOfLevel(gStartLevel);
-    director->runWithScene(LayerGamePlay::scene(themeOfLevel(gStartLevel), gStartLevel));
+    if (store->currentTheme == 0) store->currentTheme = theme;
+    director->runWithScene(LayerGamePlay::scene(theme, gStartLevel));
     return true;
 }
 

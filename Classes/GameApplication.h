@@ -13,7 +13,11 @@ public:
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
 
-    // The level the first scene opens (hosts that open a level directly set it before launch).
-    static void setStartLevel(int level);
+    // The level the first scene opens (hosts that open a level directly set it before launch),
+    // and the theme it is opened with (0: the theme that holds the level).
+    static void setStartLevel(int level, int theme = 0);
     static int startLevel();
+    // Seeds the game's random generator with this instead of the launch time (replays, tests).
+    static void setFixedSeed(long seed);
+    static void clearFixedSeed();
 };

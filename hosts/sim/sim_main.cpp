@@ -1,0 +1,212 @@
+// juicestorm-sim: the game on the headless platform, driven by a script of timed input and
+// observed through JSON dumps. Frame k runs at t = k/60 s; an event at time t is delivered before
+// the first frame whose time is at least t. Exit status 0 when the run completed, 2 for a bad
+// option or script line, 1 for any other failure.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "GameApplication.h"
+#include "LayerGamePlay.h"
+#include "LayerGamePlayRoutines.h"
+#include "engine/director.h"
+#include "engine/file_store.h"
+#include "engine/glview.h"
+#include "engine/key_value_store.h"
+#include "engine/layer.h"
+#include "engine/log.h"
+#include "engine/particle_system.h"
+#include "engine/sprite_frame_cache.h"
+#include "engine/texture_cache.h"
+#include "engine_headless/headless.h"
+#include "sim_options.h"
+#include "sim_script.h"
+#include "state_dump.h"
+
+namespace {
+
+constexpr double kFps = 60.0;
+
+int failWith(int status, const std::string& message) {
+    std::fprintf(stderr, "juicestorm-sim: %s\n", message.c_str());
+    return status;
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string executableDirectory() {
+    char buffer[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return ".";
+    std::string path(buffer, static_cast<std::size_t>(n));
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash);
+}
+
+// The first frame whose time k/60 is at least t.
+long frameAt(double t) { return static_cast<long>(std::ceil(t * kFps - 1e-6)); }
+
+LayerGamePlay* runningGameplay() {
+    engine::Scene* scene = engine::Director::getInstance()->getCurrentScene();
+    if (!scene) return nullptr;
+    for (engine::Node* child : scene->getChildren()) {
+        if (auto* layer = dynamic_cast<LayerGamePlay*>(child)) return layer;
+    }
+    return nullptr;
+}
+
+bool makeDirectories(const std::string& path) {
+    std::string partial;
+    for (std::size_t i = 0; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            if (!partial.empty() && !isDirectory(partial) && mkdir(partial.c_str(), 0755) != 0) return false;
+        }
+        if (i < path.size()) partial += path[i];
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    sim::Options options;
+    std::string error;
+    if (!sim::parseOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "juicestorm-sim: %s\n%s", error.c_str(), sim::usage());
+        return 2;
+    }
+    if (options.help) {
+        std::fputs(sim::usage(), stdout);
+        return 0;
+    }
+    if (!options.replayFile.empty()) return failWith(1, "--replay: recordings come with the desktop recorder");
+    if (!options.shots.empty()) return failWith(1, "--shot: this build has no offscreen GL for screenshots");
+
+    std::vector<sim::ScriptEvent> events;
+    if (!options.scriptFile.empty()) {
+        std::ifstream file;
+        std::istream* in = &std::cin;
+        if (options.scriptFile != "-") {
+            file.open(options.scriptFile);
+            if (!file) return failWith(2, "--script: cannot read " + options.scriptFile);
+            in = &file;
+        }
+        if (!sim::parseScript(*in, events, error)) {
+            return failWith(2, (options.scriptFile == "-" ? std::string("script") : options.scriptFile) + " " + error);
+        }
+    }
+
+    std::ofstream outFile;
+    std::ostream* out = &std::cout;
+    if (!options.outFile.empty()) {
+        outFile.open(options.outFile, std::ios::binary | std::ios::trunc);
+        if (!outFile) return failWith(1, "--out: cannot write " + options.outFile);
+        out = &outFile;
+    }
+
+    std::string assets = options.assetDir;
+    if (assets.empty()) assets = executableDirectory() + "/assets";
+    if (!isDirectory(assets)) {
+        return failWith(1, "the game's assets are not in " + assets + " (build them, or point --assets at them)");
+    }
+
+    engine::setLogLevel(engine::LogLevel::Warning);
+    engine::headless::Platform platform(1280, 720);
+    engine::ParticleSystem::restartRandomSequence();
+    if (!options.dataDir.empty()) {
+        if (!makeDirectories(options.dataDir)) return failWith(1, "--data: cannot create the folder " + options.dataDir);
+        engine::UserDefault::getInstance().setBackend(
+            std::make_unique<engine::FileKeyValueBackend>(options.dataDir + "/juicestorm.store"));
+    }
+    engine::setAssetRoot(assets);
+
+    GameApplication app;
+    GameApplication::setFixedSeed(options.seed);
+    GameApplication::setStartLevel(options.level > 0 ? options.level : 1, options.theme);
+    if (app.run() != 0) return failWith(1, "the game did not start");
+    if (engine::SpriteFrameCache::getInstance().size() == 0) {
+        return failWith(1, "no sprite sheet could be loaded from " + assets);
+    }
+
+    long total = 10 * static_cast<long>(kFps);
+    if (options.frames >= 0) total = options.frames;
+    if (options.seconds >= 0) total = static_cast<long>(std::lround(options.seconds * kFps));
+
+    // Frames after which a dump is taken.
+    std::multiset<long> dumpFrames;
+    for (double t : options.dumpAt) dumpFrames.insert(frameAt(t));
+    if (options.dumpEvery > 0) {
+        for (int i = 1;; ++i) {
+            const long f = frameAt(options.dumpEvery * i);
+            if (f >= total) break;
+            dumpFrames.insert(f);
+        }
+    }
+
+    std::size_t next = 0;
+    long lastDumped = -1;
+    const auto writeDump = [&](long k) {
+        *out << sim::makeDump(static_cast<double>(k) / kFps, static_cast<uint64_t>(k), platform.audio())
+                    .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
+             << '\n';
+        lastDumped = k;
+    };
+
+    for (long k = 0; k < total; ++k) {
+        bool dumpHere = false;
+        while (next < events.size() && frameAt(events[next].t) <= k) {
+            const sim::ScriptEvent& e = events[next++];
+            switch (e.kind) {
+                case sim::ScriptEvent::Kind::Touch:
+                    switch (e.phase) {
+                        case sim::ScriptEvent::TouchPhase::Down: platform.touchDown(e.point.x, e.point.y, e.id); break;
+                        case sim::ScriptEvent::TouchPhase::Move: platform.touchMove(e.point.x, e.point.y, e.id); break;
+                        case sim::ScriptEvent::TouchPhase::Up: platform.touchUp(e.point.x, e.point.y, e.id); break;
+                        case sim::ScriptEvent::TouchPhase::Cancel: platform.touchCancel(e.point.x, e.point.y, e.id); break;
+                    }
+                    break;
+                case sim::ScriptEvent::Kind::Key:
+                    platform.key(e.name == "back" ? engine::KeyCode::Back : engine::KeyCode::Menu);
+                    break;
+                case sim::ScriptEvent::Kind::App:
+                    if (e.name == "background") {
+                        app.applicationDidEnterBackground();
+                    } else {
+                        app.applicationWillEnterForeground();
+                    }
+                    break;
+                case sim::ScriptEvent::Kind::Call: {
+                    LayerGamePlay* layer = runningGameplay();
+                    if (!layer) {
+                        return failWith(1, "line " + std::to_string(e.line) + ": no gameplay scene is running at t=" +
+                                               std::to_string(e.t));
+                    }
+                    (layer->*(findLaunchRoutine(e.name)->run))(static_cast<float>(e.arg));
+                    break;
+                }
+                case sim::ScriptEvent::Kind::Dump: dumpHere = true; break;
+            }
+        }
+        platform.step(1);
+        if (engine::Director::getInstance()->shouldEnd()) break;
+        const auto due = dumpFrames.count(k);
+        if (dumpHere || due > 0) writeDump(k);
+    }
+    if (lastDumped != total - 1 || total == 0) writeDump(total > 0 ? total - 1 : 0);
+    out->flush();
+    if (!*out) return failWith(1, "could not write the dumps");
+    engine::UserDefault::getInstance().flush();
+    return 0;
+}

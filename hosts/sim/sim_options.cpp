@@ -1,0 +1,149 @@
+#include "sim_options.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "LevelTable.h"
+
+namespace sim {
+namespace {
+
+bool wholeNumber(const char* text, long low, long high, long& out) {
+    if (!text || !*text) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (errno != 0 || *end != '\0' || v < low || v > high) return false;
+    out = v;
+    return true;
+}
+
+bool seconds(const char* text, double low, double high, double& out) {
+    if (!text || !*text) return false;
+    errno = 0;
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (errno != 0 || *end != '\0' || !std::isfinite(v) || v < low || v > high) return false;
+    out = v;
+    return true;
+}
+
+}  // namespace
+
+const char* usage() {
+    return "usage: juicestorm-sim [--seed N] [--level L [--theme T]] [--data DIR] [--script FILE|-]\n"
+           "                      [--seconds S | --frames N] [--dump-at T,T,...] [--dump-every S]\n"
+           "                      [--shot T:FILE.png] [--out FILE] [--replay FILE] [--assets DIR]\n";
+}
+
+bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string name = argv[i];
+        if (name == "--help" || name == "-h") {
+            o.help = true;
+            continue;
+        }
+        const bool takesValue = name == "--seed" || name == "--level" || name == "--theme" || name == "--data" ||
+                                name == "--script" || name == "--seconds" || name == "--frames" ||
+                                name == "--dump-at" || name == "--dump-every" || name == "--shot" || name == "--out" ||
+                                name == "--replay" || name == "--assets";
+        if (!takesValue) {
+            error = "unknown option " + name;
+            return false;
+        }
+        if (i + 1 >= argc) {
+            error = name + " needs a value";
+            return false;
+        }
+        const char* value = argv[++i];
+        long n = 0;
+        if (name == "--seed") {
+            if (!wholeNumber(value, -2147483648L, 4294967295L, n)) {
+                error = "--seed wants a whole number, not \"" + std::string(value) + "\"";
+                return false;
+            }
+            o.seed = n;
+        } else if (name == "--level") {
+            if (!wholeNumber(value, 1, kLevelCount, n)) {
+                error = "--level wants a level from 1 to 40, not \"" + std::string(value) + "\"";
+                return false;
+            }
+            o.level = static_cast<int>(n);
+        } else if (name == "--theme") {
+            if (!wholeNumber(value, 1, 4, n)) {
+                error = "--theme wants a theme from 1 to 4, not \"" + std::string(value) + "\"";
+                return false;
+            }
+            o.theme = static_cast<int>(n);
+        } else if (name == "--data") {
+            o.dataDir = value;
+        } else if (name == "--script") {
+            o.scriptFile = value;
+        } else if (name == "--replay") {
+            o.replayFile = value;
+        } else if (name == "--assets") {
+            o.assetDir = value;
+        } else if (name == "--out") {
+            o.outFile = value;
+        } else if (name == "--seconds") {
+            if (!seconds(value, 0, 24 * 3600, o.seconds)) {
+                error = "--seconds wants a time from 0 to 86400, not \"" + std::string(value) + "\"";
+                return false;
+            }
+        } else if (name == "--frames") {
+            if (!wholeNumber(value, 0, 24L * 3600 * 60, n)) {
+                error = "--frames wants a whole number from 0 to 5184000, not \"" + std::string(value) + "\"";
+                return false;
+            }
+            o.frames = n;
+        } else if (name == "--dump-every") {
+            if (!seconds(value, 1.0 / 60.0, 24 * 3600, o.dumpEvery)) {
+                error = "--dump-every wants a time of at least 1/60 s, not \"" + std::string(value) + "\"";
+                return false;
+            }
+        } else if (name == "--dump-at") {
+            std::string list = value;
+            std::size_t start = 0;
+            while (start <= list.size()) {
+                const std::size_t comma = list.find(',', start);
+                const std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                double t = 0;
+                if (!seconds(item.c_str(), 0, 24 * 3600, t)) {
+                    error = "--dump-at wants times in seconds separated by commas; \"" + item + "\" is not one";
+                    return false;
+                }
+                o.dumpAt.push_back(t);
+                if (comma == std::string::npos) break;
+                start = comma + 1;
+            }
+        } else if (name == "--shot") {
+            const std::string spec = value;
+            const std::size_t colon = spec.find(':');
+            Shot shot;
+            if (colon == std::string::npos || colon + 1 >= spec.size() ||
+                !seconds(spec.substr(0, colon).c_str(), 0, 24 * 3600, shot.t)) {
+                error = "--shot wants T:FILE.png, not \"" + spec + "\"";
+                return false;
+            }
+            shot.file = spec.substr(colon + 1);
+            o.shots.push_back(shot);
+        }
+    }
+    if (o.theme != 0 && o.level == 0) {
+        error = "--theme goes with --level";
+        return false;
+    }
+    if (o.seconds >= 0 && o.frames >= 0) {
+        error = "give --seconds or --frames, not both";
+        return false;
+    }
+    if (!o.replayFile.empty() && (!o.scriptFile.empty() || o.level != 0)) {
+        error = "--replay takes its level, seed and input from the recording; drop --script and --level";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace sim

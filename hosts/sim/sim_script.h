@@ -1,0 +1,33 @@
+// The simulator's input script: one JSON object a line, each an event at a time in seconds
+// (touches in design units, keys, background and foreground, named launch routines, dumps).
+#pragma once
+
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "engine/geometry.h"
+
+namespace sim {
+
+struct ScriptEvent {
+    enum class Kind { Touch, Key, App, Call, Dump };
+    enum class TouchPhase { Down, Move, Up, Cancel };
+    Kind kind = Kind::Dump;
+    double t = 0;
+    int line = 0;
+    // Touch
+    TouchPhase phase = TouchPhase::Down;
+    engine::Vec2 point;
+    int id = 0;
+    // Key: "back" or "menu"; App: "background" or "foreground"; Call: the routine's name.
+    std::string name;
+    double arg = 0;
+};
+
+// Parses a whole script; a "swipe" line becomes its down, moves and up. On a bad line returns
+// false with "line N: reason" in `error`. Events come back ordered by time (stable).
+bool parseScript(std::istream& in, std::vector<ScriptEvent>& out, std::string& error);
+bool parseScriptLine(const std::string& text, int line, std::vector<ScriptEvent>& out, std::string& error);
+
+}  // namespace sim

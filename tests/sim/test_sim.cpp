@@ -1,0 +1,187 @@
+// juicestorm-sim run as a process: scripted play shows up in the dumps, runs are reproducible,
+// the store persists with --data, and bad options and script lines are refused by line number.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <map>
+#include <vector>
+
+#include "engine/file_store.h"
+#include "engine/key_value_store.h"
+
+namespace {
+
+using json = nlohmann::json;
+
+struct SimRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string scratch(const std::string& name) {
+    static const std::string dir = [] {
+        char folder[] = "/tmp/juicestorm-sim-XXXXXX";
+        return std::string(mkdtemp(folder));
+    }();
+    return dir + "/" + name;
+}
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs the simulator with the game's assets, a script fed on standard input and extra options.
+SimRun sim(const std::string& args, const std::string& script = "") {
+    static int n = 0;
+    const std::string base = scratch("run" + std::to_string(++n));
+    std::ofstream(base + ".script") << script;
+    const std::string command = std::string(JS_SIM_BINARY) + " --assets " + JS_ASSET_DIR + " " + args +
+                                (script.empty() ? "" : " --script " + base + ".script") + " >" + base + ".out 2>" +
+                                base + ".err";
+    SimRun r;
+    const int raw = std::system(command.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = readAll(base + ".out");
+    r.err = readAll(base + ".err");
+    return r;
+}
+
+std::vector<json> dumps(const std::string& out) {
+    std::vector<json> all;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) all.push_back(json::parse(line));
+    return all;
+}
+
+// A fruit thrown at t = 4 s reaches the top of its arc (y = 540) at 5 s; a swipe across the whole
+// screen at that height then cuts it wherever it flies.
+const char* kCutScript =
+    "{\"t\":4,\"call\":\"randomOneFruit\",\"arg\":2.0}\n"
+    "{\"t\":4.95,\"swipe\":[[0,540],[320,540],[640,540],[960,540],[1280,540]],\"duration\":0.1}\n"
+    "{\"t\":6,\"dump\":true}\n";
+
+TEST(Sim, AScriptedSwipeCutsALaunchedFruit) {
+    const SimRun r = sim("--seed 7 --level 1 --seconds 6.5", kCutScript);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<json> d = dumps(r.out);
+    ASSERT_GE(d.size(), 1u);
+    const json& at6 = d[0];
+    EXPECT_EQ(at6["scene"], "LayerGamePlay");
+    EXPECT_EQ(at6["game"]["score"], 1);
+    EXPECT_TRUE(at6["game"]["fruits"].empty());
+    bool cutSound = false, swoosh = false;
+    for (const json& a : at6["audio"]) {
+        const std::string file = a.value("file", "");
+        cutSound = cutSound || (a["op"] == "effect" && file.rfind("sounds/cutsound", 0) == 0);
+        swoosh = swoosh || file == "sounds/opensword.mp3";
+    }
+    EXPECT_TRUE(cutSound);
+    EXPECT_TRUE(swoosh);
+}
+
+TEST(Sim, TheSameSeedAndScriptGiveTheSameRunAndAnotherSeedDoesNot) {
+    const SimRun a = sim("--seed 11 --level 2 --seconds 6 --dump-every 1", kCutScript);
+    const SimRun b = sim("--seed 11 --level 2 --seconds 6 --dump-every 1", kCutScript);
+    const SimRun c = sim("--seed 12 --level 2 --seconds 6 --dump-every 1", kCutScript);
+    ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_NE(a.out, c.out);
+}
+
+TEST(Sim, TheBackKeyDuringTheFirstSecondChangesNothing) {
+    const SimRun quiet = sim("--seed 3 --level 1 --dump-at 0.9 --seconds 1");
+    const SimRun pressed = sim("--seed 3 --level 1 --dump-at 0.9 --seconds 1", "{\"t\":0.5,\"key\":\"back\"}\n");
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    ASSERT_EQ(pressed.status, 0) << pressed.err;
+    EXPECT_EQ(quiet.out, pressed.out);
+}
+
+TEST(Sim, DataKeepsTheStoreBetweenRuns) {
+    const std::string dir = scratch("data");
+    // A player who has reached level 7, switched the music off and won level 3 with two stars.
+    {
+        std::map<std::string, engine::StoredValue> values;
+        values["fdsafwefa1"] = {engine::StoredValue::Kind::Int, 7};
+        values["fewwfw"] = {engine::StoredValue::Kind::Bool, 0};
+        values["t_1_l_3"] = {engine::StoredValue::Kind::Int, 2};
+        mkdir(dir.c_str(), 0755);
+        std::ofstream(dir + "/juicestorm.store", std::ios::binary) << engine::formatStoreText(values);
+    }
+    const SimRun first = sim("--seed 1 --level 1 --seconds 0.5 --data " + dir);
+    const SimRun second = sim("--seed 1 --level 1 --seconds 0.5 --data " + dir);
+    const SimRun fresh = sim("--seed 1 --level 1 --seconds 0.5");
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_EQ(second.status, 0) << second.err;
+    const json store = dumps(second.out).back()["store"];
+    EXPECT_EQ(store["fdsafwefa1"], 7);
+    EXPECT_EQ(store["fewwfw"], false);
+    EXPECT_EQ(store["t_1_l_3"], 2);
+    EXPECT_EQ(dumps(first.out).back()["store"], store);
+    EXPECT_TRUE(dumps(fresh.out).back()["store"].empty()) << "without --data the store starts empty";
+    // With music off, the level's track is not started.
+    for (const json& a : dumps(second.out).back()["audio"]) EXPECT_NE(a["op"], "music");
+}
+
+TEST(Sim, DumpsComeAtTheirTimesWithEveryField) {
+    const SimRun r = sim("--seed 5 --level 4 --seconds 2 --dump-at 0.5,1.5 --dump-every 1");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<json> d = dumps(r.out);
+    ASSERT_EQ(d.size(), 4u);  // 0.5, 1, 1.5 and the last frame
+    EXPECT_EQ(d[0]["frame"], 30);
+    EXPECT_EQ(d[1]["frame"], 60);
+    EXPECT_EQ(d[2]["frame"], 90);
+    EXPECT_EQ(d[3]["frame"], 119);
+    for (const char* field : {"t", "frame", "scene", "paused", "tree", "game", "audio", "host", "store"}) {
+        EXPECT_TRUE(d[0].contains(field)) << field;
+    }
+    EXPECT_EQ(d[0]["game"]["level"], 4);
+    EXPECT_EQ(d[0]["game"]["targetScore"], 130);
+    bool hid = false;
+    for (const json& h : d[0]["host"]) hid = hid || h["method"] == "CPP_hideBanner";
+    EXPECT_TRUE(hid);
+}
+
+struct BadCase {
+    const char* name;
+    std::string args;
+    std::string script;
+    std::string says;
+};
+
+TEST(Sim, BadOptionsAndScriptLinesAreRefusedWithStatusTwo) {
+    const std::vector<BadCase> cases = {
+        {"unknown option", "--colour red", "", "unknown option --colour"},
+        {"level out of range", "--level 41", "", "--level"},
+        {"theme without level", "--theme 2", "", "--theme goes with --level"},
+        {"both lengths", "--seconds 1 --frames 2", "", "not both"},
+        {"bad dump time", "--dump-at 1,x", "", "--dump-at"},
+        {"not json", "", "{\"t\":1,\"dump\":true}\n{nope\n", "line 2"},
+        {"no time", "", "{\"key\":\"back\"}\n", "line 1: \"t\" is missing"},
+        {"bad touch phase", "", "{\"t\":1,\"touch\":\"press\",\"x\":1,\"y\":2}\n", "line 1"},
+        {"bad key", "", "\n{\"t\":1,\"key\":\"home\"}\n", "line 2"},
+        {"bad app", "", "{\"t\":1,\"app\":\"sleep\"}\n", "line 1"},
+        {"unknown routine", "", "{\"t\":1,\"call\":\"createNothing\",\"arg\":2}\n", "createNothing"},
+        {"short swipe", "", "{\"t\":1,\"swipe\":[[1,2]],\"duration\":0.1}\n", "line 1"},
+        {"two kinds", "", "{\"t\":1,\"key\":\"back\",\"dump\":true}\n", "exactly one"},
+    };
+    for (const BadCase& c : cases) {
+        const SimRun r = sim("--seconds 0.1 " + c.args, c.script);
+        EXPECT_EQ(r.status, 2) << c.name;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n') <= 5, true) << c.name;
+    }
+}
+
+}  // namespace
