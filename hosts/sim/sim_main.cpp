@@ -30,6 +30,7 @@
 #include "engine_headless/headless.h"
 #include "sim_options.h"
 #include "sim_script.h"
+#include "recording.h"
 #include "state_dump.h"
 
 namespace {
@@ -78,6 +79,59 @@ bool makeDirectories(const std::string& path) {
     return true;
 }
 
+// Plays a recording back frame by frame with its own frame times and input, then prints the final
+// state; a final state other than the recorded one is a failure (the game did not replay).
+int replay(const sim::Options& options, std::ostream& out, const std::string& assets) {
+    sim::Recording rec;
+    std::string error;
+    if (!sim::readRecording(options.replayFile, rec, error)) return failWith(1, "--replay: " + error);
+    engine::setLogLevel(engine::LogLevel::Warning);
+    engine::headless::Platform platform(rec.frameWidth, rec.frameHeight);
+    engine::ParticleSystem::restartRandomSequence();
+    auto backend = std::make_unique<engine::MemoryKeyValueBackend>();
+    backend->save(rec.store);
+    engine::UserDefault::getInstance().setBackend(std::move(backend));
+    engine::setAssetRoot(assets);
+    GameApplication app;
+    GameApplication::setFixedSeed(rec.seed);
+    GameApplication::setStartLevel(rec.level, rec.theme);
+    if (app.run() != 0) return failWith(1, "the game did not start");
+    engine::TouchDispatcher* touches = engine::Director::getInstance()->getTouchDispatcher();
+    double t = 0;
+    for (const sim::RecordedFrame& frame : rec.frames) {
+        for (const sim::RecordedInput& in : frame.input) {
+            switch (in.kind) {
+                case sim::RecordedInput::Kind::Touch: {
+                    engine::TouchPhase phase = engine::TouchPhase::Began;
+                    if (in.name == "move") phase = engine::TouchPhase::Moved;
+                    if (in.name == "up") phase = engine::TouchPhase::Ended;
+                    if (in.name == "cancel") phase = engine::TouchPhase::Cancelled;
+                    touches->handleTouches(phase, 1, &in.id, &in.x, &in.y);
+                    break;
+                }
+                case sim::RecordedInput::Kind::Key:
+                    platform.key(in.name == "back" ? engine::KeyCode::Back : engine::KeyCode::Menu);
+                    break;
+                case sim::RecordedInput::Kind::App:
+                    if (in.name == "background") {
+                        app.applicationDidEnterBackground();
+                    } else {
+                        app.applicationWillEnterForeground();
+                    }
+                    break;
+            }
+        }
+        platform.stepWith(frame.dt);
+        t += frame.dt;
+    }
+    const long last = static_cast<long>(rec.frames.size()) - 1;
+    const nlohmann::ordered_json final = sim::makeDump(t, static_cast<uint64_t>(last < 0 ? 0 : last), platform.audio());
+    out << final.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+    out.flush();
+    if (final != rec.finalDump) return failWith(1, "the replay ended in another state than the recorded game");
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,7 +145,6 @@ int main(int argc, char** argv) {
         std::fputs(sim::usage(), stdout);
         return 0;
     }
-    if (!options.replayFile.empty()) return failWith(1, "--replay: recordings come with the desktop recorder");
     if (!options.shots.empty()) return failWith(1, "--shot: this build has no offscreen GL for screenshots");
 
     std::vector<sim::ScriptEvent> events;
@@ -121,6 +174,8 @@ int main(int argc, char** argv) {
     if (!isDirectory(assets)) {
         return failWith(1, "the game's assets are not in " + assets + " (build them, or point --assets at them)");
     }
+
+    if (!options.replayFile.empty()) return replay(options, *out, assets);
 
     engine::setLogLevel(engine::LogLevel::Warning);
     engine::headless::Platform platform(1280, 720);

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -22,9 +24,12 @@ struct AudioEvent {
     bool loop = false; // for music
 };
 
-// Records every call in order; music state is tracked so is-playing answers truthfully.
+// Records every call in order; music state is tracked so is-playing answers truthfully. It can
+// sit in front of a real backend (the desktop's, while a game is recorded): the calls go on to
+// it, and the game sees this recorder's own effect ids, the same ones a replay produces.
 class RecordingAudio : public AudioBackend {
 public:
+    explicit RecordingAudio(std::unique_ptr<AudioBackend> inner = nullptr);
     void playMusic(const std::string& file, bool loop) override;
     void pauseMusic() override;
     void resumeMusic() override;
@@ -43,6 +48,8 @@ public:
     bool isMusicPaused() const { return musicPaused_; }
 
 private:
+    std::unique_ptr<AudioBackend> inner_;
+    std::map<uint32_t, uint32_t> innerIds_;
     std::vector<AudioEvent> events_;
     std::string music_;
     bool musicPlaying_ = false;
@@ -64,6 +71,8 @@ public:
 
     // Runs frames of exactly 1/60 s while the frame loop is on; a stopped loop runs nothing.
     void step(int frames = 1);
+    // One frame of the given length (replays run the recorded frame times).
+    void stepWith(double dt);
     uint64_t frame() const { return frames_; }
     double time() const { return static_cast<double>(frames_) * kFrameTime; }
 

@@ -1,0 +1,168 @@
+#include "recording.h"
+
+#include <cmath>
+
+namespace sim {
+namespace {
+
+using json = nlohmann::ordered_json;
+
+json storeJson(const std::map<std::string, engine::StoredValue>& store) {
+    json out = json::object();
+    for (const auto& kv : store) {
+        if (kv.second.kind == engine::StoredValue::Kind::Bool) {
+            out[kv.first] = kv.second.value != 0;
+        } else {
+            out[kv.first] = kv.second.value;
+        }
+    }
+    return out;
+}
+
+bool fail(std::string& error, const std::string& path, int line, const std::string& reason) {
+    error = path + " line " + std::to_string(line) + ": " + reason;
+    return false;
+}
+
+}  // namespace
+
+bool Recorder::open(const std::string& path, const Recording& header, std::string& error) {
+    out_.open(path, std::ios::binary | std::ios::trunc);
+    if (!out_) {
+        error = "cannot write the recording " + path;
+        return false;
+    }
+    json h{{"recording", "juicestorm"},
+           {"version", kRecordingVersion},
+           {"seed", header.seed},
+           {"level", header.level},
+           {"theme", header.theme},
+           {"frameSize", json::array({header.frameWidth, header.frameHeight})},
+           {"store", storeJson(header.store)}};
+    out_ << h.dump(-1, ' ', false, json::error_handler_t::replace) << '\n';
+    return true;
+}
+
+void Recorder::frame(double dt) {
+    if (!out_.is_open()) return;
+    json in = json::array();
+    for (const RecordedInput& i : pending_) {
+        switch (i.kind) {
+            case RecordedInput::Kind::Touch:
+                in.push_back(json{{"touch", i.name}, {"id", i.id}, {"x", i.x}, {"y", i.y}});
+                break;
+            case RecordedInput::Kind::Key: in.push_back(json{{"key", i.name}}); break;
+            case RecordedInput::Kind::App: in.push_back(json{{"app", i.name}}); break;
+        }
+    }
+    pending_.clear();
+    out_ << json{{"f", frames_++}, {"dt", dt}, {"in", std::move(in)}}.dump() << '\n';
+}
+
+void Recorder::finish(const json& finalDump) {
+    if (!out_.is_open()) return;
+    out_ << json{{"end", true}, {"frames", frames_}, {"dump", finalDump}}.dump(-1, ' ', false, json::error_handler_t::replace)
+         << '\n';
+    out_.close();
+}
+
+bool readRecording(const std::string& path, Recording& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read the recording " + path;
+        return false;
+    }
+    std::string text;
+    int line = 0;
+    while (std::getline(in, text)) {
+        ++line;
+        if (out.finished) return fail(error, path, line, "there is more after the end of the recording");
+        json j = json::parse(text, nullptr, false);
+        if (j.is_discarded() || !j.is_object()) return fail(error, path, line, "not a JSON object");
+        if (line == 1) {
+            if (j.value("recording", "") != "juicestorm") return fail(error, path, line, "not a Juice Storm recording");
+            if (!j.contains("version") || !j["version"].is_number_integer())
+                return fail(error, path, line, "the recording has no version");
+            const int version = j["version"].get<int>();
+            if (version != kRecordingVersion) {
+                return fail(error, path, line,
+                            "the recording is version " + std::to_string(version) + "; this simulator plays version " +
+                                std::to_string(kRecordingVersion));
+            }
+            if (!j["seed"].is_number_integer() || !j["level"].is_number_integer() || !j["theme"].is_number_integer())
+                return fail(error, path, line, "seed, level and theme must be whole numbers");
+            out.seed = j["seed"].get<long>();
+            out.level = j["level"].get<int>();
+            out.theme = j["theme"].get<int>();
+            if (out.level < 1 || out.level > 40 || out.theme < 0 || out.theme > 4)
+                return fail(error, path, line, "the level or theme is out of range");
+            const json& size = j["frameSize"];
+            if (!size.is_array() || size.size() != 2 || !size[0].is_number() || !size[1].is_number() ||
+                size[0].get<double>() < 1 || size[1].get<double>() < 1 || size[0].get<double>() > 16384 ||
+                size[1].get<double>() > 16384)
+                return fail(error, path, line, "frameSize must be [width, height] in pixels");
+            out.frameWidth = size[0].get<float>();
+            out.frameHeight = size[1].get<float>();
+            if (j.contains("store")) {
+                if (!j["store"].is_object()) return fail(error, path, line, "store must be an object");
+                for (auto it = j["store"].begin(); it != j["store"].end(); ++it) {
+                    if (it.value().is_boolean()) {
+                        out.store[it.key()] = {engine::StoredValue::Kind::Bool, it.value().get<bool>() ? 1 : 0};
+                    } else if (it.value().is_number_integer()) {
+                        out.store[it.key()] = {engine::StoredValue::Kind::Int, it.value().get<int32_t>()};
+                    } else {
+                        return fail(error, path, line, "the stored value of \"" + it.key() + "\" is neither bool nor integer");
+                    }
+                }
+            }
+            continue;
+        }
+        if (j.contains("end")) {
+            if (!j["frames"].is_number_integer() || j["frames"].get<long>() != static_cast<long>(out.frames.size()))
+                return fail(error, path, line, "the end does not match the number of frames");
+            out.finalDump = j["dump"];
+            out.finished = true;
+            continue;
+        }
+        if (!j["f"].is_number_integer() || j["f"].get<long>() != static_cast<long>(out.frames.size()))
+            return fail(error, path, line, "frames must come in order from 0");
+        if (!j["dt"].is_number() || !std::isfinite(j["dt"].get<double>()) || j["dt"].get<double>() < 0 ||
+            j["dt"].get<double>() > 1.0)
+            return fail(error, path, line, "dt must be a time from 0 to 1 s");
+        RecordedFrame frame;
+        frame.dt = j["dt"].get<double>();
+        if (!j["in"].is_array()) return fail(error, path, line, "\"in\" must be a list");
+        for (const json& e : j["in"]) {
+            RecordedInput i;
+            if (e.contains("touch")) {
+                i.kind = RecordedInput::Kind::Touch;
+                i.name = e.value("touch", "");
+                if (i.name != "down" && i.name != "move" && i.name != "up" && i.name != "cancel")
+                    return fail(error, path, line, "unknown touch phase");
+                if (!e["x"].is_number() || !e["y"].is_number() || !e["id"].is_number_integer())
+                    return fail(error, path, line, "a touch needs id, x and y");
+                i.id = e["id"].get<int>();
+                i.x = e["x"].get<float>();
+                i.y = e["y"].get<float>();
+                if (!std::isfinite(i.x) || !std::isfinite(i.y)) return fail(error, path, line, "a touch is not finite");
+            } else if (e.contains("key")) {
+                i.kind = RecordedInput::Kind::Key;
+                i.name = e.value("key", "");
+                if (i.name != "back" && i.name != "menu") return fail(error, path, line, "unknown key");
+            } else if (e.contains("app")) {
+                i.kind = RecordedInput::Kind::App;
+                i.name = e.value("app", "");
+                if (i.name != "background" && i.name != "foreground") return fail(error, path, line, "unknown app event");
+            } else {
+                return fail(error, path, line, "unknown input");
+            }
+            frame.input.push_back(i);
+        }
+        out.frames.push_back(std::move(frame));
+    }
+    if (line == 0) return fail(error, path, 1, "the recording is empty");
+    if (!out.finished) return fail(error, path, line, "the recording did not end (the game stopped before it was saved)");
+    return true;
+}
+
+}  // namespace sim

@@ -1,0 +1,67 @@
+// Recordings of real games: everything needed to play a desktop session again headless and reach
+// the same state. One JSON object a line:
+//   {"recording":"juicestorm","version":1,"seed":S,"level":L,"theme":T,"frameSize":[w,h],"store":{...}}
+//   {"f":K,"dt":DT,"in":[...]}      one line per frame, with the input delivered before it:
+//       {"touch":"down"|"move"|"up"|"cancel","id":I,"x":X,"y":Y}   (view pixels, as the engine got them)
+//       {"key":"back"|"menu"}   {"app":"background"|"foreground"}
+//   {"end":true,"frames":N,"dump":{...}}   the state dump taken after the last frame
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "engine/key_value_store.h"
+
+namespace sim {
+
+constexpr int kRecordingVersion = 1;
+
+struct RecordedInput {
+    enum class Kind { Touch, Key, App };
+    Kind kind = Kind::Touch;
+    std::string name;  // touch phase, key or app event
+    int id = 0;
+    float x = 0, y = 0;
+};
+
+struct RecordedFrame {
+    double dt = 0;
+    std::vector<RecordedInput> input;
+};
+
+struct Recording {
+    long seed = 0;
+    int level = 1;
+    int theme = 0;
+    float frameWidth = 1280, frameHeight = 720;
+    std::map<std::string, engine::StoredValue> store;
+    std::vector<RecordedFrame> frames;
+    bool finished = false;
+    nlohmann::ordered_json finalDump;
+};
+
+// Writes a recording as the game runs: the header at open, a line per frame, the end at finish.
+class Recorder {
+public:
+    bool open(const std::string& path, const Recording& header, std::string& error);
+    bool isOpen() const { return out_.is_open(); }
+    // Input arrives before the frame it belongs to; frame() then writes them with the frame's dt.
+    void input(const RecordedInput& in) { pending_.push_back(in); }
+    void frame(double dt);
+    void finish(const nlohmann::ordered_json& finalDump);
+
+private:
+    std::ofstream out_;
+    std::vector<RecordedInput> pending_;
+    long frames_ = 0;
+};
+
+// Reads a whole recording; false with "FILE line N: reason" (a recording from another version is
+// refused, as is one that did not end).
+bool readRecording(const std::string& path, Recording& out, std::string& error);
+
+}  // namespace sim
