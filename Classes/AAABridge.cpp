@@ -18,13 +18,21 @@ std::string textOf(const jsconfig::HostIdValue& value) {
 
 }  // namespace
 
-void AAABridge::startBanner() { callStaticJavaFunctionByName("CPP_startBanner"); }
+void AAABridge::startBanner() {
+    callStaticJavaFunctionByName("CPP_startBanner");
+}
 
-void AAABridge::showBanner() { callStaticJavaFunctionByName("CPP_showBanner"); }
+void AAABridge::showBanner() {
+    callStaticJavaFunctionByName("CPP_showBanner");
+}
 
-void AAABridge::hideBanner() { callStaticJavaFunctionByName("CPP_hideBanner"); }
+void AAABridge::hideBanner() {
+    callStaticJavaFunctionByName("CPP_hideBanner");
+}
 
-void AAABridge::showOfferWall() { callStaticJavaFunctionByName("CPP_showOfferWall"); }
+void AAABridge::showOfferWall() {
+    callStaticJavaFunctionByName("CPP_showOfferWall");
+}
 
 void AAABridge::showMoreGames(const std::string& packageId) {
     callStaticJavaFunctionByNameSTRING("CPP_showMoreGames", packageId);

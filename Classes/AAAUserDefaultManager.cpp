@@ -19,10 +19,16 @@ std::string levelKey(const char* format, int32_t theme, int32_t level) {
     return key;
 }
 
-std::string starsKey(int32_t theme, int32_t level) { return levelKey("t_%d_l_%d", theme, level); }
-std::string scoreKey(int32_t theme, int32_t level) { return levelKey("ts_%d_ls_%d", theme, level); }
+std::string starsKey(int32_t theme, int32_t level) {
+    return levelKey("t_%d_l_%d", theme, level);
+}
+std::string scoreKey(int32_t theme, int32_t level) {
+    return levelKey("ts_%d_ls_%d", theme, level);
+}
 
-engine::UserDefault& store() { return engine::UserDefault::getInstance(); }
+engine::UserDefault& store() {
+    return engine::UserDefault::getInstance();
+}
 
 }  // namespace
 

@@ -10,19 +10,23 @@ struct DecodeTable {
     DecodeTable() {
         static const char kAlphabet[] =
             "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        for (unsigned char& v : value) v = 64;
-        for (int i = 0; i < 64; ++i) value[static_cast<unsigned char>(kAlphabet[i])] =
-                                         static_cast<unsigned char>(i);
+        for (unsigned char& v : value)
+            v = 64;
+        for (int i = 0; i < 64; ++i)
+            value[static_cast<unsigned char>(kAlphabet[i])] = static_cast<unsigned char>(i);
     }
 };
 
 const DecodeTable kTable;
 
-inline unsigned sextet(const char* p) { return kTable.value[static_cast<unsigned char>(*p)]; }
+inline unsigned sextet(const char* p) {
+    return kTable.value[static_cast<unsigned char>(*p)];
+}
 
 int alphabetPrefix(const char* text) {
     int p = 0;
-    while (sextet(text + p) < 64) ++p;
+    while (sextet(text + p) < 64)
+        ++p;
     return p;
 }
 

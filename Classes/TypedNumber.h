@@ -22,6 +22,7 @@ private:
 class TypedNumber : public engine::Node {
 public:
     static TypedNumber* create(int number, int spacing, int type);
+    using Node::init;
     bool init(int number, int spacing, int type);
     const char* typeName() const override { return "TypedNumber"; }
     void describe(engine::NodeDescription& out) const override;

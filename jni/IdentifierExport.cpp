@@ -5,8 +5,7 @@
 #include "AAABridge.h"
 #include "engine_jni/jni_host.h"
 
-extern "C" JNIEXPORT jstring JNICALL
-Java_com_kestrelplay_juicestormgame_TopActivity_nativeGetID(JNIEnv* env, jclass /*caller*/,
-                                                            jint id) {
+extern "C" JNIEXPORT jstring JNICALL Java_com_kestrelplay_juicestormgame_TopActivity_nativeGetID(
+    JNIEnv* env, jclass /*caller*/, jint id) {
     return engine::jni::newJavaString(env, AAABridge::getID(static_cast<int32_t>(id)));
 }

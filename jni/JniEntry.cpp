@@ -15,8 +15,12 @@ std::atomic<int> g_loadResult{0};
 
 }  // namespace
 
-int jniOnLoadCount() { return g_loadCount.load(); }
-int jniOnLoadResult() { return g_loadResult.load(); }
+int jniOnLoadCount() {
+    return g_loadCount.load();
+}
+int jniOnLoadResult() {
+    return g_loadResult.load();
+}
 
 // Hands the VM to the engine, so that every later request to the host is a JNI call on it, and
 // asks for JNI 1.4.

@@ -29,9 +29,13 @@ std::string bytesOf(JNIEnv* env, jbyteArray array) {
 #define JS_TEST_NATIVE(ret, name) \
     extern "C" JNIEXPORT ret JNICALL Java_com_kestrelplay_juicestormgame_NativeTestSupport_##name
 
-JS_TEST_NATIVE(jint, onLoadCount)(JNIEnv*, jclass) { return jniOnLoadCount(); }
+JS_TEST_NATIVE(jint, onLoadCount)(JNIEnv*, jclass) {
+    return jniOnLoadCount();
+}
 
-JS_TEST_NATIVE(jint, onLoadResult)(JNIEnv*, jclass) { return jniOnLoadResult(); }
+JS_TEST_NATIVE(jint, onLoadResult)(JNIEnv*, jclass) {
+    return jniOnLoadResult();
+}
 
 // True when the engine holds the VM this thread runs in.
 JS_TEST_NATIVE(jboolean, engineHasThisVM)(JNIEnv* env, jclass) {
@@ -44,10 +48,18 @@ JS_TEST_NATIVE(jboolean, usesJniHostCalls)(JNIEnv*, jclass) {
     return &engine::hostCalls() == &engine::jni::jniHostCalls() ? JNI_TRUE : JNI_FALSE;
 }
 
-JS_TEST_NATIVE(void, startBanner)(JNIEnv*, jclass) { AAABridge::startBanner(); }
-JS_TEST_NATIVE(void, showBanner)(JNIEnv*, jclass) { AAABridge::showBanner(); }
-JS_TEST_NATIVE(void, hideBanner)(JNIEnv*, jclass) { AAABridge::hideBanner(); }
-JS_TEST_NATIVE(void, showOfferWall)(JNIEnv*, jclass) { AAABridge::showOfferWall(); }
+JS_TEST_NATIVE(void, startBanner)(JNIEnv*, jclass) {
+    AAABridge::startBanner();
+}
+JS_TEST_NATIVE(void, showBanner)(JNIEnv*, jclass) {
+    AAABridge::showBanner();
+}
+JS_TEST_NATIVE(void, hideBanner)(JNIEnv*, jclass) {
+    AAABridge::hideBanner();
+}
+JS_TEST_NATIVE(void, showOfferWall)(JNIEnv*, jclass) {
+    AAABridge::showOfferWall();
+}
 
 // The package id arrives as raw bytes so that the test can hand over bytes that are not UTF-8.
 JS_TEST_NATIVE(void, showMoreGames)(JNIEnv* env, jclass, jbyteArray utf8) {

@@ -140,7 +140,9 @@ std::string lineRef(int line, const std::string& what) {
     return "line " + std::to_string(line) + ": " + what;
 }
 
-std::string errnoText(int err) { return std::string(strerror(err)); }
+std::string errnoText(int err) {
+    return std::string(strerror(err));
+}
 
 std::string folderOf(const std::string& path) {
     size_t slash = path.find_last_of('/');
@@ -200,8 +202,8 @@ StoreParseResult parseStoreText(const char* data, size_t size) {
     if (!headerEnd || header != kHeader) {
         result.unreadable = true;
         if (header.compare(0, sizeof(kHeaderPrefix) - 1, kHeaderPrefix) == 0 && headerEnd)
-            result.error = "unknown format version '" +
-                           header.substr(sizeof(kHeaderPrefix) - 1, 16) + "'";
+            result.error =
+                "unknown format version '" + header.substr(sizeof(kHeaderPrefix) - 1, 16) + "'";
         else
             result.error = "not a settings file (bad first line)";
         return result;
@@ -297,11 +299,11 @@ void FileKeyValueBackend::load(std::map<std::string, StoredValue>& into) {
 
     int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT) return;  // first run
+        if (errno == ENOENT || errno == ENOTDIR) return;  // first run
         protectFile_ = true;
         protectReason_ = "it could not be read at start (" + errnoText(errno) + ")";
-        logWarning("settings file %s could not be read: %s; starting with defaults",
-                   path_.c_str(), errnoText(errno).c_str());
+        logWarning("settings file %s could not be read: %s; starting with defaults", path_.c_str(),
+                   errnoText(errno).c_str());
         return;
     }
     struct stat st {};
@@ -328,13 +330,12 @@ void FileKeyValueBackend::load(std::map<std::string, StoredValue>& into) {
     if (!readError.empty()) {
         protectFile_ = true;
         protectReason_ = "it could not be read at start (" + readError + ")";
-        logWarning("settings file %s could not be read: %s; starting with defaults",
-                   path_.c_str(), readError.c_str());
+        logWarning("settings file %s could not be read: %s; starting with defaults", path_.c_str(),
+                   readError.c_str());
         return;
     }
     if (st.st_size > kMaxFileSize) {
-        moveAside("far too large to be a settings file (" + std::to_string(st.st_size) +
-                  " bytes)");
+        moveAside("far too large to be a settings file (" + std::to_string(st.st_size) + " bytes)");
         return;
     }
 
@@ -363,16 +364,18 @@ bool FileKeyValueBackend::moveAside(const std::string& reason) {
         break;
     }
     if (!damagedCopy_.empty()) {
-        logWarning("settings file %s is damaged (%s); kept as %s, defaults used for what could "
-                   "not be read",
-                   path_.c_str(), reason.c_str(), damagedCopy_.c_str());
+        logWarning(
+            "settings file %s is damaged (%s); kept as %s, defaults used for what could "
+            "not be read",
+            path_.c_str(), reason.c_str(), damagedCopy_.c_str());
         protectFile_ = false;
         return true;
     }
     const std::string why = errnoText(errno);
-    logWarning("settings file %s is damaged (%s) and could not be moved aside (%s); defaults "
-               "used for what could not be read, and the file is left as it is",
-               path_.c_str(), reason.c_str(), why.c_str());
+    logWarning(
+        "settings file %s is damaged (%s) and could not be moved aside (%s); defaults "
+        "used for what could not be read, and the file is left as it is",
+        path_.c_str(), reason.c_str(), why.c_str());
     protectFile_ = true;
     protectReason_ = "it is damaged and could not be moved aside";
     return false;
@@ -395,8 +398,8 @@ bool FileKeyValueBackend::save(const std::map<std::string, StoredValue>& values)
     std::string temp = path_ + ".tmp-XXXXXX";
     int fd = mkstemp(&temp[0]);
     if (fd < 0) {
-        logError("settings file %s not written: cannot create a temporary file: %s",
-                 path_.c_str(), errnoText(errno).c_str());
+        logError("settings file %s not written: cannot create a temporary file: %s", path_.c_str(),
+                 errnoText(errno).c_str());
         return false;
     }
     const char* step = nullptr;

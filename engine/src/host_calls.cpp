@@ -46,8 +46,7 @@ void RecordingHostCalls::callStaticVoid(const std::string& className, const std:
 }
 
 void RecordingHostCalls::callStaticVoidString(const std::string& className,
-                                              const std::string& method,
-                                              const std::string& value) {
+                                              const std::string& method, const std::string& value) {
     logDebug("host call %s.%s(\"%s\")", className.c_str(), method.c_str(), value.c_str());
     HostRequest request;
     request.className = className;
@@ -84,7 +83,9 @@ HostCalls& hostCalls() {
     return current ? *current : nativeHostStandIn();
 }
 
-void setHostCalls(HostCalls* calls) { g_current.store(calls, std::memory_order_release); }
+void setHostCalls(HostCalls* calls) {
+    g_current.store(calls, std::memory_order_release);
+}
 
 std::string modifiedUtf8FromUtf8(const std::string& utf8) {
     std::string out;

@@ -20,6 +20,8 @@ const std::string& assetRoot() { return root(); }
 
 std::string assetPath(const std::string& name) {
     if (name.empty() || name[0] == '/') return name;
+    // Names resolved next to an asset (a sheet's texture) already carry the root.
+    if (!root().empty() && name.compare(0, root().size(), root()) == 0) return name;
     return root() + name;
 }
 

@@ -5,6 +5,10 @@
 
 #include <zlib.h>
 
+#if defined(JS_HAVE_LIBDEFLATE)
+#include <libdeflate.h>
+#endif
+
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -17,6 +21,8 @@ namespace {
 constexpr size_t kHeaderSize = 32;
 constexpr uint32_t kPixelFormatRgba8888 = 1;
 constexpr uint16_t kFlagPremultiplied = 1;
+constexpr uint16_t kFlagRowDelta = 2;
+constexpr uint16_t kKnownFlags = kFlagPremultiplied | kFlagRowDelta;
 constexpr uint32_t kMaxSide = 8192;
 
 TextureKey& currentKey() {
@@ -72,11 +78,98 @@ void storeWords(std::vector<uint32_t>& words) {
 #endif
 }
 
+// Adds each row to the one below it, top to bottom; plain loops over restrict pointers so the
+// compiler vectorises them.
+void undoRowDelta(uint8_t* pixels, size_t stride, uint32_t rows) {
+    for (uint32_t y = 1; y < rows; ++y) {
+        const uint8_t* __restrict above = pixels + size_t(y - 1) * stride;
+        uint8_t* __restrict row = pixels + size_t(y) * stride;
+        for (size_t i = 0; i < stride; ++i)
+            row[i] = uint8_t(row[i] + above[i]);
+    }
+}
+
 std::string format(const char* fmt, unsigned long long a, unsigned long long b = 0) {
     char buffer[160];
     std::snprintf(buffer, sizeof buffer, fmt, a, b);
     return buffer;
 }
+
+// Inflates a whole zlib stream into exactly `expected` bytes; anything else is damage.
+#if defined(JS_HAVE_LIBDEFLATE)
+// libdeflate inflates a whole buffer two to three times faster than zlib, which is most of a
+// large sheet's load time.
+bool inflateExactly(const uint8_t* in, size_t inLength, uint8_t* out, size_t expected,
+                    std::string& error) {
+    libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+    if (!d) {
+        error = "texture container: out of memory starting to inflate";
+        return false;
+    }
+    size_t usedIn = 0, produced = 0;
+    const libdeflate_result rc =
+        libdeflate_zlib_decompress_ex(d, in, inLength, out, expected, &usedIn, &produced);
+    libdeflate_free_decompressor(d);
+    if (rc == LIBDEFLATE_INSUFFICIENT_SPACE) {
+        error =
+            format("texture container inflates to more than width*height*4 = %llu bytes", expected);
+        return false;
+    }
+    if (rc != LIBDEFLATE_SUCCESS) {
+        error = "texture container zlib stream is damaged: bad or truncated data";
+        return false;
+    }
+    if (produced != expected) {
+        error = format("texture container inflates to %llu bytes, width*height*4 is %llu", produced,
+                       expected);
+        return false;
+    }
+    if (usedIn != inLength) {
+        error = format("texture container has %llu bytes after the end of its zlib stream",
+                       inLength - usedIn);
+        return false;
+    }
+    return true;
+}
+#else
+bool inflateExactly(const uint8_t* in, size_t inLength, uint8_t* out, size_t expected,
+                    std::string& error) {
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK) {
+        error = "texture container: zlib could not start inflating";
+        return false;
+    }
+    zs.next_in = const_cast<uint8_t*>(in);
+    zs.avail_in = uInt(inLength);
+    zs.next_out = out;
+    zs.avail_out = uInt(expected);
+    const int rc = inflate(&zs, Z_FINISH);
+    const size_t produced = zs.total_out;
+    const size_t leftIn = zs.avail_in;
+    const bool outputFull = zs.avail_out == 0;
+    const std::string zlibMessage = zs.msg ? zs.msg : "it ends early";
+    inflateEnd(&zs);
+    if (rc == Z_BUF_ERROR && outputFull) {
+        error =
+            format("texture container inflates to more than width*height*4 = %llu bytes", expected);
+        return false;
+    }
+    if (rc != Z_STREAM_END) {
+        error = "texture container zlib stream is damaged: " + zlibMessage;
+        return false;
+    }
+    if (produced != expected) {
+        error = format("texture container inflates to %llu bytes, width*height*4 is %llu", produced,
+                       expected);
+        return false;
+    }
+    if (leftIn != 0) {
+        error = format("texture container has %llu bytes after the end of its zlib stream", leftIn);
+        return false;
+    }
+    return true;
+}
+#endif
 
 }  // namespace
 
@@ -151,11 +244,16 @@ std::vector<uint8_t> encodeTextureContainer(const Image& image, const TextureKey
                  image.width, image.height);
         return {};
     }
+    // Shaded art changes little from one row to the next: the differences compress far better.
+    const size_t stride = size_t(image.width) * 4;
+    std::vector<uint8_t> rows(image.rgba);
+    for (size_t i = rows.size(); i-- > stride;)
+        rows[i] = uint8_t(rows[i] - rows[i - stride]);
     uLongf streamLength = compressBound(uLong(pixelBytes));
     std::vector<uint8_t> out(kHeaderSize + paddedLength(streamLength), 0);
     // Level 6 is zlib's usual balance; the generator runs once per build, loading runs every start.
-    if (compress2(out.data() + kHeaderSize, &streamLength, image.rgba.data(), uLong(pixelBytes),
-                  6) != Z_OK) {
+    if (compress2(out.data() + kHeaderSize, &streamLength, rows.data(), uLong(pixelBytes), 6) !=
+        Z_OK) {
         logError("texture container: zlib could not compress a %dx%d image", image.width,
                  image.height);
         return {};
@@ -167,7 +265,7 @@ std::vector<uint8_t> encodeTextureContainer(const Image& image, const TextureKey
     uint8_t* h = out.data();
     std::memcpy(h, kTextureContainerMagic, 4);
     write16(h + 4, kTextureContainerVersion);
-    write16(h + 6, image.premultiplied ? kFlagPremultiplied : 0);
+    write16(h + 6, uint16_t(kFlagRowDelta | (image.premultiplied ? kFlagPremultiplied : 0)));
     write32(h + 8, uint32_t(image.width));
     write32(h + 12, uint32_t(image.height));
     write32(h + 16, kPixelFormatRgba8888);
@@ -207,7 +305,7 @@ bool decodeTextureContainer(const uint8_t* data, size_t size, const TextureKey& 
                        kTextureContainerVersion);
         return false;
     }
-    if ((flags & ~kFlagPremultiplied) != 0 || reserved != 0) {
+    if ((flags & ~kKnownFlags) != 0 || reserved != 0) {
         error = format("texture container header has unknown flags 0x%llx or reserved 0x%llx set",
                        flags, reserved);
         return false;
@@ -264,39 +362,8 @@ bool decodeTextureContainer(const uint8_t* data, size_t size, const TextureKey& 
     image.premultiplied = (flags & kFlagPremultiplied) != 0;
     image.rgba.resize(expected);
 
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK) {
-        error = "texture container: zlib could not start inflating";
-        return false;
-    }
-    zs.next_in = const_cast<uint8_t*>(stream);
-    zs.avail_in = streamLength;
-    zs.next_out = image.rgba.data();
-    zs.avail_out = uInt(expected);
-    const int rc = inflate(&zs, Z_FINISH);
-    const size_t produced = zs.total_out;
-    const size_t leftIn = zs.avail_in;
-    const bool outputFull = zs.avail_out == 0;
-    const std::string zlibMessage = zs.msg ? zs.msg : "it ends early";
-    inflateEnd(&zs);
-    if (rc == Z_BUF_ERROR && outputFull) {
-        error =
-            format("texture container inflates to more than width*height*4 = %llu bytes", expected);
-        return false;
-    }
-    if (rc != Z_STREAM_END) {
-        error = "texture container zlib stream is damaged: " + zlibMessage;
-        return false;
-    }
-    if (produced != expected) {
-        error = format("texture container inflates to %llu bytes, width*height*4 is %llu", produced,
-                       expected);
-        return false;
-    }
-    if (leftIn != 0) {
-        error = format("texture container has %llu bytes after the end of its zlib stream", leftIn);
-        return false;
-    }
+    if (!inflateExactly(stream, streamLength, image.rgba.data(), expected, error)) return false;
+    if (flags & kFlagRowDelta) undoRowDelta(image.rgba.data(), size_t(width) * 4, height);
     out = std::move(image);
     return true;
 }

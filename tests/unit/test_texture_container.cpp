@@ -102,12 +102,12 @@ void put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
 // Assembles a container around an arbitrary stream with a correct CRC, so that the checks behind
 // the CRC (inflate, sizes, padding) can be reached.
 std::vector<uint8_t> assemble(uint32_t w, uint32_t h, const std::vector<uint8_t>& stream,
-                              uint8_t padByte = 0) {
+                              uint8_t padByte = 0, uint16_t flags = 0) {
     size_t padded = std::max<size_t>((stream.size() + 3) / 4 * 4, 8);
     std::vector<uint8_t> file(32 + padded, 0);
     std::memcpy(file.data(), "JSTX", 4);
     put16(file, 4, 1);
-    put16(file, 6, 0);
+    put16(file, 6, flags);
     put32(file, 8, w);
     put32(file, 12, h);
     put32(file, 16, 1);
@@ -134,13 +134,36 @@ std::vector<uint8_t> zlibOf(const std::vector<uint8_t>& raw, int level = 6) {
 TEST(TextureContainer, PayloadIsEncipheredUnderTheKey) {
     const Image picture = patterned(16, 16, false);
     const std::vector<uint8_t> file = engine::encodeTextureContainer(picture, kKey);
-    const std::vector<uint8_t> plain = zlibOf(picture.rgba);
-    ASSERT_GT(file.size(), 32 + plain.size() - 1);
-    EXPECT_NE(0, std::memcmp(file.data() + 32, plain.data(), 8));
+    ASSERT_GT(file.size(), 40u);
+    // A readable zlib stream would start with its header, 78 9C at the level the encoder uses.
+    EXPECT_FALSE(file[32] == 0x78 && file[33] == 0x9C);
     const std::vector<uint8_t> other =
         engine::encodeTextureContainer(picture, TextureKey{1, 2, 3, 4});
     ASSERT_EQ(other.size(), file.size());
     EXPECT_NE(0, std::memcmp(other.data() + 32, file.data() + 32, file.size() - 32));
+}
+
+// Files may store rows as they are (flag bit 1 clear) or as differences from the row above.
+TEST(TextureContainer, ReadsPlainAndDifferencedRows) {
+    const Image picture = patterned(6, 4, false);
+    std::vector<uint8_t> deltas = picture.rgba;
+    const size_t stride = 6 * 4;
+    for (size_t i = deltas.size(); i-- > stride;)
+        deltas[i] = uint8_t(deltas[i] - deltas[i - stride]);
+    const struct {
+        const char* what;
+        std::vector<uint8_t> file;
+    } cases[] = {
+        {"plain rows", assemble(6, 4, zlibOf(picture.rgba))},
+        {"differenced rows", assemble(6, 4, zlibOf(deltas), 0, 2)},
+    };
+    for (const auto& c : cases) {
+        Image out;
+        std::string error;
+        ASSERT_TRUE(engine::decodeTextureContainer(c.file.data(), c.file.size(), kKey, out, error))
+            << c.what << ": " << error;
+        EXPECT_TRUE(out.rgba == picture.rgba) << c.what;
+    }
 }
 
 struct Damage {
@@ -244,8 +267,7 @@ TEST(TextureContainer, RefusesEveryKindOfDamageWithOneReason) {
         {"bytes after the zlib stream",
          [&](std::vector<uint8_t>) { return assemble(20, 10, trailing); },
          "after the end of its zlib stream"},
-        {"padding not zero",
-         [&](std::vector<uint8_t>) { return assemble(20, 10, stored, 0x5A); },
+        {"padding not zero", [&](std::vector<uint8_t>) { return assemble(20, 10, stored, 0x5A); },
          "padding is not zero"},
     };
     for (const Damage& c : cases) {

@@ -51,7 +51,9 @@ void GlStateCache::blendFunc(GLenum src, GLenum dst) {
     if (src == blendSrc_ && dst == blendDst_) return;
     blendSrc_ = src;
     blendDst_ = dst;
-    glBlendFunc(src, dst);
+    // Alpha always adds coverage, whatever the colour factors: pictures drawn into a render
+    // target keep the alpha that composes them correctly later.
+    glBlendFuncSeparate(src, dst, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     ++calls_;
 }
 

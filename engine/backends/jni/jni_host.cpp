@@ -20,7 +20,9 @@ void detachThread(void* vm) {
     if (vm) static_cast<JavaVM*>(vm)->DetachCurrentThread();
 }
 
-void makeDetachKey() { pthread_key_create(&g_detachKey, detachThread); }
+void makeDetachKey() {
+    pthread_key_create(&g_detachKey, detachThread);
+}
 
 // Looks up a static method; on failure clears the pending Java exception and returns false.
 bool findStatic(JNIEnv* env, const std::string& className, const std::string& method,
@@ -49,9 +51,13 @@ void dropThrown(JNIEnv* env, const std::string& className, const std::string& me
 
 }  // namespace
 
-void setJavaVM(JavaVM* vm) { g_vm.store(vm, std::memory_order_release); }
+void setJavaVM(JavaVM* vm) {
+    g_vm.store(vm, std::memory_order_release);
+}
 
-JavaVM* javaVM() { return g_vm.load(std::memory_order_acquire); }
+JavaVM* javaVM() {
+    return g_vm.load(std::memory_order_acquire);
+}
 
 JNIEnv* currentEnv() {
     JavaVM* vm = javaVM();

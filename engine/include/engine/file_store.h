@@ -9,7 +9,7 @@
 //   b 1 eweqq                 one line per value: kind, value, key
 //   i 7 fdsafwefa1
 //   i -12 some key with spaces
-//   end 3 5c2d9a1e            number of value lines, CRC-32 (8 lowercase hex digits)
+//   end 3 49e1cefd            number of value lines, CRC-32 (8 lowercase hex digits)
 //
 // - kind is "b" (boolean, value 0 or 1) or "i" (32-bit signed integer in canonical decimal: an
 //   optional "-", no "+", no leading zeros, no "-0").
@@ -23,7 +23,9 @@
 //   taken from it.
 // - Otherwise every well-formed value line is kept (the first one wins for a repeated key) and
 //   every bad line, a missing or wrong "end" line, a count or checksum mismatch, or bytes after
-//   the "end" line make the file damaged. A truncated file keeps what it had before the cut.
+//   the "end" line make the file damaged. A truncated file keeps its complete lines; the line
+//   that was cut is dropped, since its number may be cut too.
+// - A file over 4 MiB is not a settings file: it is moved aside unread.
 // - A damaged file is renamed to "<file>.damaged-N" with the smallest N not yet taken, and one
 //   warning names the file, the reason and the new name. The next flush writes a fresh file.
 // - A key whose value has the other kind ("eweqq" stored as an integer) is just data: it is kept
@@ -53,7 +55,7 @@ StoreParseResult parseStoreText(const char* data, size_t size);
 std::string formatStoreText(const std::map<std::string, StoredValue>& values);
 
 class FileKeyValueBackend : public KeyValueBackend {
-public:
+  public:
     // `path` is the store file; its folder is created on the first flush when missing.
     explicit FileKeyValueBackend(std::string path);
 
@@ -70,7 +72,7 @@ public:
     // Where the last load put a damaged file; empty when nothing was moved aside.
     const std::string& damagedCopy() const { return damagedCopy_; }
 
-private:
+  private:
     bool moveAside(const std::string& reason);
 
     std::string path_;

@@ -20,7 +20,7 @@ void premultiplyAlpha(Image& image);
 // Divides colour by alpha in place (no-op when not premultiplied); what file writers need.
 void unpremultiplyAlpha(Image& image);
 
-// Decodes PNG, JPEG, uncompressed big-endian TIFF (as particle files embed) or the game's
+// Decodes PNG, JPEG, uncompressed 8-bit RGB(A) TIFF (as particle files embed) or the game's
 // encrypted texture container, recognised by signature, not by name. On failure returns false and
 // sets `error` to one line naming what is wrong (the caller adds the file name).
 bool decodeImage(const uint8_t* data, size_t size, Image& out, std::string& error);

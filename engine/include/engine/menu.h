@@ -50,6 +50,7 @@ public:
         return item;
     }
     static MenuItemSprite* create(Node* normal, Node* selected);
+    using MenuItem::init;
     bool init(Node* normal, Node* selected);
     const char* typeName() const override { return "MenuItemSprite"; }
 

@@ -28,6 +28,7 @@ public:
     static constexpr float kDeceleration = 0.95f;
 
     static ScrollView* create(const Size& viewSize, Node* container);
+    using Layer::init;
     bool init(const Size& viewSize, Node* container);
     const char* typeName() const override { return "ScrollView"; }
 

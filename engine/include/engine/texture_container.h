@@ -4,7 +4,9 @@
 // Layout (all integers little-endian):
 //   0  4  magic "JSTX"
 //   4  2  version (1)
-//   6  2  flags (bit 0: pixels are premultiplied)
+//   6  2  flags (bit 0: pixels are premultiplied; bit 1: every row but the first is stored as
+//         its byte-wise difference, modulo 256, from the row above, which halves the size of
+//         shaded art and the time to decipher it)
 //   8  4  width in pixels
 //  12  4  height in pixels
 //  16  4  pixel format (1 = RGBA8888)
@@ -40,7 +42,7 @@ constexpr uint8_t kTextureContainerMagic[4] = {'J', 'S', 'T', 'X'};
 constexpr uint16_t kTextureContainerVersion = 1;
 
 bool isTextureContainer(const uint8_t* data, size_t size);
-// Compresses and enciphers an RGBA image.
+// Compresses and enciphers an RGBA image (rows stored as differences).
 std::vector<uint8_t> encodeTextureContainer(const Image& image, const TextureKey& key);
 // Deciphers and inflates; false with a one-line reason on a wrong key, truncation or damage.
 bool decodeTextureContainer(const uint8_t* data, size_t size, const TextureKey& key, Image& out,

@@ -40,6 +40,7 @@ protected:
 class TransitionFade : public TransitionScene {
 public:
     static TransitionFade* create(float duration, Scene* scene);
+    using Scene::init;
     bool init(float duration, Scene* scene) { return initWithDuration(duration, scene); }
     const char* typeName() const override { return "TransitionFade"; }
     void visit(Renderer& renderer, const AffineTransform& parentTransform) override;
@@ -50,6 +51,7 @@ public:
 class TransitionPageTurn : public TransitionScene {
 public:
     static TransitionPageTurn* create(float duration, Scene* scene, bool backwards);
+    using Scene::init;
     bool init(float duration, Scene* scene, bool backwards);
     const char* typeName() const override { return "TransitionPageTurn"; }
     bool isBackwards() const { return backwards_; }

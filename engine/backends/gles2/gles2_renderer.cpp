@@ -1,0 +1,528 @@
+#include "engine_gles2/gles2_renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/particle_system.h"
+#include "engine/sprite.h"
+#include "engine/texture.h"
+#include "engine/texture_cache.h"
+#include "page_curl.h"
+
+namespace engine {
+namespace gles2 {
+
+namespace {
+
+const void* byteOffset(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+
+void transformQuad(const Quad& in, const AffineTransform& t, Quad& out) {
+    out = in;
+    for (QuadVertex* v : {&out.bl, &out.br, &out.tl, &out.tr}) {
+        const float x = v->x, y = v->y;
+        v->x = t.a * x + t.c * y + t.tx;
+        v->y = t.b * x + t.d * y + t.ty;
+    }
+}
+
+}  // namespace
+
+GlesRenderer::GlesRenderer() {
+    quads_.reserve(kMaxQuadsPerBatch);
+    Texture2D::setReleaseHook(&GlesRenderer::textureDied, this);
+}
+
+GlesRenderer::~GlesRenderer() {
+    Texture2D::setReleaseHook(nullptr, nullptr);
+    // The context may be gone already (a host tearing down); deleting into no context is harmless.
+    if (!ready_) return;
+    for (auto& entry : uploads_) glDeleteTextures(1, &entry.second.name);
+    for (auto& entry : uploads_) const_cast<Texture2D*>(entry.first)->setName(0);
+    uploads_.clear();
+    pageTarget_.destroy(state_);
+    const GLuint buffers[] = {quadBuffer_, indexBuffer_, stripBuffer_};
+    glDeleteBuffers(3, buffers);
+    programs_.destroy();
+}
+
+bool GlesRenderer::init() {
+    ready_ = false;
+    state_.invalidate();
+    if (!programs_.loadBuiltIns()) return false;
+    if (!makeBuffers()) return false;
+    texturedColor_ = programs_.find(ProgramKey::PositionTextureColor);
+    color_ = programs_.find(ProgramKey::PositionColor);
+    state_.applyDefaults();
+    ready_ = true;
+    return true;
+}
+
+bool GlesRenderer::makeBuffers() {
+    quadBuffer_ = indexBuffer_ = stripBuffer_ = 0;
+    GLuint buffers[3] = {0, 0, 0};
+    glGenBuffers(3, buffers);
+    quadBuffer_ = buffers[0];
+    indexBuffer_ = buffers[1];
+    stripBuffer_ = buffers[2];
+    // Two triangles a quad, corners in the order bottom-left, bottom-right, top-left, top-right.
+    std::vector<GLushort> indices(kMaxQuadsPerBatch * 6);
+    for (std::size_t i = 0; i < kMaxQuadsPerBatch; ++i) {
+        const auto base = static_cast<GLushort>(i * 4);
+        GLushort* q = &indices[i * 6];
+        q[0] = base;
+        q[1] = static_cast<GLushort>(base + 1);
+        q[2] = static_cast<GLushort>(base + 2);
+        q[3] = static_cast<GLushort>(base + 2);
+        q[4] = static_cast<GLushort>(base + 1);
+        q[5] = static_cast<GLushort>(base + 3);
+    }
+    state_.bindElementBuffer(indexBuffer_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)),
+                 indices.data(), GL_STATIC_DRAW);
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        logError("the renderer's buffers could not be made (GL error 0x%04x)", error);
+        return false;
+    }
+    return true;
+}
+
+void GlesRenderer::setFramebuffer(GLuint framebuffer, int width, int height) {
+    base_.framebuffer = framebuffer;
+    base_.width = width;
+    base_.height = height;
+}
+
+// --- frames ---
+
+void GlesRenderer::beginFrame() {
+    drawCalls_ = 0;
+    if (!ready_) return;
+    quads_.clear();
+    batches_.clear();
+    targets_.clear();
+    clips_.clear();
+    savedClips_.clear();
+
+    Size design = Director::getInstance()->getWinSize();
+    if (design.width <= 0 || design.height <= 0) {
+        design = Size(static_cast<float>(base_.width), static_cast<float>(base_.height));
+    }
+    if (design != design_) {
+        design_ = design;
+        // Orthographic: design units (origin bottom left) onto the whole viewport.
+        std::fill(std::begin(projection_), std::end(projection_), 0.0f);
+        projection_[0] = 2.0f / design.width;
+        projection_[5] = 2.0f / design.height;
+        projection_[10] = -1.0f;
+        projection_[12] = -1.0f;
+        projection_[13] = -1.0f;
+        projection_[15] = 1.0f;
+        ++projectionSerial_;
+    }
+    bindTarget(base_);
+    state_.scissor(nullptr);
+    glClearColor(clear_.r, clear_.g, clear_.b, clear_.a);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
+void GlesRenderer::endFrame() {
+    if (ready_) {
+        flush();
+        const GLenum error = glGetError();
+        if (error != GL_NO_ERROR && firstTime("gles2-frame-error")) {
+            logError("the GL reported error 0x%04x while drawing a frame", error);
+        }
+    }
+    lastDrawCalls_ = drawCalls_;
+}
+
+void GlesRenderer::bindTarget(const Target& target) {
+    state_.bindFramebuffer(target.framebuffer);
+    state_.viewport(PixelRect{0, 0, target.width, target.height});
+}
+
+void GlesRenderer::loadProjection(Program& program) {
+    if (program.projectionSerial == projectionSerial_ || program.mvp < 0) return;
+    glUniformMatrix4fv(program.mvp, 1, GL_FALSE, projection_);
+    program.projectionSerial = projectionSerial_;
+}
+
+Program* GlesRenderer::useProgram(const std::string& key) {
+    Program* program = programs_.find(key);
+    if (!program || program->id == 0) {
+        if (firstTime("gles2-no-program-" + key)) {
+            logError("no shader program has the key \"%s\"; what uses it is not drawn", key.c_str());
+        }
+        return nullptr;
+    }
+    state_.useProgram(program->id);
+    loadProjection(*program);
+    return program;
+}
+
+// --- batching ---
+
+Quad* GlesRenderer::reserveQuads(GLuint texture, Program* program, const BlendFunc& blend,
+                                 std::size_t count) {
+    if (quads_.size() + count > kMaxQuadsPerBatch) flush();
+    if (batches_.empty() || batches_.back().texture != texture ||
+        batches_.back().program != program || batches_.back().blend != blend) {
+        batches_.push_back(Batch{texture, program, blend, static_cast<uint32_t>(quads_.size()), 0});
+    }
+    batches_.back().quadCount += static_cast<uint32_t>(count);
+    const std::size_t first = quads_.size();
+    quads_.resize(first + count);
+    return &quads_[first];
+}
+
+void GlesRenderer::flush() {
+    if (quads_.empty()) {
+        batches_.clear();
+        return;
+    }
+    state_.bindArrayBuffer(quadBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads_.size() * sizeof(Quad)),
+                 quads_.data(), GL_STREAM_DRAW);
+    state_.bindElementBuffer(indexBuffer_);
+    constexpr GLsizei stride = sizeof(QuadVertex);
+    glVertexAttribPointer(kAttribPosition, 2, GL_FLOAT, GL_FALSE, stride,
+                          byteOffset(offsetof(QuadVertex, x)));
+    glVertexAttribPointer(kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
+                          byteOffset(offsetof(QuadVertex, u)));
+    glVertexAttribPointer(kAttribColor, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          byteOffset(offsetof(QuadVertex, r)));
+    for (const Batch& batch : batches_) {
+        if (batch.quadCount == 0) continue;
+        Program& program = *batch.program;
+        state_.useProgram(program.id);
+        loadProjection(program);
+        state_.enableAttributes(program.attributes);
+        if (program.sampler >= 0) state_.bindTexture(batch.texture);
+        state_.blendFunc(batch.blend.src, batch.blend.dst);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.quadCount * 6), GL_UNSIGNED_SHORT,
+                       byteOffset(static_cast<std::size_t>(batch.firstQuad) * 6 * sizeof(GLushort)));
+        ++drawCalls_;
+    }
+    quads_.clear();
+    batches_.clear();
+}
+
+// --- what nodes draw ---
+
+void GlesRenderer::drawSprite(const Sprite& sprite, const AffineTransform& transform) {
+    if (!ready_) return;
+    const GLuint name = textureName(sprite.getTexture());
+    if (name == 0) return;
+    sprite.buildQuad(transform, *reserveQuads(name, texturedColor_, sprite.getBlendFunc(), 1));
+}
+
+void GlesRenderer::drawColorRect(const Size& size, const Color4B& color, uint8_t opacity,
+                                 const AffineTransform& t) {
+    if (!ready_ || opacity == 0 || color.a == 0) return;
+    const unsigned a = static_cast<unsigned>(color.a) * opacity / 255;
+    const auto r = static_cast<uint8_t>(color.r * a / 255), g = static_cast<uint8_t>(color.g * a / 255),
+               b = static_cast<uint8_t>(color.b * a / 255);
+    Quad& q = *reserveQuads(0, color_, BlendFunc::ALPHA_PREMULTIPLIED, 1);
+    const float w = size.width, h = size.height;
+    const Vec2 corners[4] = {t.apply(Vec2(0, 0)), t.apply(Vec2(w, 0)), t.apply(Vec2(0, h)),
+                             t.apply(Vec2(w, h))};
+    QuadVertex* vertices[4] = {&q.bl, &q.br, &q.tl, &q.tr};
+    for (int i = 0; i < 4; ++i) {
+        QuadVertex& v = *vertices[i];
+        v.x = corners[i].x;
+        v.y = corners[i].y;
+        v.u = v.v = 0;
+        v.r = r;
+        v.g = g;
+        v.b = b;
+        v.a = static_cast<uint8_t>(a);
+    }
+}
+
+void GlesRenderer::drawParticles(const ParticleSystem& system, const AffineTransform& transform) {
+    if (!ready_) return;
+    const GLuint name = textureName(system.getTexture());
+    if (name == 0) return;
+    const Quad* source = system.quads();
+    std::size_t left = system.quadCount();
+    while (left > 0) {
+        const std::size_t n = std::min(left, kMaxQuadsPerBatch);
+        Quad* out = reserveQuads(name, texturedColor_, system.getBlendFunc(), n);
+        for (std::size_t i = 0; i < n; ++i) transformQuad(source[i], transform, out[i]);
+        source += n;
+        left -= n;
+    }
+}
+
+void GlesRenderer::drawTriangleStrip(const TriangleStrip& strip, const AffineTransform& t) {
+    if (!ready_ || !strip.positions || strip.vertexCount < 3) return;
+    const std::string key = strip.program ? strip.program : ProgramKey::PositionTexture;
+    Program* program = programs_.find(key);
+    if (!program || program->id == 0) {
+        useProgram(key);  // logs once
+        return;
+    }
+    GLuint name = 0;
+    if (program->sampler >= 0) {
+        name = textureName(strip.texture);
+        if (name == 0) {
+            if (!strip.texture && firstTime("gles2-strip-no-texture")) {
+                logWarning("a triangle strip with the textured program %s has no texture; not drawn",
+                           key.c_str());
+            }
+            return;
+        }
+    }
+    flush();
+    // Positions in world space and texture coordinates, interleaved.
+    stripVertices_.resize(strip.vertexCount * 4);
+    for (std::size_t i = 0; i < strip.vertexCount; ++i) {
+        const Vec2 p = t.apply(strip.positions[i]);
+        float* v = &stripVertices_[i * 4];
+        v[0] = p.x;
+        v[1] = p.y;
+        v[2] = strip.texCoords ? strip.texCoords[i].x : 0.0f;
+        v[3] = strip.texCoords ? strip.texCoords[i].y : 0.0f;
+    }
+    state_.bindArrayBuffer(stripBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stripVertices_.size() * sizeof(float)),
+                 stripVertices_.data(), GL_STREAM_DRAW);
+    constexpr GLsizei stride = 4 * sizeof(float);
+    glVertexAttribPointer(kAttribPosition, 2, GL_FLOAT, GL_FALSE, stride, byteOffset(0));
+    glVertexAttribPointer(kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
+                          byteOffset(2 * sizeof(float)));
+    state_.useProgram(program->id);
+    loadProjection(*program);
+    // A program that also reads colours sees plain white: the strip carries none.
+    const uint32_t arrays = attributeBit(kAttribPosition) | attributeBit(kAttribTexCoord);
+    state_.enableAttributes(program->attributes & arrays);
+    if (program->attributes & attributeBit(kAttribColor)) glVertexAttrib4f(kAttribColor, 1, 1, 1, 1);
+    if (program->sampler >= 0) state_.bindTexture(name);
+    state_.blendFunc(strip.blend.src, strip.blend.dst);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(strip.vertexCount));
+    ++drawCalls_;
+}
+
+// --- clipping ---
+
+void GlesRenderer::pushClip(const Rect& designRect) {
+    if (!ready_) return;
+    flush();
+    const Target& target = targets_.empty() ? base_ : targets_.back();
+    const float sx = design_.width > 0 ? static_cast<float>(target.width) / design_.width : 1.0f;
+    const float sy = design_.height > 0 ? static_cast<float>(target.height) / design_.height : 1.0f;
+    int x0 = static_cast<int>(std::floor(designRect.minX() * sx + 0.5f));
+    int y0 = static_cast<int>(std::floor(designRect.minY() * sy + 0.5f));
+    int x1 = static_cast<int>(std::floor(designRect.maxX() * sx + 0.5f));
+    int y1 = static_cast<int>(std::floor(designRect.maxY() * sy + 0.5f));
+    if (!clips_.empty()) {
+        // Nested clips show only what both let through.
+        const PixelRect& outer = clips_.back();
+        x0 = std::max(x0, outer.x);
+        y0 = std::max(y0, outer.y);
+        x1 = std::min(x1, outer.x + outer.width);
+        y1 = std::min(y1, outer.y + outer.height);
+    }
+    clips_.push_back(PixelRect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)});
+    applyClip();
+}
+
+void GlesRenderer::popClip() {
+    if (!ready_) return;
+    if (clips_.empty()) {
+        if (firstTime("gles2-pop-clip")) logWarning("popClip without a matching pushClip; ignored");
+        return;
+    }
+    flush();
+    clips_.pop_back();
+    applyClip();
+}
+
+void GlesRenderer::applyClip() { state_.scissor(clips_.empty() ? nullptr : &clips_.back()); }
+
+// --- the page turn ---
+
+void GlesRenderer::drawPageTurn(Node& behind, Node& page, float curl, const AffineTransform& t) {
+    if (!ready_ || curl <= 0.0f) {
+        behind.visit(*this, t);
+        page.visit(*this, t);
+        return;
+    }
+    const Target& outer = targets_.empty() ? base_ : targets_.back();
+    std::string error;
+    if (!pageTarget_.resize(outer.width, outer.height, state_, error)) {
+        if (firstTime("gles2-page-target")) logError("the page turn is drawn flat: %s", error.c_str());
+        behind.visit(*this, t);
+        page.visit(*this, t);
+        return;
+    }
+    // The page is drawn into its own picture, then the scene behind, then the picture curled.
+    flush();
+    savedClips_.push_back(clips_);
+    clips_.clear();
+    applyClip();
+    targets_.push_back(Target{pageTarget_.framebuffer(), pageTarget_.width(), pageTarget_.height()});
+    bindTarget(targets_.back());
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    page.visit(*this, t);
+    flush();
+    targets_.pop_back();
+    bindTarget(targets_.empty() ? base_ : targets_.back());
+    clips_ = savedClips_.back();
+    savedClips_.pop_back();
+    applyClip();
+
+    behind.visit(*this, t);
+    if (curl < 1.0f) drawCurledPage(pageTarget_.texture(), curl);
+}
+
+void GlesRenderer::drawCurledPage(GLuint texture, float curl) {
+    static thread_local std::vector<Quad> cells;
+    buildCurledPage(design_, curl, PageCurlGrid{}, cells);
+    std::size_t done = 0;
+    while (done < cells.size()) {
+        const std::size_t n = std::min(cells.size() - done, kMaxQuadsPerBatch);
+        Quad* out = reserveQuads(texture, texturedColor_, BlendFunc::ALPHA_PREMULTIPLIED, n);
+        std::copy(cells.begin() + static_cast<std::ptrdiff_t>(done),
+                  cells.begin() + static_cast<std::ptrdiff_t>(done + n), out);
+        done += n;
+    }
+}
+
+// --- textures ---
+
+GLuint GlesRenderer::textureName(Texture2D* texture) {
+    if (!texture) return 0;
+    if (texture == lastTexture_ && texture->getName() == lastUpload_.name &&
+        texture->generation() == lastUpload_.generation) {
+        return lastUpload_.name;
+    }
+    auto it = uploads_.find(texture);
+    Upload* known = it == uploads_.end() ? nullptr : &it->second;
+    GLuint name = 0;
+    if (known && known->name == texture->getName() && known->generation == texture->generation()) {
+        name = known->name;
+    } else {
+        name = upload(texture, known);
+    }
+    if (name != 0) {
+        lastTexture_ = texture;
+        lastUpload_ = uploads_[texture];
+    }
+    return name;
+}
+
+GLuint GlesRenderer::upload(Texture2D* texture, Upload* known) {
+    if (texture->pixels().rgba.empty()) {
+        // Pixels go once uploaded; after a lost context (or a reload) they come from the file.
+        if (texture->getSource().empty()) {
+            if (firstTime("gles2-no-pixels-" + std::to_string(reinterpret_cast<uintptr_t>(texture)))) {
+                logError("a texture made in memory has no pixels left to upload; it is not drawn");
+            }
+            return 0;
+        }
+        Image image;
+        std::string error;
+        if (!loadImageFile(texture->getSource(), image, error)) {
+            if (firstTime("gles2-reload-" + texture->getSource())) {
+                logError("uploading a texture again: %s", error.c_str());
+            }
+            return 0;
+        }
+        texture->replacePixels(image);
+    }
+    const Image& pixels = texture->pixels();
+    GLuint name = known ? known->name : 0;
+    if (name == 0) glGenTextures(1, &name);
+    state_.bindTexture(name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pixels.width, pixels.height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, pixels.rgba.data());
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        if (firstTime("gles2-upload-" + texture->getSource())) {
+            logError("texture %s (%dx%d) could not be uploaded (GL error 0x%04x)",
+                     texture->getSource().empty() ? "from memory" : texture->getSource().c_str(),
+                     pixels.width, pixels.height, error);
+        }
+        if (!known) {
+            state_.forgetTexture(name);
+            glDeleteTextures(1, &name);
+        }
+        return 0;
+    }
+    texture->setName(name);
+    uploads_[texture] = Upload{name, texture->generation()};
+    // File-backed pictures can be read again; the GPU copy is the one that counts now.
+    if (!texture->getSource().empty()) texture->dropPixels();
+    return name;
+}
+
+void GlesRenderer::textureDied(const Texture2D* texture, uint32_t name, void* self) {
+    auto* renderer = static_cast<GlesRenderer*>(self);
+    if (renderer->lastTexture_ == texture) renderer->lastTexture_ = nullptr;
+    auto it = renderer->uploads_.find(texture);
+    // A handle left over from a lost context is not ours to delete.
+    if (it == renderer->uploads_.end() || it->second.name != name) return;
+    renderer->flush();  // pending quads may still sample it
+    renderer->state_.forgetTexture(name);
+    GLuint dead = name;
+    glDeleteTextures(1, &dead);
+    renderer->uploads_.erase(it);
+}
+
+// --- a lost context ---
+
+void GlesRenderer::invalidateStateCache() { state_.invalidate(); }
+
+bool GlesRenderer::reloadDefaultPrograms() {
+    if (programs_.find(ProgramKey::PositionTextureColor) == nullptr) {
+        if (!programs_.loadBuiltIns()) return false;
+    } else if (!programs_.reload()) {
+        return false;
+    }
+    texturedColor_ = programs_.find(ProgramKey::PositionTextureColor);
+    color_ = programs_.find(ProgramKey::PositionColor);
+    return texturedColor_ && color_ && texturedColor_->id && color_->id;
+}
+
+bool GlesRenderer::initPrimitives() {
+    quads_.clear();
+    batches_.clear();
+    pageTarget_.forget();
+    uploads_.clear();
+    lastTexture_ = nullptr;
+    const bool ok = makeBuffers();
+    ready_ = ok && texturedColor_ && color_ && texturedColor_->id && color_->id;
+    return ok;
+}
+
+void GlesRenderer::applyDefaultGLState() { state_.applyDefaults(); }
+
+bool GlesRenderer::recoverLostContext() {
+    invalidateStateCache();
+    bool ok = reloadDefaultPrograms();
+    ok = initPrimitives() && ok;
+    const int failed = TextureCache::getInstance().reloadAllTextures();
+    applyDefaultGLState();
+    if (failed > 0) logWarning("%d texture(s) could not be read again after the GL context was lost", failed);
+    return ok;
+}
+
+bool GlesRenderer::readPixels(Image& out) {
+    if (!ready_) return false;
+    flush();
+    bindTarget(base_);
+    return readFramebuffer(base_.width, base_.height, out);
+}
+
+}  // namespace gles2
+}  // namespace engine

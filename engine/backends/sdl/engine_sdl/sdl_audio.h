@@ -1,0 +1,66 @@
+// Desktop sound through SDL_mixer: the background track on SDL_mixer's music channel (looped,
+// paused and resumed from the same place) and effects on mixing channels, each started effect
+// known by a 32-bit id that stops it.
+//
+// What it supports: MP3 (and WAV, OGG) music and effects, decoded once and kept; stop by id and
+// stop all; a missing or unreadable file is logged once and then ignored, so the game plays on.
+// Opening falls back to SDL's dummy driver when the machine has no sound device.
+#pragma once
+
+#include <SDL_mixer.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio.h"
+
+namespace engine {
+namespace sdl {
+
+class SdlMixerAudio : public AudioBackend {
+public:
+    // Opens the audio device (the dummy driver when no other opens) and SDL_mixer. Null, with the
+    // reason in `error`, when not even that works.
+    static std::unique_ptr<SdlMixerAudio> open(std::string& error);
+    ~SdlMixerAudio() override;
+    SdlMixerAudio(const SdlMixerAudio&) = delete;
+    SdlMixerAudio& operator=(const SdlMixerAudio&) = delete;
+
+    void playMusic(const std::string& file, bool loop) override;
+    void pauseMusic() override;
+    void resumeMusic() override;
+    void stopMusic() override;
+    bool isMusicPlaying() const override;
+    uint32_t playEffect(const std::string& file) override;
+    void stopEffect(uint32_t id) override;
+    void stopAllEffects() override;
+    void preloadEffect(const std::string& file) override;
+    void preloadMusic(const std::string& file) override;
+
+    // The SDL audio driver in use ("pulseaudio", "alsa", "dummy", ...).
+    const std::string& driver() const { return driver_; }
+    // Whether the effect with this id is still sounding.
+    bool isEffectPlaying(uint32_t id) const;
+    // Seconds into the current track (where supported by the decoder), -1 when unknown.
+    double musicPosition() const;
+
+private:
+    SdlMixerAudio() = default;
+    Mix_Chunk* effect(const std::string& file);
+    Mix_Music* music(const std::string& file);
+    int channelOf(uint32_t id) const;
+
+    std::string driver_;
+    std::map<std::string, Mix_Chunk*> effects_;
+    std::map<std::string, Mix_Music*> tracks_;
+    std::vector<uint32_t> channelIds_;  // the id of the effect each channel played last
+    Mix_Music* current_ = nullptr;
+    bool paused_ = false;
+    uint32_t lastId_ = 0;
+};
+
+}  // namespace sdl
+}  // namespace engine

@@ -1,0 +1,103 @@
+// The desktop platform: an SDL2 window with a GLES 2 context and vsync, the design area stretched
+// over it (exact fit), SDL input turned into touches and keys, and the frame loop with measured
+// time steps.
+//
+// What it supports:
+//  - a resizable window (or the desktop in fullscreen); resizing re-fits the design area;
+//  - the mouse as one touch and touch screens as touch sets (see InputTranslator);
+//  - minimising or losing focus calls the application's background hook, restoring it the
+//    foreground hook; the first frame after coming back steps 1/60 s, not the time away;
+//  - closing the window ends the loop; so does Director::end();
+//  - a hook before every frame, so tests can push synthetic SDL events, and frame capture.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/image.h"
+#include "engine_gles2/gles2_renderer.h"
+#include "engine_sdl/sdl_input.h"
+
+namespace engine {
+
+class Application;
+
+namespace sdl {
+
+struct WindowOptions {
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
+    std::string title = "Juice Storm";
+};
+
+class Host {
+public:
+    Host();
+    ~Host();
+    Host(const Host&) = delete;
+    Host& operator=(const Host&) = delete;
+
+    // Opens the window, the GL context and the renderer, and gives the director a GL view (frame
+    // = window size) and the renderer. False with a one-line reason otherwise; noDisplay() then
+    // tells whether the machine simply has no display to open a window on.
+    bool open(const WindowOptions& options, std::string& error);
+    bool noDisplay() const { return noDisplay_; }
+
+    // Launches the application, then runs frames until the window closes or the game ends.
+    // Returns 0, or 1 when the application failed to launch.
+    int run(Application& app);
+
+    // Called at the start of every loop turn with the number of frames drawn so far.
+    void setFrameHook(std::function<void(uint64_t frames)> hook) { frameHook_ = std::move(hook); }
+    // Reads the next frame drawn into `into` just before it is shown.
+    void captureNextFrame(Image* into) { capture_ = into; }
+    // Called once, right after the first frame is shown.
+    void setFirstFrameCallback(std::function<void()> callback) { firstFrame_ = std::move(callback); }
+
+    uint64_t framesDrawn() const { return frames_; }
+    std::size_t lastDrawCalls() const { return renderer_ ? renderer_->drawCalls() : 0; }
+    SDL_Window* window() const { return window_; }
+    gles2::GlesRenderer* renderer() const { return renderer_.get(); }
+    bool inBackground() const { return background_; }
+
+    // Called by the GL view when a frame is done.
+    void present();
+
+private:
+    void close();
+    void pumpEvents(Application& app);
+    void windowEvent(const SDL_WindowEvent& event, Application& app);
+    void updateLifecycle(Application& app);
+    void refit();
+
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    std::unique_ptr<gles2::GlesRenderer> renderer_;
+    InputTranslator input_;
+    std::function<void(uint64_t)> frameHook_;
+    std::function<void()> firstFrame_;
+    Image* capture_ = nullptr;
+    bool noDisplay_ = false;
+    bool quit_ = false;
+    bool minimized_ = false, focused_ = true, background_ = false;
+    bool resetClock_ = true;
+    uint64_t frames_ = 0;
+};
+
+// The folder the game keeps its settings in: $XDG_DATA_HOME/juicestorm, else
+// ~/.local/share/juicestorm; "" when neither can be worked out.
+std::string userDataFolder();
+// Makes the settings store a file in `folder` (created on the first flush). Returns its path.
+std::string installFileStore(const std::string& folder);
+// Makes SDL_mixer the engine's audio (the dummy driver when there is no sound card). False, with
+// the silent backend left in place and one log line, when no audio opens at all.
+bool installAudio();
+
+}  // namespace sdl
+}  // namespace engine

@@ -1,0 +1,194 @@
+#include "engine_sdl/sdl_audio.h"
+
+#include <SDL.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+#include "engine/log.h"
+#include "engine/texture_cache.h"
+
+namespace engine {
+namespace sdl {
+
+namespace {
+
+constexpr int kFirstChannels = 16;
+
+bool readable(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
+constexpr int kMostChannels = 64;
+
+// Opens SDL audio and the mixer on the driver SDL picks, or on `forced`.
+bool openDevice(const char* forced, std::string& error) {
+    if (forced) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, forced, SDL_HINT_OVERRIDE);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        error = Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlMixerAudio> SdlMixerAudio::open(std::string& error) {
+    std::string first;
+    bool opened = openDevice(nullptr, first);
+    if (!opened) {
+        // No sound card (a server, CI): the dummy driver plays into nothing, in real time.
+        std::string second;
+        opened = openDevice("dummy", second);
+        if (!opened) {
+            error = "no audio device opens (" + first + "; dummy driver: " + second + ")";
+            return nullptr;
+        }
+        logInfo("no sound device (%s); sound goes to SDL's dummy driver", first.c_str());
+    }
+    // MP3 support comes from a decoder library SDL_mixer loads here; WAV needs none.
+    if ((Mix_Init(MIX_INIT_MP3) & MIX_INIT_MP3) == 0) {
+        logWarning("SDL_mixer has no MP3 decoder (%s); MP3 sounds will not play", Mix_GetError());
+    }
+    std::unique_ptr<SdlMixerAudio> audio(new SdlMixerAudio());
+    const char* driver = SDL_GetCurrentAudioDriver();
+    audio->driver_ = driver ? driver : "";
+    audio->channelIds_.assign(static_cast<size_t>(Mix_AllocateChannels(kFirstChannels)), 0);
+    return audio;
+}
+
+SdlMixerAudio::~SdlMixerAudio() {
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    for (auto& entry : effects_) {
+        if (entry.second) Mix_FreeChunk(entry.second);
+    }
+    for (auto& entry : tracks_) {
+        if (entry.second) Mix_FreeMusic(entry.second);
+    }
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+Mix_Chunk* SdlMixerAudio::effect(const std::string& file) {
+    auto it = effects_.find(file);
+    if (it != effects_.end()) return it->second;
+    const std::string path = assetPath(file);
+    // A file that does not load stays null here, so it is reported once and not tried again.
+    Mix_Chunk* chunk = nullptr;
+    if (!readable(path)) {
+        logWarning("sound effect %s cannot be played: there is no such file", path.c_str());
+    } else if (!(chunk = Mix_LoadWAV(path.c_str()))) {
+        logWarning("sound effect %s cannot be played: %s", path.c_str(), Mix_GetError());
+    }
+    effects_[file] = chunk;
+    return chunk;
+}
+
+Mix_Music* SdlMixerAudio::music(const std::string& file) {
+    auto it = tracks_.find(file);
+    if (it != tracks_.end()) return it->second;
+    const std::string path = assetPath(file);
+    Mix_Music* track = nullptr;
+    if (!readable(path)) {
+        logWarning("music %s cannot be played: there is no such file", path.c_str());
+    } else if (!(track = Mix_LoadMUS(path.c_str()))) {
+        logWarning("music %s cannot be played: %s", path.c_str(), Mix_GetError());
+    }
+    tracks_[file] = track;
+    return track;
+}
+
+void SdlMixerAudio::playMusic(const std::string& file, bool loop) {
+    Mix_Music* track = music(file);
+    Mix_HaltMusic();
+    paused_ = false;
+    current_ = nullptr;
+    if (!track) return;
+    if (Mix_PlayMusic(track, loop ? -1 : 1) != 0) {
+        if (firstTime("sdl-music-play-" + file)) {
+            logWarning("music %s does not start: %s", file.c_str(), Mix_GetError());
+        }
+        return;
+    }
+    current_ = track;
+}
+
+void SdlMixerAudio::pauseMusic() {
+    if (!current_ || !Mix_PlayingMusic()) return;
+    Mix_PauseMusic();
+    paused_ = true;
+}
+
+void SdlMixerAudio::resumeMusic() {
+    if (!paused_) return;
+    Mix_ResumeMusic();
+    paused_ = false;
+}
+
+void SdlMixerAudio::stopMusic() {
+    Mix_HaltMusic();
+    current_ = nullptr;
+    paused_ = false;
+}
+
+bool SdlMixerAudio::isMusicPlaying() const {
+    return current_ != nullptr && !paused_ && Mix_PlayingMusic() != 0;
+}
+
+double SdlMixerAudio::musicPosition() const {
+    if (!current_) return -1.0;
+    return Mix_GetMusicPosition(current_);
+}
+
+uint32_t SdlMixerAudio::playEffect(const std::string& file) {
+    Mix_Chunk* chunk = effect(file);
+    if (!chunk) return 0;
+    int channel = Mix_PlayChannel(-1, chunk, 0);
+    if (channel < 0 && static_cast<int>(channelIds_.size()) < kMostChannels) {
+        // Every channel is busy: a burst of cuts. Mix more at once rather than drop the sound.
+        const int more = std::min(kMostChannels, static_cast<int>(channelIds_.size()) * 2);
+        channelIds_.resize(static_cast<size_t>(Mix_AllocateChannels(more)), 0);
+        channel = Mix_PlayChannel(-1, chunk, 0);
+    }
+    if (channel < 0) {
+        if (firstTime("sdl-effect-channels")) {
+            logWarning("all %zu sound channels are busy; an effect was dropped", channelIds_.size());
+        }
+        return 0;
+    }
+    if (++lastId_ == 0) ++lastId_;  // 0 means "did not play"
+    channelIds_[static_cast<size_t>(channel)] = lastId_;
+    return lastId_;
+}
+
+int SdlMixerAudio::channelOf(uint32_t id) const {
+    if (id == 0) return -1;
+    for (size_t c = 0; c < channelIds_.size(); ++c) {
+        if (channelIds_[c] == id) return static_cast<int>(c);
+    }
+    return -1;
+}
+
+bool SdlMixerAudio::isEffectPlaying(uint32_t id) const {
+    const int channel = channelOf(id);
+    return channel >= 0 && Mix_Playing(channel) != 0;
+}
+
+void SdlMixerAudio::stopEffect(uint32_t id) {
+    // A channel that has gone on to another effect has another id, so that effect is spared.
+    const int channel = channelOf(id);
+    if (channel >= 0) Mix_HaltChannel(channel);
+}
+
+void SdlMixerAudio::stopAllEffects() { Mix_HaltChannel(-1); }
+
+void SdlMixerAudio::preloadEffect(const std::string& file) { effect(file); }
+
+void SdlMixerAudio::preloadMusic(const std::string& file) { music(file); }
+
+}  // namespace sdl
+}  // namespace engine

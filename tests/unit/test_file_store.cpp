@@ -1,0 +1,349 @@
+// The settings file: its exact text format, values surviving a new process (a new backend on the
+// same file), damaged files kept aside with the readable values salvaged, failed writes reported,
+// and a writer killed at random moments never leaving a mixed or broken file behind.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "engine/file_store.h"
+#include "engine/log.h"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Values = std::map<std::string, StoredValue>;
+
+StoredValue B(bool v) {
+    return StoredValue{StoredValue::Kind::Bool, v ? 1 : 0};
+}
+StoredValue I(int32_t v) {
+    return StoredValue{StoredValue::Kind::Int, v};
+}
+
+bool same(const Values& a, const Values& b) {
+    if (a.size() != b.size()) return false;
+    for (const auto& e : a) {
+        auto it = b.find(e.first);
+        if (it == b.end() || it->second.kind != e.second.kind || it->second.value != e.second.value)
+            return false;
+    }
+    return true;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+class FileStoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "js-store-XXXXXX").string();
+        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+        dir_ = pattern;
+        path_ = dir_ + "/settings.txt";
+        previousSink_ = setLogSink([this](LogLevel level, const std::string& text) {
+            if (level >= LogLevel::Warning) logged_.push_back(text);
+        });
+    }
+    void TearDown() override {
+        setLogSink(previousSink_);
+        std::error_code ignored;
+        fs::remove_all(dir_, ignored);
+    }
+
+    Values load(const std::string& path) {
+        FileKeyValueBackend backend(path);
+        Values values;
+        backend.load(values);
+        return values;
+    }
+    std::vector<std::string> filesInDir() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir_))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string dir_, path_;
+    std::vector<std::string> logged_;
+    LogSink previousSink_;
+};
+
+const Values kSample = {{"eweqq", B(true)},
+                        {"fewwfw", B(false)},
+                        {"fdsafwefa1", I(17)},
+                        {"t_2_l_13", I(3)},
+                        {"ts_2_ls_13", I(-250)}};
+
+TEST(StoreFormat, TextIsTheDocumentedLayout) {
+    // The checksums were worked out separately (zlib.crc32 over the lines before "end").
+    EXPECT_EQ(formatStoreText({{"eweqq", B(true)}, {"a%b c", I(-7)}}),
+              "juicestorm-store 1\n"
+              "i -7 a%25b c\n"
+              "b 1 eweqq\n"
+              "end 2 2daa0361\n");
+    EXPECT_EQ(formatStoreText({}), "juicestorm-store 1\nend 0 87791da3\n");
+}
+
+TEST(StoreFormat, KnownFileParses) {
+    const std::string text =
+        "juicestorm-store 1\n"
+        "b 1 eweqq\n"
+        "i -7 a%25b c\n"
+        "end 2 e1b188ee\n";
+    StoreParseResult r = parseStoreText(text.data(), text.size());
+    EXPECT_EQ(r.error, "");
+    EXPECT_TRUE(same(r.values, {{"eweqq", B(true)}, {"a%b c", I(-7)}}));
+}
+
+TEST_F(FileStoreTest, ValuesComeBackInANewBackend) {
+    const std::vector<Values> cases = {
+        {},
+        kSample,
+        {{"min", I(INT32_MIN)}, {"max", I(INT32_MAX)}, {"zero", I(0)}, {"off", B(false)}},
+        {{"", I(1)}, {" leading and trailing ", I(2)}, {"100%", I(3)}, {"%41", I(4)}},
+        {{std::string("tab\tnew\nline\r\x7f", 15), B(true)}, {std::string("nul\0key", 7), I(5)}},
+        {{"fr\xc3\xbc"
+          "chte \xe6\x97\xa5",
+          I(6)},
+         {"end 3 00000000", I(7)},
+         {"b 1 x", I(8)}},
+        {{std::string(5000, 'k'), I(9)}},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        {
+            FileKeyValueBackend writer(path_);
+            ASSERT_TRUE(writer.save(cases[i])) << "case " << i;
+        }
+        EXPECT_TRUE(same(load(path_), cases[i])) << "case " << i;
+    }
+    EXPECT_TRUE(logged_.empty());
+}
+
+TEST_F(FileStoreTest, MissingFileIsAnEmptyStoreAndMissingFoldersAreCreated) {
+    const std::string nested = dir_ + "/a/b/c/settings.txt";
+    EXPECT_TRUE(load(nested).empty());
+    FileKeyValueBackend backend(nested);
+    ASSERT_TRUE(backend.save(kSample));
+    EXPECT_TRUE(same(load(nested), kSample));
+    EXPECT_TRUE(logged_.empty());
+}
+
+struct DamageCase {
+    const char* name;
+    std::string text;
+    Values salvaged;     // what must still be read
+    const char* reason;  // part of the warning
+};
+
+TEST_F(FileStoreTest, DamagedFilesAreKeptAsideAndTheReadableValuesSalvaged) {
+    const std::string good = formatStoreText(kSample);
+    std::string flipped = good;
+    flipped[good.find("i 17 ") + 3] = '9';  // a value changed behind the checksum's back
+    const std::string header = "juicestorm-store 1\n";
+    const std::vector<DamageCase> cases = {
+        {"empty", "", {}, "empty"},
+        {"garbage", std::string("\x89PNG\r\n\x1a\n\0\0\0", 11), {}, "bad first line"},
+        {"newer version", "juicestorm-store 2\nb 1 eweqq\nend 1 00000000\n", {}, "version"},
+        {"no end line",
+         header + "b 0 eweqq\ni 4 fdsafwefa1\n",
+         {{"eweqq", B(false)}, {"fdsafwefa1", I(4)}},
+         "no end line"},
+        {"cut inside a number", header + "b 0 eweqq\ni 41", {{"eweqq", B(false)}}, "truncated"},
+        {"bad line",
+         header + "b 0 eweqq\nzzz\ni 4 fdsafwefa1\nend 3 00000000\n",
+         {{"eweqq", B(false)}, {"fdsafwefa1", I(4)}},
+         "line 3"},
+        {"boolean of 2", header + "b 2 eweqq\ni 4 x\nend 2 00000000\n", {{"x", I(4)}}, "boolean"},
+        {"number out of range",
+         header + "i 2147483648 big\ni 1 x\nend 2 00000000\n",
+         {{"x", I(1)}},
+         "bad number"},
+        {"leading zero", header + "i 07 x\nend 1 00000000\n", {}, "bad number"},
+        {"unknown kind", header + "s 1 name\nend 1 00000000\n", {}, "unknown value kind"},
+        {"bad escape", header + "i 1 a%4\nend 1 00000000\n", {}, "escape"},
+        {"repeated key", header + "i 1 x\ni 2 x\nend 2 00000000\n", {{"x", I(1)}}, "repeated"},
+        {"checksum", flipped,
+         [] {
+             Values v = kSample;
+             v["fdsafwefa1"] = I(19);
+             return v;
+         }(),
+         "checksum"},
+        {"count", header + "i 1 x\nend 5 00000000\n", {{"x", I(1)}}, "counts 5"},
+        {"data after the end", good + "i 5 late\n", kSample, "after the end"},
+        {"windows line ends", header + "i 1 x\r\nend 1 00000000\r\n", {}, "line 2"},
+    };
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(path_, c.text);
+        logged_.clear();
+        FileKeyValueBackend backend(path_);
+        Values values;
+        backend.load(values);
+        EXPECT_TRUE(same(values, c.salvaged));
+        ASSERT_EQ(logged_.size(), 1u);
+        EXPECT_NE(logged_[0].find(path_), std::string::npos) << logged_[0];
+        EXPECT_NE(logged_[0].find(c.reason), std::string::npos) << logged_[0];
+        // The damaged file is kept byte for byte under a new name; the store name is free.
+        ASSERT_FALSE(backend.damagedCopy().empty());
+        EXPECT_NE(logged_[0].find(backend.damagedCopy()), std::string::npos);
+        EXPECT_EQ(readFile(backend.damagedCopy()), c.text);
+        EXPECT_FALSE(fs::exists(path_));
+        // The next flush writes a sound file and leaves the damaged copy alone.
+        ASSERT_TRUE(backend.save(values));
+        EXPECT_TRUE(same(load(path_), values));
+        EXPECT_EQ(readFile(backend.damagedCopy()), c.text);
+        fs::remove(backend.damagedCopy());
+    }
+}
+
+TEST_F(FileStoreTest, EveryTruncationKeepsOnlyTrueValues) {
+    const std::string good = formatStoreText(kSample);
+    for (size_t cut = 0; cut < good.size(); ++cut) {
+        writeFile(path_, good.substr(0, cut));
+        FileKeyValueBackend backend(path_);
+        Values values;
+        backend.load(values);
+        for (const auto& v : values) {
+            auto it = kSample.find(v.first);
+            ASSERT_NE(it, kSample.end()) << "cut at " << cut << " invented " << v.first;
+            EXPECT_EQ(it->second.value, v.second.value) << "cut at " << cut;
+        }
+        EXPECT_FALSE(backend.damagedCopy().empty()) << "cut at " << cut;
+        fs::remove(backend.damagedCopy());
+    }
+}
+
+TEST_F(FileStoreTest, AnEarlierDamagedCopyIsNeverOverwritten) {
+    writeFile(path_ + ".damaged-1", "first");
+    writeFile(path_ + ".damaged-3", "third");
+    writeFile(path_, "second");
+    FileKeyValueBackend first(path_);
+    Values values;
+    first.load(values);
+    EXPECT_EQ(first.damagedCopy(), path_ + ".damaged-2");
+    writeFile(path_, "fourth");
+    FileKeyValueBackend second(path_);
+    second.load(values);
+    EXPECT_EQ(second.damagedCopy(), path_ + ".damaged-4");
+    EXPECT_EQ(readFile(path_ + ".damaged-1"), "first");
+    EXPECT_EQ(readFile(path_ + ".damaged-2"), "second");
+    EXPECT_EQ(readFile(path_ + ".damaged-3"), "third");
+    EXPECT_EQ(readFile(path_ + ".damaged-4"), "fourth");
+}
+
+TEST_F(FileStoreTest, LeftoverTemporaryFilesAreRemovedAtLoad) {
+    FileKeyValueBackend writer(path_);
+    ASSERT_TRUE(writer.save(kSample));
+    writeFile(path_ + ".tmp-abc123", "half a file");
+    writeFile(dir_ + "/other.tmp-abc123", "not ours");
+    EXPECT_TRUE(same(load(path_), kSample));
+    EXPECT_EQ(filesInDir(), (std::vector<std::string>{"other.tmp-abc123", "settings.txt"}));
+}
+
+TEST_F(FileStoreTest, FailedWritesReturnFalseAndNameTheFileAndTheReason) {
+    // A folder on the way is a plain file: the folder cannot be made.
+    writeFile(dir_ + "/blocker", "x");
+    FileKeyValueBackend blocked(dir_ + "/blocker/settings.txt");
+    Values values;
+    blocked.load(values);
+    logged_.clear();
+    EXPECT_FALSE(blocked.save(kSample));
+    ASSERT_EQ(logged_.size(), 1u);
+    EXPECT_NE(logged_[0].find(dir_ + "/blocker/settings.txt"), std::string::npos);
+    EXPECT_NE(logged_[0].find(strerror(ENOTDIR)), std::string::npos) << logged_[0];
+
+    // The store name is taken by a folder: it cannot be read, so it is never written over.
+    fs::create_directory(path_);
+    writeFile(path_ + "/keep", "precious");
+    FileKeyValueBackend odd(path_);
+    logged_.clear();
+    odd.load(values);
+    EXPECT_TRUE(values.empty());
+    EXPECT_EQ(logged_.size(), 1u);
+    EXPECT_FALSE(odd.save(kSample));
+    EXPECT_EQ(readFile(path_ + "/keep"), "precious");
+    EXPECT_EQ(filesInDir(), (std::vector<std::string>{"blocker", "settings.txt"}));
+}
+
+// A child process flushes two complete states in turn as fast as it can; the parent kills it
+// with SIGKILL at random moments. Whatever is left must load cleanly as one state or the other.
+TEST_F(FileStoreTest, AKilledWriterLeavesTheOldOrTheNewFileNeverAMix) {
+    Values a = kSample;
+    Values b;
+    for (int i = 0; i < 300; ++i)
+        b["level " + std::to_string(i)] = I(i * 7919);
+    {
+        FileKeyValueBackend first(path_);
+        ASSERT_TRUE(first.save(a));
+    }
+    std::mt19937 rng(12345);
+    int sawA = 0, sawB = 0, leftovers = 0;
+    for (int round = 0; round < 200; ++round) {
+        int ready[2];
+        ASSERT_EQ(pipe(ready), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(ready[0]);
+            FileKeyValueBackend writer(path_);
+            if (write(ready[1], "r", 1) != 1) _exit(3);
+            for (unsigned n = 0;; ++n)
+                writer.save(n % 2 ? a : b);
+        }
+        close(ready[1]);
+        char byte;
+        ASSERT_EQ(read(ready[0], &byte, 1), 1);
+        close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(rng() % 8000));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+
+        for (const std::string& name : filesInDir())
+            if (name.find(".tmp-") != std::string::npos) ++leftovers;
+        logged_.clear();
+        FileKeyValueBackend reader(path_);
+        Values values;
+        reader.load(values);
+        ASSERT_TRUE(logged_.empty()) << "round " << round << ": " << logged_[0];
+        ASSERT_TRUE(reader.damagedCopy().empty());
+        if (same(values, a)) {
+            ++sawA;
+        } else {
+            ASSERT_TRUE(same(values, b)) << "round " << round << ": neither state";
+            ++sawB;
+        }
+    }
+    EXPECT_EQ(filesInDir(), std::vector<std::string>{"settings.txt"});
+    RecordProperty("states_a", sawA);
+    RecordProperty("states_b", sawB);
+    RecordProperty("kills_during_a_write", leftovers);
+}
+
+}  // namespace
