@@ -103,6 +103,7 @@ void ParticleSystem::setTexture(Texture2D* texture) {
 void ParticleSystem::onEnter() { Node::onEnter(); }
 
 void ParticleSystem::resetSystem() {
+    scheduleUpdate();
     active_ = true;
     elapsed_ = 0;
     emitCounter_ = 0;
@@ -228,9 +229,10 @@ void ParticleSystem::update(float dt) {
     }
     buildQuads();
 
-    if (!active_ && count_ == 0 && autoRemove_ && parent_) {
+    if (!active_ && count_ == 0) {
+        // Finished: nothing moves until it is reset, so it stops costing a step every frame.
         unscheduleUpdate();
-        removeFromParentAndCleanup(true);
+        if (autoRemove_ && parent_) removeFromParentAndCleanup(true);
     }
 }
 

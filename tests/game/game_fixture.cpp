@@ -1,5 +1,7 @@
 #include "game_fixture.h"
 
+#include "support/scratch_assets.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -27,82 +29,13 @@ using engine::Size;
 using engine::Vec2;
 
 namespace jstest {
-namespace {
-
-engine::Image solid(int w, int h) {
-    engine::Image image;
-    image.width = w;
-    image.height = h;
-    image.rgba.assign(static_cast<std::size_t>(w * h * 4), 255);
-    return image;
-}
-
-void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string particleFile(int maxParticles) {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-           "<key>emitterType</key><integer>0</integer>"
-           "<key>maxParticles</key><integer>" +
-           std::to_string(maxParticles) +
-           "</integer>"
-           "<key>duration</key><real>0.2</real>"
-           "<key>particleLifespan</key><real>0.5</real>"
-           "<key>speed</key><real>200</real><key>angleVariance</key><real>180</real>"
-           "<key>startParticleSize</key><real>16</real>"
-           "<key>startColorRed</key><real>1</real><key>startColorAlpha</key><real>1</real>"
-           "<key>blendFuncSource</key><integer>1</integer><key>blendFuncDestination</key><integer>771</integer>"
-           "<key>textureFileName</key><string>spark.png</string>"
-           "</dict></plist>\n";
-}
-
-// Every frame the gameplay scene names, at the size it is tested with.
-std::vector<std::pair<std::string, Size>> frameList() {
-    std::vector<std::pair<std::string, Size>> frames;
-    auto add = [&](const std::string& name, float w, float h) { frames.emplace_back(name, Size(w, h)); };
-    for (int n = 1; n <= 15; ++n) {
-        add("fruitkt" + std::to_string(n) + ".png", kFruitSize, kFruitSize);
-        add("fruitkt" + std::to_string(n) + "_1.png", 60, 100);
-        add("fruitkt" + std::to_string(n) + "_2.png", 60, 100);
-    }
-    for (int n = 1; n <= 10; ++n) add("ktbomb" + std::to_string(n) + ".png", 90, 110);
-    for (const char* name : {"caihkt.png", "kttimeclick.png"}) add(name, kFruitSize, kFruitSize);
-    for (const char* name : {"caihkt1.png", "caihkt2.png", "kttimeclick_1.png", "kttimeclick_2.png"}) add(name, 60, 100);
-    for (const char* family : {"yellow00", "green00", "white00", "red00", "juhong00", "zengse"}) {
-        for (int k = 1; k <= 73; k += 3) add(family + std::to_string(k) + ".png", 200, 200);
-    }
-    for (const char* digits : {"t", "y", "g", "num", "gp", "numb", "numj", "cb", "nn", "gd", "numd"}) {
-        for (int d = 0; d <= 9; ++d) add(digits + std::to_string(d) + ".png", 22, 30);
-    }
-    for (int n = 1; n <= 4; ++n) add("ktgamebg" + std::to_string(n) + ".png", 1280, 720);
-    for (const char* name : {"ktbest.png", "kttag.png", "ktjt.png", "ktclock.png", "ktsstar2.png", "ktsstar.png",
-                             "cloud.png", "ktgood.png", "ktgreat.png", "ktexcellent.png", "ktamazing.png"}) {
-        add(name, 60, 60);
-    }
-    add("kttargetbg.png", 500, 300);
-    return frames;
-}
-
-}  // namespace
 
 void GameTest::SetUp() {
     char folder[] = "/tmp/juicestorm-game-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     assetDir_ = folder;
-    mkdir((assetDir_ + "/exit").c_str(), 0755);
-    mkdir((assetDir_ + "/kteffect").c_str(), 0755);
     std::string error;
-    ASSERT_TRUE(engine::writePng(assetDir_ + "/hb1.png", solid(200, 20), error)) << error;
-    ASSERT_TRUE(engine::writePng(assetDir_ + "/hb2.png", solid(210, 24), error)) << error;
-    ASSERT_TRUE(engine::writePng(assetDir_ + "/exit/bgbg.png", solid(64, 64), error)) << error;
-    ASSERT_TRUE(engine::writePng(assetDir_ + "/spark.png", solid(8, 8), error)) << error;
-    ASSERT_TRUE(engine::writePng(assetDir_ + "/kteffect/spark.png", solid(8, 8), error)) << error;
-    for (int n = 1; n <= 5; ++n)
-        ASSERT_TRUE(engine::writePng(assetDir_ + "/kteffect" + std::to_string(n) + ".png", solid(32, 16), error));
-    writeFile(assetDir_ + "/firestar.plist", particleFile(40));
-    for (int n : {1, 2, 3, 6, 7, 9, 10, 11, 13, 14, 15})
-        writeFile(assetDir_ + "/kteffect/effect" + std::to_string(n) + ".plist", particleFile(30));
+    ASSERT_TRUE(writeScratchAssets(assetDir_, error)) << error;
 
     platform_ = std::make_unique<engine::headless::Platform>(1280, 720);
     engine::Director::getInstance()->getOpenGLView()->setDesignResolutionSize(1280, 720,
@@ -110,11 +43,7 @@ void GameTest::SetUp() {
     engine::setAssetRoot(assetDir_);
     engine::TextureCache::getInstance().removeAllTextures();
     engine::SpriteFrameCache::getInstance().removeAll();
-    engine::Texture2D* atlas = engine::Texture2D::createWithImage(solid(64, 64), "");
-    for (const auto& f : frameList()) {
-        engine::SpriteFrameCache::getInstance().addSpriteFrame(
-            engine::SpriteFrame::create(atlas, engine::Rect(0, 0, f.second.width, f.second.height)), f.first);
-    }
+    registerScratchFrames();
     AAAUserDefaultManager::reloadForTests(std::make_unique<engine::MemoryKeyValueBackend>());
     engine::seedRandom(1234);
     engine::ParticleSystem::restartRandomSequence();

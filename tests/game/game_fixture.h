@@ -10,14 +10,13 @@
 
 #include "engine/geometry.h"
 #include "engine_headless/headless.h"
+#include "support/scratch_assets.h"
 
 class LayerGamePlay;
 class SpriteFruit;
 
 namespace jstest {
 
-// Size of every fruit picture in these tests.
-constexpr float kFruitSize = 100;
 
 class GameTest : public ::testing::Test {
 protected:

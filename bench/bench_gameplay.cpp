@@ -1,0 +1,101 @@
+// The busiest gameplay frame: 100 fruit in flight, 20 cut effects running (bursts, splashes,
+// halves) and a trail being drawn, stepped headless: the CPU cost of the update alone.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "AAAUserDefaultManager.h"
+#include "LayerGamePlay.h"
+#include "SpriteFruit.h"
+#include "engine/director.h"
+#include "engine/glview.h"
+#include "engine/key_value_store.h"
+#include "engine/particle_system.h"
+#include "engine/random.h"
+#include "engine/sprite_frame_cache.h"
+#include "engine/texture_cache.h"
+#include "engine_headless/headless.h"
+#include "support/scratch_assets.h"
+
+using engine::Vec2;
+
+namespace {
+
+struct BusyLevel {
+    std::unique_ptr<engine::headless::Platform> platform;
+    LayerGamePlay* layer = nullptr;
+    std::string dir;
+    int swipeStep = 0;
+
+    BusyLevel() {
+        char folder[] = "/tmp/juicestorm-bench-XXXXXX";
+        dir = mkdtemp(folder);
+        std::string error;
+        jstest::writeScratchAssets(dir, error);
+        platform = std::make_unique<engine::headless::Platform>(1280, 720);
+        engine::Director::getInstance()->getOpenGLView()->setDesignResolutionSize(1280, 720,
+                                                                                   engine::ResolutionPolicy::ExactFit);
+        engine::setAssetRoot(dir);
+        jstest::registerScratchFrames();
+        AAAUserDefaultManager::reloadForTests(std::make_unique<engine::MemoryKeyValueBackend>());
+        engine::seedRandom(99);
+        engine::Scene* scene = LayerGamePlay::scene(1, 1);
+        engine::Director::getInstance()->replaceScene(scene);
+        platform->step(70);  // touches are on
+        layer = static_cast<LayerGamePlay*>(scene->getChildren()[0]);
+        // 100 fruit on long flights, so they stay in the air while we measure.
+        for (int i = 0; i < 100; ++i) layer->randomOneFruit(1e6f);
+        for (int i = 0; i < 20; ++i) addCutEffect();
+        platform->touchDown(100, 700);
+    }
+    // A cut effect: a burst, a splash animation and two falling halves. The splash runs 2.5 s,
+    // so one every 7 frames keeps about 20 going.
+    void addCutEffect() {
+        engine::Retained<SpriteFruit> f(SpriteFruit::create(1 + cuts % 15));
+        layer->createDestorySprite(f, Vec2(100.0f + static_cast<float>((cuts * 53) % 1000), 400));
+        ++cuts;
+    }
+    // The game leaves finished bursts on the layer until the level ends; a level holds a few
+    // hundred at most, so the benchmark clears them now and then instead of growing forever.
+    void clearFinishedBursts() {
+        std::vector<engine::Node*> done;
+        for (engine::Node* c : layer->getChildren()) {
+            auto* p = dynamic_cast<engine::ParticleSystem*>(c);
+            if (p && !p->isActive() && p->getParticleCount() == 0) done.push_back(c);
+        }
+        for (engine::Node* c : done) layer->removeChild(c, true);
+    }
+    int cuts = 0;
+    ~BusyLevel() {
+        platform.reset();
+        engine::SpriteFrameCache::getInstance().removeAll();
+        engine::TextureCache::getInstance().removeAllTextures();
+        std::system(("rm -rf '" + dir + "'").c_str());
+    }
+    // A finger sweeping back and forth high above the fruit, so the trail keeps being drawn.
+    void moveFinger() {
+        const float x = 100.0f + static_cast<float>((swipeStep++ * 37) % 1000);
+        platform->touchMove(x, 700);
+    }
+};
+
+void BM_BusiestGameplayFrameUpdate(benchmark::State& state) {
+    BusyLevel level;
+    engine::Director* director = engine::Director::getInstance();
+    long frame = 0;
+    for (auto _ : state) {
+        level.moveFinger();
+        if (++frame % 7 == 0) level.addCutEffect();
+        if (frame % 1200 == 0) level.clearFinishedBursts();
+        director->mainLoop(1.0f / 60.0f);
+    }
+    state.counters["fruits"] = static_cast<double>(level.layer->fruits.size());
+    state.counters["nodes"] = static_cast<double>(level.layer->getChildrenCount());
+}
+BENCHMARK(BM_BusiestGameplayFrameUpdate)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,15 @@
+// A stand-in for the generated assets in tests and benchmarks: the image and particle files the
+// gameplay scene loads, written into a folder, and every sprite frame it names registered at a
+// known size (fruit are kFruitSize square).
+#pragma once
+
+#include <string>
+
+namespace jstest {
+
+constexpr float kFruitSize = 100;
+
+bool writeScratchAssets(const std::string& dir, std::string& error);
+void registerScratchFrames();
+
+}  // namespace jstest

@@ -1,0 +1,361 @@
+// Sound effects: swooshes, juicy cuts, the fuse and the explosion, and the little jingles of the
+// menus and result screens.
+#include "audio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "synth.h"
+
+namespace ag {
+
+void normalize(Sound& s, float peak) {
+    float m = 0;
+    for (float v : s.data)
+        m = std::max(m, std::fabs(v));
+    if (m < 1e-9f) return;
+    float g = peak / m;
+    for (float& v : s.data)
+        v *= g;
+}
+
+std::vector<uint8_t> wavBytes(const Sound& s) {
+    uint32_t n = uint32_t(s.data.size());
+    uint32_t dataBytes = n * 2;
+    std::vector<uint8_t> out(44 + dataBytes);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out[at + i] = uint8_t(v >> (8 * i));
+    };
+    auto put16 = [&](size_t at, uint16_t v) {
+        out[at] = uint8_t(v);
+        out[at + 1] = uint8_t(v >> 8);
+    };
+    std::memcpy(&out[0], "RIFF", 4);
+    put32(4, 36 + dataBytes);
+    std::memcpy(&out[8], "WAVEfmt ", 8);
+    put32(16, 16);
+    put16(20, 1);
+    put16(22, uint16_t(s.channels));
+    put32(24, uint32_t(s.rate));
+    put32(28, uint32_t(s.rate * s.channels * 2));
+    put16(32, uint16_t(s.channels * 2));
+    put16(34, 16);
+    std::memcpy(&out[36], "data", 4);
+    put32(40, dataBytes);
+    for (uint32_t i = 0; i < n; ++i) {
+        float v = std::max(-1.f, std::min(1.f, s.data[i]));
+        put16(44 + i * 2, uint16_t(int16_t(std::lround(v * 32767.f))));
+    }
+    return out;
+}
+
+namespace {
+
+using Buf = std::vector<float>;
+
+Buf buf(float seconds) {
+    return Buf(size_t(seconds * kRate), 0.f);
+}
+
+// A bell: sine with an inharmonic partial, struck.
+void bell(Buf& b, float at, float hz, float dur, float gain) {
+    size_t o = size_t(at * kRate), n = size_t(dur * kRate);
+    for (size_t i = 0; i < n && o + i < b.size(); ++i) {
+        float t = i / kRate;
+        float e = adEnv(t, 0.002f, dur * 0.3f);
+        float v = std::sin(kTau * hz * t) +
+                  0.35f * std::sin(kTau * hz * 2.76f * t) * std::exp(-t * 8) +
+                  0.2f * std::sin(kTau * hz * 5.4f * t) * std::exp(-t * 18);
+        b[o + i] += v * e * gain;
+    }
+}
+
+// A soft square/saw tone with a low-pass, for jingles.
+void tone(Buf& b, float at, float hz, float dur, float gain, float bright = 2500, bool saw = false,
+          float vib = 0) {
+    size_t o = size_t(at * kRate), n = size_t((dur + 0.08f) * kRate);
+    Biquad lp;
+    lp.set(Biquad::LP, bright, 0.8f);
+    float ph = 0;
+    for (size_t i = 0; i < n && o + i < b.size(); ++i) {
+        float t = i / kRate;
+        float f = hz * (1 + vib * std::sin(kTau * 5.5f * t) * std::min(1.f, t * 3));
+        ph += f / kRate;
+        ph -= std::floor(ph);
+        float v = saw ? sawAt(ph, f / kRate) : squareAt(ph, f / kRate) * 0.7f;
+        b[o + i] += lp.run(v) * arEnv(t, 0.01f, dur, 0.08f) * gain;
+    }
+}
+
+void noiseBurst(Buf& b, float at, float dur, Biquad::Type type, float f0, float f1, float q,
+                float gain, float attack, uint32_t seed) {
+    size_t o = size_t(at * kRate), n = size_t(dur * kRate);
+    Noise nz(seed);
+    Biquad f;
+    for (size_t i = 0; i < n && o + i < b.size(); ++i) {
+        float t = i / kRate, u = t / dur;
+        if (i % 32 == 0) f.set(type, f0 * std::pow(f1 / f0, u), q);
+        float e = std::min(1.f, t / attack) * std::pow(1 - u, 1.5f);
+        b[o + i] += f.run(nz.next()) * e * gain;
+    }
+}
+
+// A pitched sine that glides from f0 to f1.
+void chirp(Buf& b, float at, float f0, float f1, float dur, float gain, float decay) {
+    size_t o = size_t(at * kRate), n = size_t(dur * kRate);
+    float ph = 0;
+    for (size_t i = 0; i < n && o + i < b.size(); ++i) {
+        float t = i / kRate, u = t / dur;
+        float f = f0 * std::pow(f1 / f0, u);
+        ph += f / kRate;
+        b[o + i] += std::sin(kTau * ph) * adEnv(t, 0.002f, decay) * gain;
+    }
+}
+
+Sound mono(Buf b) {
+    Sound s;
+    s.data = std::move(b);
+    // Fade the last few milliseconds so nothing ends on a click.
+    size_t f = std::min<size_t>(s.data.size(), 200);
+    for (size_t i = 0; i < f; ++i)
+        s.data[s.data.size() - 1 - i] *= i / float(f);
+    return s;
+}
+
+Sound swoosh(const Entry&) {
+    Buf b = buf(0.34f);
+    Noise nz(7);
+    Biquad bp;
+    for (size_t i = 0; i < b.size(); ++i) {
+        float t = i / kRate, u = t / 0.34f;
+        if (i % 16 == 0)
+            bp.set(Biquad::BP, 500 + 3200 * std::sin(u * kHalfTau) * (1.1f - u * 0.5f), 1.4f);
+        float e = std::pow(std::sin(std::min(1.f, u * 1.15f) * kHalfTau), 1.6f);
+        b[i] = bp.run(nz.next()) * e;
+    }
+    return mono(b);
+}
+
+Sound cut(const Entry& e) {
+    int k = e.index;
+    Noise r(uint32_t(k) * 97 + 5);
+    Buf b = buf(0.5f);
+    // The blade: a bright, short hiss.
+    noiseBurst(b, 0, 0.05f + 0.02f * r.uni(), Biquad::HP, 3500 + 2000 * r.uni(), 6000, 0.7f, 0.5f,
+               0.002f, k);
+    // The squelch: resonant noise sweeping down.
+    float sq0 = 900 + 900 * r.uni(), sq1 = 180 + 200 * r.uni();
+    noiseBurst(b, 0.01f, 0.16f + 0.08f * r.uni(), Biquad::BP, sq0, sq1, 3.5f + 3 * r.uni(), 2.6f,
+               0.004f, k + 50);
+    // The body of the fruit: a short pitched thunk.
+    float f0 = 140 + 25 * (k % 6) + 60 * r.uni();
+    chirp(b, 0.005f, f0 * 1.8f, f0, 0.12f, 0.7f, 0.035f);
+    // Juice drops: tiny rising plips.
+    int drops = 2 + k % 4;
+    for (int i = 0; i < drops; ++i) {
+        float at = 0.07f + 0.3f * r.uni();
+        float f = 700 + 900 * r.uni();
+        chirp(b, at, f, f * 1.9f, 0.035f, 0.22f, 0.012f);
+    }
+    return mono(b);
+}
+
+Sound fuse(const Entry&) {
+    Buf b = buf(2.3f);
+    Noise nz(31);
+    Biquad hiss, crack;
+    hiss.set(Biquad::BP, 5200, 0.9f);
+    crack.set(Biquad::HP, 1800, 0.7f);
+    float pop = 0;
+    for (size_t i = 0; i < b.size(); ++i) {
+        float t = i / kRate;
+        float flutter = 0.6f + 0.4f * std::sin(kTau * 13 * t) * std::sin(kTau * 3.1f * t);
+        if (nz.uni() < 90.f / kRate) pop = 1.f;
+        pop *= 0.992f;
+        float v = hiss.run(nz.next()) * 0.5f * flutter + crack.run(nz.next() * pop) * 1.2f;
+        b[i] = v * arEnv(t, 0.05f, 2.15f, 0.15f);
+    }
+    return mono(b);
+}
+
+Sound explosion(const Entry&) {
+    Buf b = buf(2.0f);
+    Noise nz(41);
+    Biquad lp, lp2;
+    float ph = 0;
+    for (size_t i = 0; i < b.size(); ++i) {
+        float t = i / kRate;
+        if (i % 32 == 0) lp.set(Biquad::LP, 180 + 5000 * std::exp(-t * 5), 0.9f);
+        float n = lp.run(nz.next()) * adEnv(t, 0.003f, 0.45f);
+        float f = 35 + 70 * std::exp(-t * 6);
+        ph += f / kRate;
+        float boom = std::sin(kTau * ph) * adEnv(t, 0.004f, 0.5f);
+        lp2.set(Biquad::LP, 900, 0.7f);
+        float rumble = lp2.run(nz.next()) * adEnv(t, 0.05f, 0.9f) * 0.6f;
+        b[i] = n * 1.2f + boom * 1.1f + rumble;
+    }
+    // Debris crackles.
+    Noise r(43);
+    for (int i = 0; i < 25; ++i)
+        noiseBurst(b, 0.15f + 1.2f * r.uni(), 0.02f, Biquad::HP, 2500, 2500, 0.7f,
+                   0.25f * (1 - i / 30.f), 0.001f, 100 + i);
+    return mono(b);
+}
+
+Sound starSound(const Entry&) {
+    Buf b = buf(0.9f);
+    float notes[] = {76, 80, 83, 88};
+    for (int i = 0; i < 4; ++i)
+        bell(b, i * 0.06f, midiHz(notes[i]), 0.6f, 0.4f);
+    noiseBurst(b, 0, 0.5f, Biquad::HP, 7000, 9000, 0.7f, 0.12f, 0.01f, 3);
+    return mono(b);
+}
+
+Sound click(const Entry&) {
+    Buf b = buf(0.1f);
+    chirp(b, 0, 1100, 480, 0.08f, 0.9f, 0.025f);
+    noiseBurst(b, 0, 0.008f, Biquad::HP, 3000, 3000, 0.7f, 0.4f, 0.0005f, 9);
+    return mono(b);
+}
+
+Sound tick(const Entry&) {
+    Buf b = buf(0.1f);
+    noiseBurst(b, 0, 0.05f, Biquad::BP, 1900, 1700, 6, 1.5f, 0.0005f, 11);
+    chirp(b, 0, 1250, 1150, 0.06f, 0.5f, 0.015f);
+    return mono(b);
+}
+
+Sound timeup(const Entry&) {
+    Buf b = buf(1.6f);
+    float n[] = {79, 76, 72};
+    for (int i = 0; i < 3; ++i)
+        bell(b, i * 0.22f, midiHz(n[i]), 1.0f, 0.5f);
+    tone(b, 0.66f, midiHz(60), 0.6f, 0.25f, 1500, true, 0.01f);
+    tone(b, 0.66f, midiHz(48), 0.6f, 0.25f, 900, true);
+    return mono(b);
+}
+
+Sound win(const Entry&) {
+    Buf b = buf(2.8f);
+    float run[] = {60, 64, 67, 72};
+    for (int i = 0; i < 4; ++i)
+        tone(b, i * 0.13f, midiHz(run[i]), 0.12f, 0.35f, 3000, true);
+    for (float m : {72.f, 76.f, 79.f, 84.f})
+        tone(b, 0.55f, midiHz(m), 1.5f, 0.22f, 2600, true, 0.006f);
+    tone(b, 0.55f, midiHz(48), 1.5f, 0.3f, 800, true);
+    for (int i = 0; i < 6; ++i)
+        bell(b, 0.55f + i * 0.09f, midiHz(84 + (i % 3) * 4), 0.5f, 0.15f);
+    noiseBurst(b, 0.55f, 1.6f, Biquad::HP, 6000, 8000, 0.7f, 0.25f, 0.005f, 5);
+    return mono(b);
+}
+
+Sound fail(const Entry&) {
+    Buf b = buf(2.3f);
+    float n[] = {67, 66, 65};
+    for (int i = 0; i < 3; ++i)
+        tone(b, i * 0.38f, midiHz(n[i]), 0.3f, 0.45f, 1200, true, 0.004f);
+    tone(b, 1.14f, midiHz(64), 0.95f, 0.5f, 1000, true, 0.025f);
+    tone(b, 1.14f, midiHz(52), 0.95f, 0.3f, 600, true);
+    return mono(b);
+}
+
+Sound record(const Entry&) {
+    Buf b = buf(2.0f);
+    float scale[] = {72, 74, 76, 79, 81, 84, 86, 88, 91, 93};
+    for (int i = 0; i < 10; ++i)
+        bell(b, i * 0.06f, midiHz(scale[i]), 0.5f, 0.3f);
+    for (float m : {84.f, 88.f, 91.f, 96.f})
+        bell(b, 0.7f, midiHz(m), 1.2f, 0.25f);
+    tone(b, 0.7f, midiHz(60), 1.0f, 0.2f, 2000, true, 0.006f);
+    noiseBurst(b, 0.6f, 1.2f, Biquad::HP, 8000, 9000, 0.7f, 0.2f, 0.02f, 6);
+    return mono(b);
+}
+
+Sound count(const Entry&) {
+    Buf b = buf(1.3f);
+    for (int i = 0; i < 24; ++i) {
+        float f = 900 * std::pow(2.f, i / 24.f);
+        chirp(b, i * 0.045f, f, f * 1.05f, 0.03f, 0.5f, 0.01f);
+    }
+    bell(b, 1.08f, midiHz(88), 0.22f, 0.6f);
+    return mono(b);
+}
+
+Sound target(const Entry&) {
+    Buf b = buf(0.9f);
+    noiseBurst(b, 0, 0.3f, Biquad::BP, 500, 3000, 1.5f, 0.8f, 0.15f, 12);
+    bell(b, 0.22f, midiHz(79), 0.65f, 0.5f);
+    bell(b, 0.3f, midiHz(86), 0.6f, 0.4f);
+    return mono(b);
+}
+
+Sound locked(const Entry&) {
+    Buf b = buf(0.4f);
+    for (int i = 0; i < 2; ++i) {
+        tone(b, i * 0.12f, 150, 0.06f, 0.6f, 700);
+        noiseBurst(b, i * 0.12f, 0.05f, Biquad::BP, 900, 700, 3, 0.8f, 0.001f, 20 + i);
+    }
+    return mono(b);
+}
+
+Sound page(const Entry&) {
+    Buf b = buf(0.32f);
+    noiseBurst(b, 0, 0.3f, Biquad::BP, 900, 2600, 1.1f, 1.f, 0.08f, 14);
+    return mono(b);
+}
+
+Sound add5(const Entry&) {
+    Buf b = buf(1.0f);
+    float n[] = {84, 88, 91, 96};
+    for (int i = 0; i < 4; ++i)
+        bell(b, i * 0.07f, midiHz(n[i]), 0.55f, 0.4f);
+    for (int i = 0; i < 4; ++i)
+        bell(b, 0.36f + i * 0.05f, midiHz(n[i] + 2), 0.45f, 0.22f);
+    noiseBurst(b, 0, 0.04f, Biquad::BP, 1900, 1700, 6, 1.f, 0.0005f, 15);
+    return mono(b);
+}
+
+Sound winstar(const Entry& e) {
+    Buf b = buf(1.0f);
+    float base[] = {76, 79, 84};
+    float m = base[std::clamp(e.index, 1, 3) - 1];
+    bell(b, 0, midiHz(m), 0.8f, 0.6f);
+    bell(b, 0.05f, midiHz(m + 7), 0.7f, 0.35f);
+    if (e.index == 3) bell(b, 0.1f, midiHz(m + 12), 0.7f, 0.3f);
+    noiseBurst(b, 0, 0.05f, Biquad::LP, 400, 200, 0.7f, 0.6f, 0.001f, 16);
+    noiseBurst(b, 0.02f, 0.6f, Biquad::HP, 7000, 9000, 0.7f, 0.15f, 0.01f, 17 + e.index);
+    return mono(b);
+}
+
+}  // namespace
+
+void addEffectSounds(std::map<std::string, SoundFn>& t) {
+    t["swoosh"] = swoosh;
+    t["cut"] = cut;
+    t["fuse"] = fuse;
+    t["explosion"] = explosion;
+    t["star"] = starSound;
+    t["click"] = click;
+    t["tick"] = tick;
+    t["timeup"] = timeup;
+    t["win"] = win;
+    t["fail"] = fail;
+    t["record"] = record;
+    t["count"] = count;
+    t["target"] = target;
+    t["locked"] = locked;
+    t["page"] = page;
+    t["add5"] = add5;
+    t["winstar"] = winstar;
+}
+
+std::map<std::string, SoundFn> allSounds() {
+    std::map<std::string, SoundFn> t;
+    addEffectSounds(t);
+    addMusic(t);
+    return t;
+}
+
+}  // namespace ag

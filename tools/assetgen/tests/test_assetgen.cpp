@@ -1,0 +1,461 @@
+// The generated assets, checked the way the game uses them: every name the manifest lists (and
+// every name the game's sources ask for) exists and loads through the engine's own loaders, the
+// fruit pictures are cut out cleanly, and generation is repeatable to the byte.
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "engine/image.h"
+#include "engine/particle_config.h"
+#include "engine/plist.h"
+#include "engine/sprite_sheet_data.h"
+#include "engine/texture_container.h"
+#include "files.h"
+#include "manifest.h"
+
+namespace {
+
+using ag::Entry;
+using ag::Kind;
+
+std::string tempDir(const std::string& tag) {
+    std::string t = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
+    std::string dir = t + "/assetgen_test_" + tag + "_XXXXXX";
+    std::vector<char> buf(dir.begin(), dir.end());
+    buf.push_back(0);
+    if (!mkdtemp(buf.data())) return "";
+    return buf.data();
+}
+
+bool runGenerator(const std::string& out, std::string& error) {
+    return ag::runProgram({ASSETGEN_BIN, "--manifest", ASSETGEN_MANIFEST, "--out", out, "--key",
+                           ASSETGEN_KEY, "--fonts", ASSETGEN_FONTS, "--lame", ASSETGEN_LAME},
+                          error);
+}
+
+void listFiles(const std::string& root, const std::string& rel, std::vector<std::string>& out) {
+    DIR* d = opendir((root + "/" + rel).c_str());
+    if (!d) return;
+    while (dirent* e = readdir(d)) {
+        std::string n = e->d_name;
+        if (n == "." || n == "..") continue;
+        std::string r = rel.empty() ? n : rel + "/" + n;
+        struct stat st {};
+        stat((root + "/" + r).c_str(), &st);
+        if (S_ISDIR(st.st_mode))
+            listFiles(root, r, out);
+        else
+            out.push_back(r);
+    }
+    closedir(d);
+    std::sort(out.begin(), out.end());
+}
+
+bool readText(const std::string& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return true;
+}
+
+void removeTree(const std::string& dir) {
+    std::vector<std::string> files;
+    listFiles(dir, "", files);
+    for (auto& f : files)
+        std::remove((dir + "/" + f).c_str());
+    // Folders, deepest first.
+    std::vector<std::string> dirs;
+    for (auto& f : files)
+        for (size_t p = f.rfind('/'); p != std::string::npos && p > 0; p = f.rfind('/', p - 1))
+            dirs.push_back(f.substr(0, p));
+    std::sort(dirs.begin(), dirs.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    for (auto& d : dirs)
+        ::rmdir((dir + "/" + d).c_str());
+    ::rmdir(dir.c_str());
+}
+
+struct Sheet {
+    engine::SheetData data;
+    engine::Image texture;
+};
+
+// Generates everything twice, once for the checks and once more for the comparison.
+class Generated : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string err;
+        ASSERT_TRUE(ag::loadManifest(ASSETGEN_MANIFEST, manifest(), err)) << err;
+        // The CTest fixture leaves two finished runs (each with its stamp); otherwise make them.
+        std::string runs = ASSETGEN_RUNS_DIR;
+        std::vector<uint8_t> stamp;
+        if (ag::readFile(runs + "/run_a.stamp", stamp, err) &&
+            ag::readFile(runs + "/run_b.stamp", stamp, err)) {
+            dirA() = runs + "/run_a";
+            dirB() = runs + "/run_b";
+            ASSERT_TRUE(ag::readTextureKey(ASSETGEN_KEY, key(), err)) << err;
+            return;
+        }
+        dirA() = tempDir("a");
+        dirB() = tempDir("b");
+        ownDirs() = true;
+        ASSERT_TRUE(runGenerator(dirA(), err)) << err;
+        ASSERT_TRUE(runGenerator(dirB(), err)) << err;
+        ASSERT_TRUE(ag::readTextureKey(ASSETGEN_KEY, key(), err)) << err;
+    }
+    static void TearDownTestSuite() {
+        if (!ownDirs()) return;
+        if (!dirA().empty()) removeTree(dirA());
+        if (!dirB().empty()) removeTree(dirB());
+    }
+    static bool& ownDirs() {
+        static bool own = false;
+        return own;
+    }
+    static ag::Manifest& manifest() {
+        static ag::Manifest m;
+        return m;
+    }
+    static std::string& dirA() {
+        static std::string d;
+        return d;
+    }
+    static std::string& dirB() {
+        static std::string d;
+        return d;
+    }
+    static engine::TextureKey& key() {
+        static engine::TextureKey k;
+        return k;
+    }
+    // Loads a sheet through the engine's sheet parser and texture container.
+    static const Sheet& sheet(const std::string& name) {
+        static std::map<std::string, Sheet> cache;
+        auto it = cache.find(name);
+        if (it != cache.end()) return it->second;
+        Sheet& s = cache[name];
+        std::string path = dirA() + "/" + name + ".plist", err;
+        engine::PlistValue root;
+        EXPECT_TRUE(engine::loadPlistFile(path, root, err)) << err;
+        EXPECT_TRUE(engine::parseSpriteSheet(root, path, s.data, err)) << err;
+        std::vector<uint8_t> bytes;
+        EXPECT_TRUE(ag::readFile(s.data.texturePath, bytes, err)) << err;
+        EXPECT_TRUE(
+            engine::decodeTextureContainer(bytes.data(), bytes.size(), key(), s.texture, err))
+            << name << ": " << err;
+        return s;
+    }
+    static const engine::SheetFrame* frame(const Sheet& s, const std::string& name) {
+        for (const auto& f : s.data.frames)
+            if (f.name == name) return &f;
+        return nullptr;
+    }
+};
+
+TEST_F(Generated, EveryManifestNameExistsAndLoads) {
+    for (const Entry& e : manifest().entries) {
+        SCOPED_TRACE(e.name);
+        std::string path = dirA() + "/" + e.name, err;
+        switch (e.kind) {
+            case Kind::Frame:
+                EXPECT_NE(frame(sheet(e.sheet), e.name), nullptr)
+                    << "not in " << e.sheet << ".plist";
+                break;
+            case Kind::Image: {
+                engine::Image img;
+                EXPECT_TRUE(engine::loadImageFile(path, img, err)) << err;
+                EXPECT_GT(img.width, 0);
+                break;
+            }
+            case Kind::Particle: {
+                engine::PlistValue root;
+                engine::ParticleConfig cfg;
+                ASSERT_TRUE(engine::loadPlistFile(path, root, err)) << err;
+                ASSERT_TRUE(engine::parseParticleConfig(root, path, cfg, err)) << err;
+                EXPECT_GT(cfg.maxParticles, 0);
+                EXPECT_GT(cfg.particleLifespan, 0);
+                engine::Image tex;
+                if (cfg.hasEmbeddedImage)
+                    tex = cfg.embeddedImage;
+                else
+                    EXPECT_TRUE(engine::loadImageFile(cfg.texturePath, tex, err)) << err;
+                EXPECT_GT(tex.width, 0);
+                break;
+            }
+            case Kind::Sound: {
+                // Decodable: lame turns it back into samples, and they are not silence.
+                std::string wav = tempDir("wav") + "/check.wav";
+                ASSERT_TRUE(ag::runProgram({ASSETGEN_LAME, "--quiet", "--decode", path, wav}, err))
+                    << err;
+                std::vector<uint8_t> pcm;
+                ASSERT_TRUE(ag::readFile(wav, pcm, err));
+                std::remove(wav.c_str());
+                ::rmdir(wav.substr(0, wav.rfind('/')).c_str());
+                ASSERT_GT(pcm.size(), 44u + 2000u);
+                int peak = 0;
+                for (size_t i = 44; i + 1 < pcm.size(); i += 2)
+                    peak = std::max(peak, std::abs(int(int16_t(pcm[i] | (pcm[i + 1] << 8)))));
+                EXPECT_GT(peak, 3000);
+                EXPECT_LT(peak, 32767) << "clipped";
+                break;
+            }
+        }
+    }
+}
+
+TEST_F(Generated, SheetFramesLieInsideTheirTextures) {
+    for (const std::string& name : manifest().sheets) {
+        SCOPED_TRACE(name);
+        const Sheet& s = sheet(name);
+        EXPECT_LE(s.texture.width, 2048);
+        EXPECT_LE(s.texture.height, 2048);
+        EXPECT_EQ(int(s.data.textureSize.width), s.texture.width);
+        EXPECT_EQ(int(s.data.textureSize.height), s.texture.height);
+        for (const auto& f : s.data.frames) {
+            EXPECT_GE(f.rect.origin.x, 0) << f.name;
+            EXPECT_GE(f.rect.origin.y, 0) << f.name;
+            EXPECT_LE(f.rect.origin.x + f.rect.size.width, s.texture.width) << f.name;
+            EXPECT_LE(f.rect.origin.y + f.rect.size.height, s.texture.height) << f.name;
+            EXPECT_LE(f.rect.size.width, f.sourceSize.width) << f.name;
+            EXPECT_LE(f.rect.size.height, f.sourceSize.height) << f.name;
+        }
+    }
+}
+
+TEST_F(Generated, FruitPicturesHaveTransparentCornersAndAVisibleBody) {
+    std::regex fruit(
+        R"((fruitkt\d+(_[12])?|caihkt[12]?|kttimeclick(_[12])?|ktbomb\d+|ktxigua[12]?|ktjuzi[12]?|ktpinguo[12]?|ktbackbtnfruit[12]?)\.png)");
+    int checked = 0;
+    for (const Entry& e : manifest().entries) {
+        if (e.kind != Kind::Frame || !std::regex_match(e.name, fruit)) continue;
+        SCOPED_TRACE(e.name);
+        const Sheet& s = sheet(e.sheet);
+        const engine::SheetFrame* f = frame(s, e.name);
+        ASSERT_NE(f, nullptr);
+        int W = int(f->sourceSize.width), H = int(f->sourceSize.height);
+        int w = int(f->rect.size.width), h = int(f->rect.size.height);
+        // The trimmed picture's top-left inside the untrimmed one (y down).
+        int tx = int(std::lround((W - w) / 2.0 + f->offset.x));
+        int ty = int(std::lround((H - h) / 2.0 - f->offset.y));
+        auto alpha = [&](int x, int y) -> int {
+            int ix = x - tx, iy = y - ty;
+            if (ix < 0 || iy < 0 || ix >= w || iy >= h) return 0;
+            int px = int(f->rect.origin.x) + ix, py = int(f->rect.origin.y) + iy;
+            return s.texture.rgba[(size_t(py) * s.texture.width + px) * 4 + 3];
+        };
+        for (auto c : {std::make_pair(0, 0), std::make_pair(W - 1, 0), std::make_pair(0, H - 1),
+                       std::make_pair(W - 1, H - 1)})
+            EXPECT_EQ(alpha(c.first, c.second), 0) << "corner " << c.first << "," << c.second;
+        int opaque = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                opaque += alpha(x, y) > 200;
+        EXPECT_GT(opaque, W * H * 35 / 100) << "the body covers too little of the picture";
+        EXPECT_GT(alpha(W / 2, H / 2) + alpha(W / 3, H / 2) + alpha(2 * W / 3, H / 2), 0);
+        ++checked;
+    }
+    EXPECT_GE(checked, 45 + 10 + 6);
+}
+
+TEST_F(Generated, TwoRunsGiveIdenticalBytes) {
+    std::vector<std::string> a, b;
+    listFiles(dirA(), "", a);
+    listFiles(dirB(), "", b);
+    ASSERT_EQ(a, b);
+    for (const std::string& f : a) {
+        std::string ta, tb;
+        ASSERT_TRUE(readText(dirA() + "/" + f, ta));
+        ASSERT_TRUE(readText(dirB() + "/" + f, tb));
+        EXPECT_TRUE(ta == tb) << f << " differs between two runs";
+    }
+}
+
+// ------------------------------------------------------------------ the game's own asset names
+
+// Every asset name in a source text: string literals ending in an asset extension, with printf
+// patterns ("ktbomb%d.png") kept as patterns. A bare extension (".png", the tail of a name the
+// code puts together) names nothing by itself.
+std::vector<std::string> assetLiterals(const std::string& src) {
+    std::vector<std::string> out;
+    std::regex lit(R"re("([^"\\\n]*\.(png|plist|mp3|jpg))")re");
+    for (auto it = std::sregex_iterator(src.begin(), src.end(), lit); it != std::sregex_iterator();
+         ++it) {
+        std::string n = (*it)[1].str();
+        size_t slash = n.rfind('/');
+        if (n[slash == std::string::npos ? 0 : slash + 1] != '.') out.push_back(n);
+    }
+    return out;
+}
+
+// A printf pattern as a regular expression over names.
+std::regex patternRegex(const std::string& p) {
+    std::string r;
+    for (size_t i = 0; i < p.size(); ++i) {
+        char c = p[i];
+        if (c == '%') {
+            size_t j = i + 1;
+            while (j < p.size() && (std::isdigit(static_cast<unsigned char>(p[j]))))
+                ++j;
+            if (j < p.size() && (p[j] == 'd' || p[j] == 'i' || p[j] == 'u')) {
+                r += "[0-9]+";
+                i = j;
+                continue;
+            }
+            if (j < p.size() && p[j] == 's') {
+                r += ".+";
+                i = j;
+                continue;
+            }
+        }
+        if (std::string(".^$|()[]{}*+?\\").find(c) != std::string::npos) r += '\\';
+        r += c;
+    }
+    return std::regex(r);
+}
+
+std::set<std::string> knownNames(const ag::Manifest& m) {
+    std::set<std::string> names;
+    for (const Entry& e : m.entries)
+        names.insert(e.name);
+    for (const std::string& s : m.sheets)
+        names.insert(s + ".plist");
+    return names;
+}
+
+// Names (or patterns) the game asks for that the manifest does not make.
+std::vector<std::string> unknownNames(const std::string& src, const std::set<std::string>& names) {
+    std::vector<std::string> missing;
+    for (const std::string& n : assetLiterals(src)) {
+        if (n.find('%') == std::string::npos) {
+            if (!names.count(n)) missing.push_back(n);
+            continue;
+        }
+        std::regex re = patternRegex(n);
+        bool any = false;
+        for (const std::string& k : names)
+            any = any || std::regex_match(k, re);
+        if (!any) missing.push_back(n);
+    }
+    return missing;
+}
+
+TEST(GameSources, EveryAssetTheGameNamesIsInTheManifest) {
+    ag::Manifest m;
+    std::string err;
+    ASSERT_TRUE(ag::loadManifest(ASSETGEN_MANIFEST, m, err)) << err;
+    std::set<std::string> names = knownNames(m);
+    std::vector<std::string> files;
+    listFiles(ASSETGEN_GAME_SOURCES, "", files);
+    for (const std::string& f : files) {
+        if (f.size() < 4 ||
+            (f.compare(f.size() - 4, 4, ".cpp") && f.compare(f.size() - 2, 2, ".h")))
+            continue;
+        std::string src;
+        ASSERT_TRUE(readText(std::string(ASSETGEN_GAME_SOURCES) + "/" + f, src));
+        for (const std::string& n : unknownNames(src, names))
+            ADD_FAILURE() << f << " asks for \"" << n
+                          << "\", which the asset manifest does not make";
+    }
+}
+
+TEST(GameSources, TheScanFindsLiteralsAndPatterns) {
+    ag::Manifest m;
+    std::string err;
+    ASSERT_TRUE(ag::loadManifest(ASSETGEN_MANIFEST, m, err)) << err;
+    std::set<std::string> names = knownNames(m);
+    struct Case {
+        const char* source;
+        std::vector<std::string> missing;
+    };
+    const Case cases[] = {
+        {R"(sprite("fruitkt7.png"); load("ktfruits.plist");)", {}},
+        {R"(snprintf(b, n, "ktbomb%d.png", i); play("sounds/cutsound12.mp3");)", {}},
+        {R"(snprintf(b, n, "yellow00%d.png", k);)", {}},
+        {R"(return "fruitkt" + std::to_string(type) + ".png";)", {}},
+        {R"(sprite("fruitkt16.png"); play("sounds/cutsound13.mp3");)",
+         {"fruitkt16.png", "sounds/cutsound13.mp3"}},
+        {R"(snprintf(b, n, "ktbombs%d.png", i);)", {"ktbombs%d.png"}},
+        {R"(image("exit/bgbgbg.jpg"); image("exit/bgbg.jpg");)", {"exit/bgbg.jpg"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(unknownNames(c.source, names), c.missing) << c.source;
+}
+
+// ------------------------------------------------------------------ the manifest itself
+
+TEST(Manifest, PatternsExpandLiterally) {
+    struct Case {
+        const char* pattern;
+        int n;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"yellow00%d.png", 1, "yellow001.png"}, {"yellow00%d.png", 10, "yellow0010.png"},
+        {"zengse%d.png", 73, "zengse73.png"},   {"exit/icon%d.png", 10, "exit/icon10.png"},
+        {"ktstar%d.png", 0, "ktstar0.png"},     {"hb1.png", 5, "hb1.png"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ag::expandPattern(c.pattern, c.n), c.name);
+}
+
+TEST(Manifest, RangesGiveEveryNumberOfTheStep) {
+    ag::Manifest m;
+    std::string err;
+    ASSERT_TRUE(ag::parseManifest("sheet s\nframe@s green00%d.png 1..73/3 splash\n", "m", m, err))
+        << err;
+    ASSERT_EQ(m.entries.size(), 25u);
+    EXPECT_EQ(m.entries[3].name, "green0010.png");
+    EXPECT_EQ(m.entries.back().name, "green0073.png");
+    EXPECT_EQ(m.entries.back().index, 73);
+}
+
+TEST(Manifest, BadLinesAreRejectedWithTheirLine) {
+    struct Case {
+        const char* text;
+        const char* expect;
+    };
+    const Case cases[] = {
+        {"frame@nosheet a.png - fruit\n", "m:1: frame in undeclared sheet"},
+        {"sheet s\nframe@s a%d.png - fruit\n", "m:2: a %d pattern needs a range"},
+        {"sheet s\nframe@s a.png 1..3 fruit\n", "m:2: a %d pattern needs a range"},
+        {"image a.png 3..1 x\n", "m:1: bad range"},
+        {"image a.png - x\nimage a.png - y\n", "m:2: \"a.png\" listed twice"},
+        {"movie a.mp4 - x\n", "m:1: unknown kind"},
+        {"image a.png - x colour\n", "m:1: bad parameter"},
+        {"image a.png -\n", "m:1: expected"},
+    };
+    for (const Case& c : cases) {
+        ag::Manifest m;
+        std::string err;
+        EXPECT_FALSE(ag::parseManifest(c.text, "m", m, err)) << c.text;
+        EXPECT_EQ(err.rfind(c.expect, 0), 0u) << "got: " << err;
+    }
+}
+
+TEST(Manifest, TheGameManifestNamesEveryFamilyInFull) {
+    ag::Manifest m;
+    std::string err;
+    ASSERT_TRUE(ag::loadManifest(ASSETGEN_MANIFEST, m, err)) << err;
+    std::set<std::string> names = knownNames(m);
+    for (const char* fam : {"yellow00", "green00", "white00", "red00", "juhong00", "zengse"})
+        for (int n = 1; n <= 73; n += 3)
+            EXPECT_TRUE(names.count(fam + std::to_string(n) + ".png")) << fam << n;
+    for (const char* d : {"t", "y", "g", "num", "gp", "numb", "numj", "cb", "nn", "gd", "numd"})
+        for (int n = 0; n <= 9; ++n)
+            EXPECT_TRUE(names.count(d + std::to_string(n) + ".png")) << d << n;
+    EXPECT_EQ(m.sheets.size(), 6u);
+}
+
+}  // namespace
