@@ -28,6 +28,9 @@
 #include "engine/sprite_frame_cache.h"
 #include "engine/texture_cache.h"
 #include "engine_headless/headless.h"
+#ifdef JS_SIM_HAS_EGL
+#include "engine_egl/offscreen.h"
+#endif
 #include "sim_options.h"
 #include "sim_script.h"
 #include "recording.h"
@@ -145,7 +148,9 @@ int main(int argc, char** argv) {
         std::fputs(sim::usage(), stdout);
         return 0;
     }
+#ifndef JS_SIM_HAS_EGL
     if (!options.shots.empty()) return failWith(1, "--shot: this build has no offscreen GL for screenshots");
+#endif
 
     std::vector<sim::ScriptEvent> events;
     if (!options.scriptFile.empty()) {
@@ -210,6 +215,15 @@ int main(int argc, char** argv) {
         }
     }
 
+#ifdef JS_SIM_HAS_EGL
+    // Pictures are drawn only on the frames they are asked for; every other frame goes through
+    // the headless renderer, and the game behaves the same with either.
+    engine::egl::OffscreenRenderer offscreen;
+    if (!options.shots.empty()) {
+        if (!offscreen.open(1280, 720, error)) return failWith(1, "--shot: " + error);
+        engine::Director::getInstance()->setRenderer(nullptr);
+    }
+#endif
     std::size_t next = 0;
     long lastDumped = -1;
     const auto writeDump = [&](long k) {
@@ -254,7 +268,22 @@ int main(int argc, char** argv) {
                 case sim::ScriptEvent::Kind::Dump: dumpHere = true; break;
             }
         }
+        std::vector<const sim::Shot*> shotsHere;
+        for (const sim::Shot& shot : options.shots) {
+            if (frameAt(shot.t) == k) shotsHere.push_back(&shot);
+        }
+#ifdef JS_SIM_HAS_EGL
+        if (!shotsHere.empty()) engine::Director::getInstance()->setRenderer(&offscreen.renderer());
+#endif
         platform.step(1);
+#ifdef JS_SIM_HAS_EGL
+        if (!shotsHere.empty()) {
+            engine::Director::getInstance()->setRenderer(nullptr);
+            for (const sim::Shot* shot : shotsHere) {
+                if (!offscreen.writePng(shot->file, error)) return failWith(1, "--shot: " + error);
+            }
+        }
+#endif
         if (engine::Director::getInstance()->shouldEnd()) break;
         const auto due = dumpFrames.count(k);
         if (dumpHere || due > 0) writeDump(k);
