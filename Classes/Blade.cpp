@@ -11,15 +11,22 @@ using engine::Vec2;
 
 BladePath* BladePath::create() { return engine::createObject<BladePath>(); }
 
-namespace {
-
-std::string pointText(const Vec2& p) {
+void BladePath::pushFront(const Vec2& p) {
     char text[96];
     std::snprintf(text, sizeof text, "{%f, %f}", static_cast<double>(p.x), static_cast<double>(p.y));
-    return text;
+    texts_.emplace_front(text);
+    points_.push_front(engine::pointFromString(texts_.front()));
 }
 
-}  // namespace
+void BladePath::popBack() {
+    texts_.pop_back();
+    points_.pop_back();
+}
+
+void BladePath::clear() {
+    texts_.clear();
+    points_.clear();
+}
 
 void f1(const Vec2& p1, const Vec2& p2, float h, Vec2* left, Vec2* right) {
     const float l = p1.distance(p2);
@@ -69,39 +76,39 @@ void Blade::describe(engine::NodeDescription& out) const {
     out.fieldBool("dimming", dimming_);
 }
 
-Vec2 Blade::pointAt(std::size_t i) const { return engine::pointFromString(path_->points[i]); }
+Vec2 Blade::pointAt(std::size_t i) const { return path_->point(i); }
 
 void Blade::push(const Vec2& p) {
     willPop_ = false;
     if (dimming_) return;
-    std::deque<std::string>& points = path_->points;
-    if (points.empty()) {
-        points.push_front(pointText(p));
+    BladePath& path = *path_;
+    if (path.empty()) {
+        path.pushFront(p);
         return;
     }
-    const Vec2 q = pointAt(0);
+    const Vec2 q = path.point(0);
     const float d = q.distance(p);
     if (d < 10.0f) {
-        points.push_front(pointText(p));
-        if (points.size() > pointLimit_) points.pop_back();
+        path.pushFront(p);
+        if (path.count() > pointLimit_) path.popBack();
     } else {
         // Evenly spaced points fill the gap, so neighbours stay under 10 units apart.
         const int n = static_cast<int>(d / 10.0f) + 1;
         const Vec2 s = (p - q) * (1.0f / static_cast<float>(n));
-        for (int i = 1; i <= n; ++i) points.push_front(pointText(q + s * static_cast<float>(i)));
-        while (points.size() > pointLimit_) points.pop_back();
+        for (int i = 1; i <= n; ++i) path.pushFront(q + s * static_cast<float>(i));
+        while (path.count() > pointLimit_) path.popBack();
     }
     populateVertices();
 }
 
 void Blade::pop(int n) {
-    std::deque<std::string>& points = path_->points;
-    for (int i = 0; i < n && !points.empty(); ++i) points.pop_back();
-    if (points.size() > 2) populateVertices();
+    BladePath& path = *path_;
+    for (int i = 0; i < n && !path.empty(); ++i) path.popBack();
+    if (path.count() > 2) populateVertices();
 }
 
 void Blade::clear() {
-    path_->points.clear();
+    path_->clear();
     dimming_ = false;
 }
 
@@ -109,20 +116,19 @@ void Blade::populateVertices() {
     const std::size_t count = path_->count();
     if (count < 2) return;
     const unsigned n = static_cast<unsigned>(count);
-    std::vector<Vec2> p(count);
-    for (std::size_t i = 0; i < count; ++i) p[i] = pointAt(i);
+    const BladePath& p = *path_;
     const float w = width_;
     const float step = w / static_cast<float>(n);
-    vertices_[0] = p[0];
+    vertices_[0] = p.point(0);
     for (unsigned i = 0; i + 2 < n; ++i) {
         const float h = w - static_cast<float>(i) * step;
-        f1(p[i], p[i + 1], h, &vertices_[2 * i + 1], &vertices_[2 * i + 2]);
+        f1(p.point(i), p.point(i + 1), h, &vertices_[2 * i + 1], &vertices_[2 * i + 2]);
         coordinates_[2 * i + 1] = Vec2(0.5f, 1.0f);
         coordinates_[2 * i + 2] = Vec2(0.5f, 0.0f);
     }
     coordinates_[1] = Vec2(0.25f, 1.0f);
     coordinates_[2] = Vec2(0.25f, 0.0f);
-    vertices_[2 * n - 3] = p[n - 1];
+    vertices_[2 * n - 3] = p.point(n - 1);
     coordinates_[2 * n - 3] = Vec2(0.75f, 0.5f);
 }
 

@@ -14,13 +14,24 @@ namespace engine {
 class Texture2D;
 }
 
-// The trail's points, newest first, each kept as the text "{x, y}" with six decimals.
+// The trail's points, newest first, each kept as the text "{x, y}" with six decimals. The value
+// read back from each text is kept beside it, so rebuilding the ribbon does not parse 50 texts.
 class BladePath : public engine::Ref {
 public:
     static BladePath* create();
     bool init() { return true; }
-    std::size_t count() const { return points.size(); }
-    std::deque<std::string> points;
+    std::size_t count() const { return texts_.size(); }
+    bool empty() const { return texts_.empty(); }
+    // Formats the point as "{%f, %f}" and keeps the point that text reads back as.
+    void pushFront(const engine::Vec2& point);
+    void popBack();
+    void clear();
+    const std::string& text(std::size_t i) const { return texts_[i]; }
+    const engine::Vec2& point(std::size_t i) const { return points_[i]; }
+
+private:
+    std::deque<std::string> texts_;
+    std::deque<engine::Vec2> points_;
 };
 
 // The two ribbon edge points at p2, h units either side of the line from p1 to p2 (left on the

@@ -11,6 +11,8 @@ AutoreleasePool& AutoreleasePool::shared() {
     return pool;
 }
 
+AutoreleasePool::~AutoreleasePool() { drain(); }
+
 void AutoreleasePool::add(Ref* object) { objects_.push_back(object); }
 
 void AutoreleasePool::drain() {

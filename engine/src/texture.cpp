@@ -13,6 +13,17 @@ bool Texture2D::init(const Image& image, const std::string& source) {
     return true;
 }
 
+Texture2D* Texture2D::createUnloaded(const std::string& source, int width, int height) {
+    if (source.empty() || width <= 0 || height <= 0) return nullptr;
+    auto* texture = new Texture2D();
+    texture->source_ = source;
+    texture->width_ = width;
+    texture->height_ = height;
+    texture->premultiplied_ = true;
+    texture->autorelease();
+    return texture;
+}
+
 Texture2D::~Texture2D() = default;
 
 void Texture2D::dropPixels() {

@@ -1,7 +1,12 @@
 #include "engine/texture_cache.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "engine/image.h"
 #include "engine/log.h"
+#include "engine/texture_container.h"
 
 namespace engine {
 namespace {
@@ -25,6 +30,51 @@ std::string assetPath(const std::string& name) {
     return root() + name;
 }
 
+namespace {
+
+uint32_t bigEndian(const unsigned char* p) {
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+uint32_t littleEndian(const unsigned char* p) {
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
+
+// The size of a picture from its header alone, for the formats whose header says it (the texture
+// container and PNG). False with no error for other formats: the caller decodes them.
+bool probeSize(const std::string& path, int& width, int& height, std::string& error) {
+    unsigned char head[32] = {};
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        error = path + ": " + std::strerror(errno);
+        return false;
+    }
+    const std::size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    uint32_t w = 0, h = 0;
+    if (n >= 32 && std::memcmp(head, kTextureContainerMagic, 4) == 0) {
+        if ((head[4] | (head[5] << 8)) != kTextureContainerVersion) {
+            error = path + ": a texture container of another version";
+            return false;
+        }
+        w = littleEndian(head + 8);
+        h = littleEndian(head + 12);
+    } else if (n >= 24 && std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0 && std::memcmp(head + 12, "IHDR", 4) == 0) {
+        w = bigEndian(head + 16);
+        h = bigEndian(head + 20);
+    } else {
+        return false;
+    }
+    if (w == 0 || h == 0 || w > 16384 || h > 16384) {
+        error = path + ": the picture's size " + std::to_string(w) + "x" + std::to_string(h) + " is not usable";
+        return false;
+    }
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return true;
+}
+
+}  // namespace
+
 TextureCache& TextureCache::getInstance() {
     static TextureCache instance;
     return instance;
@@ -36,6 +86,18 @@ Texture2D* TextureCache::addImage(const std::string& path) {
     Image image;
     std::string error;
     const std::string full = assetPath(path);
+    if (!decodeOnLoad_) {
+        int w = 0, h = 0;
+        if (probeSize(full, w, h, error)) {
+            Texture2D* texture = Texture2D::createUnloaded(full, w, h);
+            textures_[path] = texture;
+            return texture;
+        }
+        if (!error.empty()) {
+            logError("%s", error.c_str());
+            return nullptr;
+        }
+    }
     if (!loadImageFile(full, image, error)) {
         logError("%s", error.c_str());
         return nullptr;
@@ -70,6 +132,11 @@ int TextureCache::reloadAllTextures() {
         texture->setName(0);
         if (texture->getSource().empty()) {
             // Pictures from memory keep their pixels on the CPU side; nothing to read again.
+            continue;
+        }
+        if (!decodeOnLoad_) {
+            // Read again when the renderer next uploads it.
+            texture->dropPixels();
             continue;
         }
         Image image;

@@ -66,7 +66,7 @@ TEST_F(WidgetTest, BladePushFillsGapsAndKeepsItsLimit) {
     EXPECT_NEAR(p[0].x, 25.0f, 1e-5f);
     EXPECT_NEAR(p[1].x, 16.666667f, 1e-5f);
     EXPECT_NEAR(p[2].x, 8.333333f, 1e-5f);
-    EXPECT_EQ(b->getPath()->points[1], "{16.666668, 0.000000}") << "kept as text with six decimals";
+    EXPECT_EQ(b->getPath()->text(1), "{16.666668, 0.000000}") << "kept as text with six decimals";
 
     struct Case {
         float d;

@@ -124,14 +124,15 @@ TEST(Sim, DataKeepsTheStoreBetweenRuns) {
     const SimRun fresh = sim("--seed 1 --level 1 --seconds 0.5");
     ASSERT_EQ(first.status, 0) << first.err;
     ASSERT_EQ(second.status, 0) << second.err;
-    const json store = dumps(second.out).back()["store"];
+    const std::vector<json> secondDumps = dumps(second.out);
+    const json store = secondDumps.back()["store"];
     EXPECT_EQ(store["fdsafwefa1"], 7);
     EXPECT_EQ(store["fewwfw"], false);
     EXPECT_EQ(store["t_1_l_3"], 2);
     EXPECT_EQ(dumps(first.out).back()["store"], store);
     EXPECT_TRUE(dumps(fresh.out).back()["store"].empty()) << "without --data the store starts empty";
     // With music off, the level's track is not started.
-    for (const json& a : dumps(second.out).back()["audio"]) EXPECT_NE(a["op"], "music");
+    for (const json& a : secondDumps.back()["audio"]) EXPECT_NE(a["op"], "music");
 }
 
 TEST(Sim, DumpsComeAtTheirTimesWithEveryField) {

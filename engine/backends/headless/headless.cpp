@@ -5,6 +5,7 @@
 #include "engine/director.h"
 #include "engine/glview.h"
 #include "engine/key_value_store.h"
+#include "engine/texture_cache.h"
 #include "engine/touch.h"
 
 namespace engine {
@@ -98,10 +99,13 @@ Platform::Platform(float frameWidth, float frameHeight) {
     audio_ = audio.get();
     AudioEngine::getInstance().setBackend(std::move(audio));
     UserDefault::getInstance().setBackend(std::make_unique<MemoryKeyValueBackend>());
+    // Nothing headless draws pixels; pictures are measured now and read if a renderer uploads them.
+    TextureCache::getInstance().setDecodeOnLoad(false);
 }
 
 Platform::~Platform() {
     Director::getInstance()->reset();
+    TextureCache::getInstance().setDecodeOnLoad(true);
     AudioEngine::getInstance().setBackend(nullptr);
 }
 

@@ -12,6 +12,8 @@ class Ref;
 class AutoreleasePool {
 public:
     static AutoreleasePool& shared();
+    // What is still waiting at exit is released then, so nothing autoreleased outlives the run.
+    ~AutoreleasePool();
 
     void add(Ref* object);
     // Releases every object added so far (objects autoreleased while draining wait for the next

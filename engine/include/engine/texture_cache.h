@@ -23,11 +23,16 @@ public:
     Texture2D* getTextureForKey(const std::string& key) const;
     // Reads every texture's file again (the GL context was lost). Returns how many failed.
     int reloadAllTextures();
+    // Off: files are only checked and measured when added, and their pixels read when a renderer
+    // uploads them. Headless platforms switch decoding off; nothing there draws pixels.
+    void setDecodeOnLoad(bool on) { decodeOnLoad_ = on; }
+    bool isDecodeOnLoad() const { return decodeOnLoad_; }
     void removeAllTextures();
     std::size_t size() const { return textures_.size(); }
 
 private:
     std::map<std::string, Retained<Texture2D>> textures_;
+    bool decodeOnLoad_ = true;
 };
 
 // Where asset file names are resolved: the folder the game's assets were built into.
