@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "engine/action.h"
 #include "engine/layer.h"
 #include "engine/retained.h"
 #include "engine/sprite.h"
@@ -131,6 +132,9 @@ private:
     // and then appends it with launched().
     SpriteFruit* placeFruit(int type, const engine::Vec2& start);
     void launched(SpriteFruit* fruit);
+    // A fruit spinning forever while it runs `path`, then marked for removal.
+    void flyFruit(int type, const engine::Vec2& start, float spinSeconds, float spinDegrees,
+                  std::vector<engine::FiniteTimeAction*> path);
     void startLevelPlay();
     void cutFruit(SpriteFruit* fruit, const engine::Vec2& position);
     void flyInStar(int index);

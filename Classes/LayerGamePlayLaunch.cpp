@@ -1,6 +1,8 @@
 // The launch primitives every formation is built from: each makes one fruit, places it, adds it
 // at z 10, starts its spin and its path, and appends it to the fruit array. Also the single random
 // fruit and the drifting cloud.
+#include <vector>
+
 #include "LayerGamePlay.h"
 #include "SpriteFruit.h"
 #include "engine/actions.h"
@@ -24,64 +26,45 @@ void LayerGamePlay::launched(SpriteFruit* fruit) { fruits.emplace_back(fruit); }
 
 void LayerGamePlay::setTagFruit(engine::Node*, void* data) { static_cast<engine::Node*>(data)->setTag(REMOVE_TAG); }
 
-void LayerGamePlay::CreateFruitDemo(Vec2 start, Vec2 apex, float d, int type) {
+void LayerGamePlay::flyFruit(int type, const Vec2& start, float spinSeconds, float spinDegrees,
+                             std::vector<a::FiniteTimeAction*> path) {
     SpriteFruit* fruit = placeFruit(type, start);
     if (!fruit) return;
-    const float flight = d + flightTimeOffset;
-    fruit->runAction(a::RepeatForever::create(a::RotateBy::create(flight, 720)));
-    // A vertical toss: up to the apex height and back down to the start; apex.x is not used.
-    fruit->runAction(a::Sequence::create({a::JumpTo::create(flight, start, apex.y - start.y, 1),
-                                          a::CallFunc::create(this, &LayerGamePlay::setTagFruit, fruit)}));
+    fruit->runAction(a::RepeatForever::create(a::RotateBy::create(spinSeconds, spinDegrees)));
+    path.push_back(a::CallFunc::create(this, &LayerGamePlay::setTagFruit, fruit));
+    fruit->runAction(a::Sequence::create(path));
     launched(fruit);
+}
+
+void LayerGamePlay::CreateFruitDemo(Vec2 start, Vec2 apex, float d, int type) {
+    // A vertical toss: up to the apex height and back down to the start; apex.x is not used.
+    const float flight = d + flightTimeOffset;
+    flyFruit(type, start, flight, 720, {a::JumpTo::create(flight, start, apex.y - start.y, 1)});
 }
 
 void LayerGamePlay::CreateFruitDemoX_Y(Vec2 start, Vec2 end, float d, int type, float delay) {
-    SpriteFruit* fruit = placeFruit(type, start);
-    if (!fruit) return;
     const float flight = d + flightTimeOffset;
-    fruit->runAction(a::RepeatForever::create(a::RotateBy::create(flight, 720)));
-    fruit->runAction(a::Sequence::create({a::DelayTime::create(delay), a::JumpTo::create(flight, end, 500, 2),
-                                          a::CallFunc::create(this, &LayerGamePlay::setTagFruit, fruit)}));
-    launched(fruit);
+    flyFruit(type, start, flight, 720, {a::DelayTime::create(delay), a::JumpTo::create(flight, end, 500, 2)});
 }
 
 void LayerGamePlay::CreateFruitDemoY_X(Vec2 start, Vec2 end, float d, int type, float delay) {
-    SpriteFruit* fruit = placeFruit(type, start);
-    if (!fruit) return;
     const float flight = d + flightTimeOffset;
-    fruit->runAction(a::RepeatForever::create(a::RotateBy::create(flight, 720)));
-    fruit->runAction(a::Sequence::create({a::DelayTime::create(delay), a::JumpTo::create(flight, end, -500, 2),
-                                          a::CallFunc::create(this, &LayerGamePlay::setTagFruit, fruit)}));
-    launched(fruit);
+    flyFruit(type, start, flight, 720, {a::DelayTime::create(delay), a::JumpTo::create(flight, end, -500, 2)});
 }
 
 void LayerGamePlay::createLuan(Vec2 start, Vec2 end, int type, float d, int h) {
-    SpriteFruit* fruit = placeFruit(type, start);
-    if (!fruit) return;
     const float flight = d + flightTimeOffset;
-    fruit->runAction(a::RepeatForever::create(a::RotateBy::create(flight, 720)));
-    fruit->runAction(a::Sequence::create({a::JumpTo::create(flight, end, static_cast<float>(h), 1),
-                                          a::CallFunc::create(this, &LayerGamePlay::setTagFruit, fruit)}));
-    launched(fruit);
+    flyFruit(type, start, flight, 720, {a::JumpTo::create(flight, end, static_cast<float>(h), 1)});
 }
 
 void LayerGamePlay::createTop(Vec2 start, Vec2 end, int type, float d) {
-    SpriteFruit* fruit = placeFruit(type, start);
-    if (!fruit) return;
-    fruit->runAction(a::RepeatForever::create(a::RotateBy::create(d + flightTimeOffset, 360 * d)));
-    fruit->runAction(
-        a::Sequence::create({a::MoveTo::create(d, end), a::CallFunc::create(this, &LayerGamePlay::setTagFruit, fruit)}));
-    launched(fruit);
+    flyFruit(type, start, d + flightTimeOffset, 360 * d, {a::MoveTo::create(d, end)});
 }
 
 void LayerGamePlay::creatLeftLeftOne(Vec2 start, Vec2 end, int h, float d, float delay, int type) {
-    SpriteFruit* fruit = placeFruit(type, start);
-    if (!fruit) return;
     const float flight = d + flightTimeOffset;
-    fruit->runAction(a::RepeatForever::create(a::RotateBy::create(flight, 360 * d)));
-    fruit->runAction(a::Sequence::create({a::DelayTime::create(delay), a::JumpTo::create(flight, end, static_cast<float>(h), 1),
-                                          a::CallFunc::create(this, &LayerGamePlay::setTagFruit, fruit)}));
-    launched(fruit);
+    flyFruit(type, start, flight, 360 * d,
+             {a::DelayTime::create(delay), a::JumpTo::create(flight, end, static_cast<float>(h), 1)});
 }
 
 void LayerGamePlay::createYuanOne(Vec2 start, Vec2 ring, Vec2 exit, float a1, float b, float c, int type) {
