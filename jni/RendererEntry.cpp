@@ -8,17 +8,22 @@
 //   boolean nativeKeyDown(int keyCode)                 true for the back (4) and menu (82) keys
 //   void    nativeOnPause() / nativeOnResume()         the app goes to the background / comes back
 //   void    nativeSetAssetRoot(String folder)          where the game's asset files are
+//   void    nativeSetDataDir(String folder)            where the settings file lives (before the
+//                                                      first nativeInit; memory only without it)
 #include "RendererEntry.h"
 
 #include <jni.h>
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "GameApplication.h"
 #include "engine/director.h"
+#include "engine/file_store.h"
+#include "engine/key_value_store.h"
 #include "engine/glview.h"
 #include "engine/keypad.h"
 #include "engine/log.h"
@@ -245,4 +250,14 @@ JS_RENDERER_NATIVE(void, nativeOnResume)(JNIEnv*, jobject) {
 
 JS_RENDERER_NATIVE(void, nativeSetAssetRoot)(JNIEnv* env, jobject, jstring folder) {
     engine::setAssetRoot(utf8Of(env, folder));
+}
+
+JS_RENDERER_NATIVE(void, nativeSetDataDir)(JNIEnv* env, jobject, jstring folder) {
+    const std::string dir = utf8Of(env, folder);
+    if (dir.empty()) {
+        engine::logWarning("nativeSetDataDir: no folder given; the settings stay in memory");
+        return;
+    }
+    // The progress survives the process from here on; a damaged file is kept aside by the store.
+    engine::UserDefault::getInstance().setBackend(std::make_unique<engine::FileKeyValueBackend>(dir + "/juicestorm.store"));
 }

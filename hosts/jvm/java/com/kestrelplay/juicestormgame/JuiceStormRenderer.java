@@ -36,4 +36,6 @@ public final class JuiceStormRenderer {
 
     /** The folder holding the game's asset files (a phone host unpacks them there first). */
     public native void nativeSetAssetRoot(String folder);
+    // Where the settings file lives; call it before the first nativeInit.
+    public native void nativeSetDataDir(String folder);
 }
