@@ -37,7 +37,8 @@ Display& sharedDisplay() {
             out.error = "EGL has no eglGetPlatformDisplayEXT (is Mesa's libEGL installed?)";
             return out;
         }
-        EGLDisplay display = getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+        EGLDisplay display =
+            getPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
         if (display == EGL_NO_DISPLAY) {
             out.error = eglFailure("opening Mesa's surfaceless EGL display");
             return out;
@@ -48,9 +49,19 @@ Display& sharedDisplay() {
                         "; is libgl1-mesa-dri installed? EGL_LOG_LEVEL=warning tells more";
             return out;
         }
-        const EGLint attributes[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT, EGL_RENDERABLE_TYPE,
-                                     EGL_OPENGL_ES2_BIT, EGL_RED_SIZE, 8, EGL_GREEN_SIZE, 8,
-                                     EGL_BLUE_SIZE, 8, EGL_ALPHA_SIZE, 8, EGL_NONE};
+        const EGLint attributes[] = {EGL_SURFACE_TYPE,
+                                     EGL_PBUFFER_BIT,
+                                     EGL_RENDERABLE_TYPE,
+                                     EGL_OPENGL_ES2_BIT,
+                                     EGL_RED_SIZE,
+                                     8,
+                                     EGL_GREEN_SIZE,
+                                     8,
+                                     EGL_BLUE_SIZE,
+                                     8,
+                                     EGL_ALPHA_SIZE,
+                                     8,
+                                     EGL_NONE};
         EGLint count = 0;
         if (!eglChooseConfig(display, attributes, &out.config, 1, &count) || count < 1) {
             out.error = "no EGL configuration offers GLES 2 with 8-bit RGBA";
@@ -66,7 +77,9 @@ Display& sharedDisplay() {
 
 OffscreenContext::OffscreenContext() = default;
 
-OffscreenContext::~OffscreenContext() { destroy(); }
+OffscreenContext::~OffscreenContext() {
+    destroy();
+}
 
 bool OffscreenContext::create(int width, int height, std::string& error) {
     destroy();
@@ -112,7 +125,9 @@ void OffscreenContext::destroy() {
     width_ = height_ = 0;
 }
 
-bool OffscreenContext::isValid() const { return context_ != nullptr; }
+bool OffscreenContext::isValid() const {
+    return context_ != nullptr;
+}
 
 bool OffscreenContext::makeCurrent() {
     if (!context_) return false;
@@ -129,7 +144,9 @@ bool OffscreenContext::readPixels(Image& out) {
 
 OffscreenRenderer::OffscreenRenderer() = default;
 
-OffscreenRenderer::~OffscreenRenderer() { close(); }
+OffscreenRenderer::~OffscreenRenderer() {
+    close();
+}
 
 bool OffscreenRenderer::open(int width, int height, std::string& error) {
     close();

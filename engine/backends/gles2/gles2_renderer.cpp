@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "engine/director.h"
 #include "engine/log.h"
@@ -17,7 +18,9 @@ namespace gles2 {
 
 namespace {
 
-const void* byteOffset(std::size_t bytes) { return reinterpret_cast<const void*>(bytes); }
+const void* byteOffset(std::size_t bytes) {
+    return reinterpret_cast<const void*>(bytes);
+}
 
 void transformQuad(const Quad& in, const AffineTransform& t, Quad& out) {
     out = in;
@@ -31,7 +34,7 @@ void transformQuad(const Quad& in, const AffineTransform& t, Quad& out) {
 }  // namespace
 
 GlesRenderer::GlesRenderer() {
-    quads_.reserve(kMaxQuadsPerBatch);
+    quads_.reset(new Quad[kMaxQuadsPerBatch]);
     Texture2D::setReleaseHook(&GlesRenderer::textureDied, this);
 }
 
@@ -39,8 +42,11 @@ GlesRenderer::~GlesRenderer() {
     Texture2D::setReleaseHook(nullptr, nullptr);
     // The context may be gone already (a host tearing down); deleting into no context is harmless.
     if (!ready_) return;
-    for (auto& entry : uploads_) glDeleteTextures(1, &entry.second.name);
-    for (auto& entry : uploads_) const_cast<Texture2D*>(entry.first)->setName(0);
+    // Textures that outlive the renderer are uploaded again by the next one.
+    for (auto& entry : uploads_) {
+        glDeleteTextures(1, &entry.second.name);
+        const_cast<Texture2D*>(entry.first)->setName(0);
+    }
     uploads_.clear();
     pageTarget_.destroy(state_);
     const GLuint buffers[] = {quadBuffer_, indexBuffer_, stripBuffer_};
@@ -80,8 +86,9 @@ bool GlesRenderer::makeBuffers() {
         q[5] = static_cast<GLushort>(base + 3);
     }
     state_.bindElementBuffer(indexBuffer_);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)),
-                 indices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(indices.size() * sizeof(GLushort)), indices.data(),
+                 GL_STATIC_DRAW);
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR) {
         logError("the renderer's buffers could not be made (GL error 0x%04x)", error);
@@ -101,7 +108,7 @@ void GlesRenderer::setFramebuffer(GLuint framebuffer, int width, int height) {
 void GlesRenderer::beginFrame() {
     drawCalls_ = 0;
     if (!ready_) return;
-    quads_.clear();
+    quadCount_ = 0;
     batches_.clear();
     targets_.clear();
     clips_.clear();
@@ -155,7 +162,8 @@ Program* GlesRenderer::useProgram(const std::string& key) {
     Program* program = programs_.find(key);
     if (!program || program->id == 0) {
         if (firstTime("gles2-no-program-" + key)) {
-            logError("no shader program has the key \"%s\"; what uses it is not drawn", key.c_str());
+            logError("no shader program has the key \"%s\"; what uses it is not drawn",
+                     key.c_str());
         }
         return nullptr;
     }
@@ -168,25 +176,25 @@ Program* GlesRenderer::useProgram(const std::string& key) {
 
 Quad* GlesRenderer::reserveQuads(GLuint texture, Program* program, const BlendFunc& blend,
                                  std::size_t count) {
-    if (quads_.size() + count > kMaxQuadsPerBatch) flush();
+    if (quadCount_ + count > kMaxQuadsPerBatch) flush();
     if (batches_.empty() || batches_.back().texture != texture ||
         batches_.back().program != program || batches_.back().blend != blend) {
-        batches_.push_back(Batch{texture, program, blend, static_cast<uint32_t>(quads_.size()), 0});
+        batches_.push_back(Batch{texture, program, blend, static_cast<uint32_t>(quadCount_), 0});
     }
     batches_.back().quadCount += static_cast<uint32_t>(count);
-    const std::size_t first = quads_.size();
-    quads_.resize(first + count);
-    return &quads_[first];
+    Quad* first = &quads_[quadCount_];
+    quadCount_ += count;
+    return first;
 }
 
 void GlesRenderer::flush() {
-    if (quads_.empty()) {
+    if (quadCount_ == 0) {
         batches_.clear();
         return;
     }
     state_.bindArrayBuffer(quadBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quads_.size() * sizeof(Quad)),
-                 quads_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadCount_ * sizeof(Quad)), quads_.get(),
+                 GL_STREAM_DRAW);
     state_.bindElementBuffer(indexBuffer_);
     constexpr GLsizei stride = sizeof(QuadVertex);
     glVertexAttribPointer(kAttribPosition, 2, GL_FLOAT, GL_FALSE, stride,
@@ -203,11 +211,12 @@ void GlesRenderer::flush() {
         state_.enableAttributes(program.attributes);
         if (program.sampler >= 0) state_.bindTexture(batch.texture);
         state_.blendFunc(batch.blend.src, batch.blend.dst);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(batch.quadCount * 6), GL_UNSIGNED_SHORT,
-                       byteOffset(static_cast<std::size_t>(batch.firstQuad) * 6 * sizeof(GLushort)));
+        glDrawElements(
+            GL_TRIANGLES, static_cast<GLsizei>(batch.quadCount * 6), GL_UNSIGNED_SHORT,
+            byteOffset(static_cast<std::size_t>(batch.firstQuad) * 6 * sizeof(GLushort)));
         ++drawCalls_;
     }
-    quads_.clear();
+    quadCount_ = 0;
     batches_.clear();
 }
 
@@ -224,7 +233,8 @@ void GlesRenderer::drawColorRect(const Size& size, const Color4B& color, uint8_t
                                  const AffineTransform& t) {
     if (!ready_ || opacity == 0 || color.a == 0) return;
     const unsigned a = static_cast<unsigned>(color.a) * opacity / 255;
-    const auto r = static_cast<uint8_t>(color.r * a / 255), g = static_cast<uint8_t>(color.g * a / 255),
+    const auto r = static_cast<uint8_t>(color.r * a / 255),
+               g = static_cast<uint8_t>(color.g * a / 255),
                b = static_cast<uint8_t>(color.b * a / 255);
     Quad& q = *reserveQuads(0, color_, BlendFunc::ALPHA_PREMULTIPLIED, 1);
     const float w = size.width, h = size.height;
@@ -252,7 +262,8 @@ void GlesRenderer::drawParticles(const ParticleSystem& system, const AffineTrans
     while (left > 0) {
         const std::size_t n = std::min(left, kMaxQuadsPerBatch);
         Quad* out = reserveQuads(name, texturedColor_, system.getBlendFunc(), n);
-        for (std::size_t i = 0; i < n; ++i) transformQuad(source[i], transform, out[i]);
+        for (std::size_t i = 0; i < n; ++i)
+            transformQuad(source[i], transform, out[i]);
         source += n;
         left -= n;
     }
@@ -271,8 +282,9 @@ void GlesRenderer::drawTriangleStrip(const TriangleStrip& strip, const AffineTra
         name = textureName(strip.texture);
         if (name == 0) {
             if (!strip.texture && firstTime("gles2-strip-no-texture")) {
-                logWarning("a triangle strip with the textured program %s has no texture; not drawn",
-                           key.c_str());
+                logWarning(
+                    "a triangle strip with the textured program %s has no texture; not drawn",
+                    key.c_str());
             }
             return;
         }
@@ -300,7 +312,8 @@ void GlesRenderer::drawTriangleStrip(const TriangleStrip& strip, const AffineTra
     // A program that also reads colours sees plain white: the strip carries none.
     const uint32_t arrays = attributeBit(kAttribPosition) | attributeBit(kAttribTexCoord);
     state_.enableAttributes(program->attributes & arrays);
-    if (program->attributes & attributeBit(kAttribColor)) glVertexAttrib4f(kAttribColor, 1, 1, 1, 1);
+    if (program->attributes & attributeBit(kAttribColor))
+        glVertexAttrib4f(kAttribColor, 1, 1, 1, 1);
     if (program->sampler >= 0) state_.bindTexture(name);
     state_.blendFunc(strip.blend.src, strip.blend.dst);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(strip.vertexCount));
@@ -342,7 +355,9 @@ void GlesRenderer::popClip() {
     applyClip();
 }
 
-void GlesRenderer::applyClip() { state_.scissor(clips_.empty() ? nullptr : &clips_.back()); }
+void GlesRenderer::applyClip() {
+    state_.scissor(clips_.empty() ? nullptr : &clips_.back());
+}
 
 // --- the page turn ---
 
@@ -355,7 +370,8 @@ void GlesRenderer::drawPageTurn(Node& behind, Node& page, float curl, const Affi
     const Target& outer = targets_.empty() ? base_ : targets_.back();
     std::string error;
     if (!pageTarget_.resize(outer.width, outer.height, state_, error)) {
-        if (firstTime("gles2-page-target")) logError("the page turn is drawn flat: %s", error.c_str());
+        if (firstTime("gles2-page-target"))
+            logError("the page turn is drawn flat: %s", error.c_str());
         behind.visit(*this, t);
         page.visit(*this, t);
         return;
@@ -365,7 +381,8 @@ void GlesRenderer::drawPageTurn(Node& behind, Node& page, float curl, const Affi
     savedClips_.push_back(clips_);
     clips_.clear();
     applyClip();
-    targets_.push_back(Target{pageTarget_.framebuffer(), pageTarget_.width(), pageTarget_.height()});
+    targets_.push_back(
+        Target{pageTarget_.framebuffer(), pageTarget_.width(), pageTarget_.height()});
     bindTarget(targets_.back());
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -421,7 +438,8 @@ GLuint GlesRenderer::upload(Texture2D* texture, Upload* known) {
     if (texture->pixels().rgba.empty()) {
         // Pixels go once uploaded; after a lost context (or a reload) they come from the file.
         if (texture->getSource().empty()) {
-            if (firstTime("gles2-no-pixels-" + std::to_string(reinterpret_cast<uintptr_t>(texture)))) {
+            if (firstTime("gles2-no-pixels-" +
+                          std::to_string(reinterpret_cast<uintptr_t>(texture)))) {
                 logError("a texture made in memory has no pixels left to upload; it is not drawn");
             }
             return 0;
@@ -481,7 +499,9 @@ void GlesRenderer::textureDied(const Texture2D* texture, uint32_t name, void* se
 
 // --- a lost context ---
 
-void GlesRenderer::invalidateStateCache() { state_.invalidate(); }
+void GlesRenderer::invalidateStateCache() {
+    state_.invalidate();
+}
 
 bool GlesRenderer::reloadDefaultPrograms() {
     if (programs_.find(ProgramKey::PositionTextureColor) == nullptr) {
@@ -495,7 +515,7 @@ bool GlesRenderer::reloadDefaultPrograms() {
 }
 
 bool GlesRenderer::initPrimitives() {
-    quads_.clear();
+    quadCount_ = 0;
     batches_.clear();
     pageTarget_.forget();
     uploads_.clear();
@@ -505,7 +525,9 @@ bool GlesRenderer::initPrimitives() {
     return ok;
 }
 
-void GlesRenderer::applyDefaultGLState() { state_.applyDefaults(); }
+void GlesRenderer::applyDefaultGLState() {
+    state_.applyDefaults();
+}
 
 bool GlesRenderer::recoverLostContext() {
     invalidateStateCache();
@@ -513,7 +535,8 @@ bool GlesRenderer::recoverLostContext() {
     ok = initPrimitives() && ok;
     const int failed = TextureCache::getInstance().reloadAllTextures();
     applyDefaultGLState();
-    if (failed > 0) logWarning("%d texture(s) could not be read again after the GL context was lost", failed);
+    if (failed > 0)
+        logWarning("%d texture(s) could not be read again after the GL context was lost", failed);
     return ok;
 }
 

@@ -15,13 +15,14 @@ constexpr float kLeanDegrees = 22.0f;
 
 struct Curled {
     Vec2 position;
-    float height;      // above the page plane; the painter's order follows it
-    uint8_t shade;     // 0..255 brightness
+    float height;   // above the page plane; the painter's order follows it
+    uint8_t shade;  // 0..255 brightness
 };
 
 }  // namespace
 
-void buildCurledPage(const Size& size, float curl, const PageCurlGrid& grid, std::vector<Quad>& out) {
+void buildCurledPage(const Size& size, float curl, const PageCurlGrid& grid,
+                     std::vector<Quad>& out) {
     out.clear();
     const int cols = std::max(1, grid.columns), rows = std::max(1, grid.rows);
     const float w = size.width, h = size.height;

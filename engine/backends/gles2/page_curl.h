@@ -21,7 +21,8 @@ struct PageCurlGrid {
 // parts of the roll after, so no depth buffer is needed. Texture coordinates map the page onto a
 // render target whose first row is the bottom one; vertex colours shade the roll and darken the
 // back of the sheet (premultiplied, alpha 255).
-void buildCurledPage(const Size& size, float curl, const PageCurlGrid& grid, std::vector<Quad>& out);
+void buildCurledPage(const Size& size, float curl, const PageCurlGrid& grid,
+                     std::vector<Quad>& out);
 
 }  // namespace gles2
 }  // namespace engine

@@ -132,7 +132,8 @@ const Program* ProgramRegistry::find(const std::string& key) const {
 
 bool ProgramRegistry::reload() {
     bool ok = true;
-    for (auto& entry : programs_) ok = compile(*entry.second) && ok;
+    for (auto& entry : programs_)
+        ok = compile(*entry.second) && ok;
     return ok;
 }
 
@@ -158,8 +159,8 @@ bool ProgramRegistry::compile(Program& program) {
     GLuint fs = compileShader(GL_FRAGMENT_SHADER, program.fragmentSource, error);
     if (!fs) {
         glDeleteShader(vs);
-        logError("shader program %s: the fragment shader does not compile: %s",
-                 program.key.c_str(), error.c_str());
+        logError("shader program %s: the fragment shader does not compile: %s", program.key.c_str(),
+                 error.c_str());
         return false;
     }
     GLuint id = glCreateProgram();

@@ -15,7 +15,9 @@ namespace {
 
 constexpr int kFirstChannels = 16;
 
-bool readable(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
+bool readable(const std::string& path) {
+    return access(path.c_str(), R_OK) == 0;
+}
 constexpr int kMostChannels = 64;
 
 // Opens SDL audio and the mixer on the driver SDL picks, or on `forced`.
@@ -156,7 +158,8 @@ uint32_t SdlMixerAudio::playEffect(const std::string& file) {
     }
     if (channel < 0) {
         if (firstTime("sdl-effect-channels")) {
-            logWarning("all %zu sound channels are busy; an effect was dropped", channelIds_.size());
+            logWarning("all %zu sound channels are busy; an effect was dropped",
+                       channelIds_.size());
         }
         return 0;
     }
@@ -184,11 +187,17 @@ void SdlMixerAudio::stopEffect(uint32_t id) {
     if (channel >= 0) Mix_HaltChannel(channel);
 }
 
-void SdlMixerAudio::stopAllEffects() { Mix_HaltChannel(-1); }
+void SdlMixerAudio::stopAllEffects() {
+    Mix_HaltChannel(-1);
+}
 
-void SdlMixerAudio::preloadEffect(const std::string& file) { effect(file); }
+void SdlMixerAudio::preloadEffect(const std::string& file) {
+    effect(file);
+}
 
-void SdlMixerAudio::preloadMusic(const std::string& file) { music(file); }
+void SdlMixerAudio::preloadMusic(const std::string& file) {
+    music(file);
+}
 
 }  // namespace sdl
 }  // namespace engine

@@ -52,7 +52,9 @@ bool videoDriverIsHeadless(const char* driver) {
 
 Host::Host() = default;
 
-Host::~Host() { close(); }
+Host::~Host() {
+    close();
+}
 
 bool Host::open(const WindowOptions& options, std::string& error) {
     noDisplay_ = false;
@@ -63,6 +65,11 @@ bool Host::open(const WindowOptions& options, std::string& error) {
         error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
         noDisplay_ = true;
         return false;
+    }
+    // With one kind of display about, go straight to it: probing the other only prints noise.
+    if (!(asked && *asked)) {
+        if (x11 && *x11 && !(wayland && *wayland)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        if (wayland && *wayland && !(x11 && *x11)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
     }
     // GLES through EGL on X11 too, so the same GL library serves every platform.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
@@ -88,8 +95,8 @@ bool Host::open(const WindowOptions& options, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               options.width, options.height, flags);
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                               SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
     if (!window_) {
         error = std::string("the window does not open: ") + SDL_GetError();
         close();

@@ -72,7 +72,8 @@ bool InputTranslator::handle(const SDL_Event& event, const Size& window) {
             flush();
             if (event.type == SDL_MOUSEMOTION) {
                 if (!mouseDown_) return true;
-                mouse_ = Vec2(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
+                mouse_ =
+                    Vec2(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
                 deliver(TouchPhase::Moved, 0, mouse_.x, mouse_.y);
                 return true;
             }
@@ -109,7 +110,8 @@ bool InputTranslator::handle(const SDL_Event& event, const Size& window) {
 
 void InputTranslator::cancelAll() {
     flush();
-    for (const auto& entry : fingers_) hold(TouchPhase::Cancelled, entry.second.id, entry.second.at.x, entry.second.at.y);
+    for (const auto& entry : fingers_)
+        hold(TouchPhase::Cancelled, entry.second.id, entry.second.at.x, entry.second.at.y);
     fingers_.clear();
     flush();
     if (mouseDown_) {

@@ -18,6 +18,7 @@
 #include <GLES2/gl2.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -64,7 +65,8 @@ public:
     void drawTriangleStrip(const TriangleStrip& strip, const AffineTransform& transform) override;
     void pushClip(const Rect& designRect) override;
     void popClip() override;
-    void drawPageTurn(Node& behind, Node& page, float curl, const AffineTransform& transform) override;
+    void drawPageTurn(Node& behind, Node& page, float curl,
+                      const AffineTransform& transform) override;
     std::size_t drawCalls() const override { return lastDrawCalls_; }
     // Draw calls issued so far in the frame under way.
     std::size_t drawCallsThisFrame() const { return drawCalls_; }
@@ -75,7 +77,8 @@ public:
     void flush();
     GlStateCache& state() { return state_; }
     ProgramRegistry& programs() { return programs_; }
-    // Binds the program, loads its projection and returns it; null (logged once) for an unknown key.
+    // Binds the program, loads its projection and returns it; null (logged once) for an unknown
+    // key.
     Program* useProgram(const std::string& key);
     // The texture's GL name, uploading it first when needed; 0 when it has no pixels to upload.
     GLuint textureName(Texture2D* texture);
@@ -130,13 +133,15 @@ private:
     bool ready_ = false;
 
     GLuint quadBuffer_ = 0, indexBuffer_ = 0, stripBuffer_ = 0;
-    std::vector<Quad> quads_;
+    // Quads waiting for the next flush; every one is written in full before it is sent.
+    std::unique_ptr<Quad[]> quads_;
+    std::size_t quadCount_ = 0;
     std::vector<Batch> batches_;
     std::vector<float> stripVertices_;
 
     Target base_;
-    std::vector<Target> targets_;       // render targets being drawn into, innermost last
-    std::vector<PixelRect> clips_;      // of the innermost target
+    std::vector<Target> targets_;   // render targets being drawn into, innermost last
+    std::vector<PixelRect> clips_;  // of the innermost target
     std::vector<std::vector<PixelRect>> savedClips_;
     RenderTarget pageTarget_;
     Size design_;

@@ -16,15 +16,17 @@ namespace gles2 {
 
 // Fixed attribute locations, bound before linking, shared by every program.
 enum Attribute : GLuint { kAttribPosition = 0, kAttribTexCoord = 1, kAttribColor = 2 };
-constexpr uint32_t attributeBit(Attribute a) { return 1u << a; }
+constexpr uint32_t attributeBit(Attribute a) {
+    return 1u << a;
+}
 
 struct Program {
     std::string key;
     std::string vertexSource, fragmentSource;
     uint32_t attributes = 0;  // attributeBit()s of the arrays it reads
     GLuint id = 0;
-    GLint mvp = -1;      // uniform mat4 u_mvp: design units to clip space
-    GLint sampler = -1;  // uniform sampler2D u_texture; -1 for untextured programs
+    GLint mvp = -1;                 // uniform mat4 u_mvp: design units to clip space
+    GLint sampler = -1;             // uniform sampler2D u_texture; -1 for untextured programs
     uint64_t projectionSerial = 0;  // which projection u_mvp holds now (0 = none)
 };
 

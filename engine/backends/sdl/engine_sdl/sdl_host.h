@@ -58,7 +58,9 @@ public:
     // Reads the next frame drawn into `into` just before it is shown.
     void captureNextFrame(Image* into) { capture_ = into; }
     // Called once, right after the first frame is shown.
-    void setFirstFrameCallback(std::function<void()> callback) { firstFrame_ = std::move(callback); }
+    void setFirstFrameCallback(std::function<void()> callback) {
+        firstFrame_ = std::move(callback);
+    }
 
     uint64_t framesDrawn() const { return frames_; }
     std::size_t lastDrawCalls() const { return renderer_ ? renderer_->drawCalls() : 0; }

@@ -1,0 +1,341 @@
+// The renderer's frame cost: N sprites from one atlas (128-unit cells), each with its own position,
+// rotation and scale changing every frame, alpha-blended, at 1280 x 720, drawn offscreen by our
+// GLES 2 renderer and, side by side in the same run, by SDL2's own renderer (SDL_RenderGeometry
+// on its offscreen driver) from the very same scene graph and quads. The shrunk scene (sprites of
+// 4 to 9 units) leaves almost nothing to fill, so the CPU's submission cost shows.
+//
+// Columns: Time is wall time per frame including the GPU (glFinish), CPU is the main thread's
+// time; counters wall_ms, cpu_ms and draw_calls per frame (SDL's draw calls are its own business
+// and are not counted).
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+#include <time.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "engine/autorelease_pool.h"
+#include "engine/director.h"
+#include "engine/glview.h"
+#include "engine/layer.h"
+#include "engine/renderer.h"
+#include "engine/sprite.h"
+#include "engine/texture.h"
+#include "engine_egl/offscreen.h"
+#include "engine_headless/headless.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+constexpr int kCell = 128, kCells = 8;  // a 1024 x 1024 atlas of 64 pictures
+
+double threadSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+Image atlasImage() {
+    Image image;
+    image.width = image.height = kCell * kCells;
+    image.rgba.assign(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4, 0);
+    for (int c = 0; c < kCells * kCells; ++c) {
+        const int ox = (c % kCells) * kCell, oy = (c / kCells) * kCell;
+        for (int y = 0; y < kCell; ++y) {
+            for (int x = 0; x < kCell; ++x) {
+                const float dx = (x + 0.5f) / (kCell / 2.0f) - 1,
+                            dy = (y + 0.5f) / (kCell / 2.0f) - 1;
+                const float d = std::sqrt(dx * dx + dy * dy);
+                uint8_t* p = &image.rgba[(static_cast<size_t>(oy + y) * image.width + ox + x) * 4];
+                p[0] = static_cast<uint8_t>(60 + c * 3);
+                p[1] = static_cast<uint8_t>(255 - c * 3);
+                p[2] = static_cast<uint8_t>(128 + (x ^ y) % 64);
+                p[3] = static_cast<uint8_t>(d >= 1 ? 0 : (d > 0.8f ? 255 * (1 - d) / 0.2f : 230));
+            }
+        }
+    }
+    return image;
+}
+
+// The scene both renderers draw: sprites that move, turn and breathe every frame.
+class SpriteField {
+public:
+    SpriteField(Texture2D* atlas, int count, bool shrunk) : count_(count), shrunk_(shrunk) {
+        scene_ = Scene::create();
+        for (int i = 0; i < count; ++i) {
+            const int c = i % (kCells * kCells);
+            Sprite* s = Sprite::createWithTexture(
+                atlas, Rect(static_cast<float>(c % kCells * kCell),
+                            static_cast<float>(c / kCells * kCell), kCell, kCell));
+            scene_->addChild(s);
+            sprites_.push_back(s);
+        }
+        step();
+    }
+    // Back to a fixed moment, so both renderers can be compared on the same picture.
+    void rewind() { frame_ = 99; }
+    void step() {
+        ++frame_;
+        const float t = static_cast<float>(frame_) / 60.0f;
+        for (int i = 0; i < count_; ++i) {
+            Sprite* s = sprites_[static_cast<size_t>(i)];
+            const float k = static_cast<float>(i);
+            const float phase = k * 0.618f;
+            s->setPosition(640.0f + 600.0f * std::sin(phase * 1.7f + t * 0.5f),
+                           360.0f + 330.0f * std::sin(phase * 2.3f + t * 0.7f));
+            s->setRotation(std::fmod(k * 37.0f + t * (60.0f + static_cast<float>(i % 90)), 360.0f));
+            const float wave = 0.5f + 0.5f * std::sin(phase + t * 2.0f);
+            const float size = shrunk_ ? 4.0f + 5.0f * wave : 96.0f + 64.0f * wave;
+            s->setScale(size / kCell);
+        }
+    }
+    Scene* scene() const { return scene_.get(); }
+
+private:
+    Retained<Scene> scene_;
+    std::vector<Sprite*> sprites_;
+    int count_;
+    bool shrunk_;
+    int frame_ = 0;
+};
+
+// Our renderer in an offscreen EGL context.
+struct Ours {
+    headless::Platform platform{kWidth, kHeight};
+    egl::OffscreenRenderer offscreen;
+    Retained<Texture2D> atlas;
+    bool ok = false;
+    Ours() {
+        Director::getInstance()->getOpenGLView()->setDesignResolutionSize(
+            kWidth, kHeight, ResolutionPolicy::ExactFit);
+        std::string error;
+        ok = offscreen.open(kWidth, kHeight, error);
+        if (!ok) std::fprintf(stderr, "bench_renderer: %s\n", error.c_str());
+        atlas = Texture2D::createWithImage(atlasImage(), "");
+        AutoreleasePool::shared().drain();
+    }
+};
+
+Ours& ours() {
+    static Ours* instance = new Ours();  // lives to the end of the run with its context
+    return *instance;
+}
+
+// SDL2's renderer on its offscreen video driver, fed the same quads one sprite a call.
+class SdlGeometryRenderer : public Renderer {
+public:
+    SdlGeometryRenderer() {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengles2");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            std::fprintf(stderr, "bench_renderer: SDL video: %s\n", SDL_GetError());
+            return;
+        }
+        window_ =
+            SDL_CreateWindow("bench", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (window_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+        if (!renderer_) {
+            std::fprintf(stderr, "bench_renderer: SDL renderer: %s\n", SDL_GetError());
+            return;
+        }
+        SDL_RendererInfo info;
+        SDL_GetRendererInfo(renderer_, &info);
+        name_ = info.name;
+        Image image = atlasImage();
+        premultiplyAlpha(image);
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC,
+                                     image.width, image.height);
+        SDL_UpdateTexture(texture_, nullptr, image.rgba.data(), image.width * 4);
+        SDL_SetTextureBlendMode(
+            texture_,
+            SDL_ComposeCustomBlendMode(
+                SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+                SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD));
+        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeLinear);
+        finish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+    }
+    bool ok() const { return texture_ != nullptr && finish_ != nullptr; }
+    const char* name() const { return name_; }
+
+    void beginFrame() override {
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        SDL_RenderClear(renderer_);
+    }
+    void endFrame() override {
+        SDL_RenderFlush(renderer_);
+        finish_();
+    }
+    void drawSprite(const Sprite& sprite, const AffineTransform& transform) override {
+        Quad q;
+        sprite.buildQuad(transform, q);
+        const QuadVertex* in[4] = {&q.bl, &q.br, &q.tl, &q.tr};
+        SDL_Vertex v[4];
+        for (int i = 0; i < 4; ++i) {
+            v[i].position.x = in[i]->x;
+            v[i].position.y = static_cast<float>(kHeight) - in[i]->y;  // SDL counts y down
+            v[i].color = SDL_Color{in[i]->r, in[i]->g, in[i]->b, in[i]->a};
+            v[i].tex_coord.x = in[i]->u;
+            v[i].tex_coord.y = in[i]->v;
+        }
+        static const int indices[6] = {0, 1, 2, 2, 1, 3};
+        SDL_RenderGeometry(renderer_, texture_, v, 4, indices, 6);
+    }
+    void drawColorRect(const Size&, const Color4B&, uint8_t, const AffineTransform&) override {}
+    void drawParticles(const ParticleSystem&, const AffineTransform&) override {}
+    void drawTriangleStrip(const TriangleStrip&, const AffineTransform&) override {}
+
+    // SDL keeps its own idea of the current GL context; make it pick its own again.
+    void takeContext() { SDL_GL_MakeCurrent(window_, nullptr); }
+    std::vector<uint8_t> readPixels() {
+        std::vector<uint8_t> rgba(static_cast<size_t>(kWidth) * kHeight * 4);
+        SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, rgba.data(), kWidth * 4);
+        return rgba;
+    }
+
+private:
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    const char* name_ = "none";
+    void (*finish_)() = nullptr;
+};
+
+SdlGeometryRenderer& sdlRenderer() {
+    static SdlGeometryRenderer* instance = [] {
+        // The offscreen driver has GLES through EGL and needs no display.
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        return new SdlGeometryRenderer();
+    }();
+    return *instance;
+}
+
+// Share of the frame's pixels something was drawn on: both renderers must show the same scene.
+double coverage(const std::vector<uint8_t>& rgba) {
+    size_t lit = 0;
+    for (size_t i = 0; i < rgba.size(); i += 4)
+        lit += (rgba[i] | rgba[i + 1] | rgba[i + 2]) != 0;
+    return rgba.empty() ? 0.0
+                        : 100.0 * static_cast<double>(lit) / static_cast<double>(rgba.size() / 4);
+}
+
+void report(benchmark::State& state, double wall, double cpu, double drawCalls, double lit) {
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["wall_ms"] = wall * 1e3 / frames;
+    state.counters["cpu_ms"] = cpu * 1e3 / frames;
+    state.counters["draw_calls"] = drawCalls / frames;
+    state.counters["lit_pct"] = lit;
+}
+
+void BM_Gles2Renderer(benchmark::State& state, bool shrunk) {
+    Ours& o = ours();
+    if (!o.ok) {
+        state.SkipWithError("no offscreen GLES 2 context");
+        return;
+    }
+    o.offscreen.context().makeCurrent();
+    o.offscreen.renderer().invalidateStateCache();  // SDL may have used GL in between
+    SpriteField field(o.atlas.get(), static_cast<int>(state.range(0)), shrunk);
+    gles2::GlesRenderer& r = o.offscreen.renderer();
+    double wall = 0, cpu = 0, calls = 0;
+    for (auto _ : state) {
+        const auto w0 = std::chrono::steady_clock::now();
+        const double c0 = threadSeconds();
+        field.step();
+        r.beginFrame();
+        field.scene()->visit(r, AffineTransform::identity());
+        r.endFrame();
+        glFinish();
+        cpu += threadSeconds() - c0;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+        calls += static_cast<double>(r.drawCalls());
+    }
+    field.rewind();
+    field.step();
+    r.beginFrame();
+    field.scene()->visit(r, AffineTransform::identity());
+    r.endFrame();
+    Image frame;
+    o.offscreen.capture(frame);
+    if (const char* dump = std::getenv("JS_BENCH_SHOTS")) {
+        std::string error;
+        writePng(std::string(dump) + "/ours-" + std::to_string(state.range(0)) +
+                     (shrunk ? "s" : "") + ".png",
+                 frame, error);
+    }
+    report(state, wall, cpu, calls, coverage(frame.rgba));
+}
+
+void BM_SdlRenderGeometry(benchmark::State& state, bool shrunk) {
+    Ours& o = ours();  // the scene graph needs the director's design size
+    SdlGeometryRenderer& r = sdlRenderer();
+    if (!r.ok()) {
+        state.SkipWithError("no SDL renderer on the offscreen driver");
+        return;
+    }
+    r.takeContext();
+    SpriteField field(o.atlas.get(), static_cast<int>(state.range(0)), shrunk);
+    double wall = 0, cpu = 0;
+    for (auto _ : state) {
+        const auto w0 = std::chrono::steady_clock::now();
+        const double c0 = threadSeconds();
+        field.step();
+        r.beginFrame();
+        field.scene()->visit(r, AffineTransform::identity());
+        r.endFrame();
+        cpu += threadSeconds() - c0;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
+    }
+    field.rewind();
+    field.step();
+    r.beginFrame();
+    field.scene()->visit(r, AffineTransform::identity());
+    r.endFrame();
+    const std::vector<uint8_t> pixels = r.readPixels();
+    if (const char* dump = std::getenv("JS_BENCH_SHOTS")) {
+        Image frame;
+        frame.width = kWidth;
+        frame.height = kHeight;
+        frame.rgba = pixels;
+        frame.premultiplied = true;
+        std::string error;
+        writePng(std::string(dump) + "/sdl-" + std::to_string(state.range(0)) +
+                     (shrunk ? "s" : "") + ".png",
+                 frame, error);
+    }
+    report(state, wall, cpu, 0, coverage(pixels));
+    state.SetLabel(r.name());
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_Gles2Renderer, full, false)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_SdlRenderGeometry, full, false)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_Gles2Renderer, shrunk, true)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_SdlRenderGeometry, shrunk, true)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime();
+
+BENCHMARK_MAIN();

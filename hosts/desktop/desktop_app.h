@@ -1,0 +1,40 @@
+// What the desktop program runs: the command-line options it was started with, and the factory
+// that makes the application object for them. main() knows nothing of the game beyond this.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/application.h"
+
+namespace desktop {
+
+struct DesktopOptions {
+    bool fullscreen = false;
+    int width = 1280, height = 720;
+    bool seedGiven = false;
+    long seed = 0;
+    std::string dataDir;   // where the settings file lives; empty = the user's data folder
+    std::string assetDir;  // where the game's assets were built; empty = this build's assets
+    bool mute = false;
+    int level = 0;  // 1..40 opens that level directly; 0 starts at the first screen
+    bool vsync = true;
+
+    // Automation, not shown in --help: run a short scripted session, check that it drew and took
+    // input, print one summary line and exit (0 when all was well).
+    bool smokeTest = false;
+    std::string smokeShot;  // write the last frame of the smoke test here (PNG)
+    int smokeFrames = 90;
+};
+
+// Called first, before the window opens: the sprite sheets the application loads at start-up
+// (asset names), so their pictures can be read while the window opens. Sets the texture key they
+// need. Empty when there is nothing to read ahead.
+std::vector<std::string> sheetsToReadAhead(const DesktopOptions& options);
+
+// The application the desktop runs. Called once, after the window and the engine's services are
+// up and before the frame loop starts.
+std::unique_ptr<engine::Application> makeDesktopApplication(const DesktopOptions& options);
+
+}  // namespace desktop

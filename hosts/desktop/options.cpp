@@ -1,0 +1,145 @@
+#include "options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace desktop {
+
+namespace {
+
+bool parseLong(const std::string& text, long min, long max, long& out) {
+    if (text.empty()) return false;
+    errno = 0;
+    char* end = nullptr;
+    const long value = std::strtol(text.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || value < min || value > max) return false;
+    out = value;
+    return true;
+}
+
+bool parseSize(const std::string& text, int& w, int& h) {
+    const auto x = text.find_first_of("xX");
+    if (x == std::string::npos) return false;
+    long a = 0, b = 0;
+    if (!parseLong(text.substr(0, x), 64, 16384, a) ||
+        !parseLong(text.substr(x + 1), 64, 16384, b)) {
+        return false;
+    }
+    w = static_cast<int>(a);
+    h = static_cast<int>(b);
+    return true;
+}
+
+}  // namespace
+
+const char* usageText() {
+    return "usage: juicestorm [options]\n"
+           "  --fullscreen        fill the screen\n"
+           "  --size WxH          window size in pixels (default 1280x720)\n"
+           "  --seed N            seed the game's random numbers with N\n"
+           "  --data-dir DIR      keep the settings in DIR (default $XDG_DATA_HOME/juicestorm\n"
+           "                      or ~/.local/share/juicestorm)\n"
+           "  --assets DIR        read the game's assets from DIR\n"
+           "  --mute              no sound\n"
+           "  --level L           open level L (1 to 40) directly\n"
+           "  --no-vsync          draw as fast as the frame interval allows\n"
+           "  --help              this text\n"
+           "Without a display, run the headless simulator juicestorm-sim instead.\n";
+}
+
+ParseResult parseOptions(int argc, char** argv, DesktopOptions& out, std::string& message) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        std::string value;
+        bool hasValue = false;
+        const auto eq = arg.find('=');
+        if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            hasValue = true;
+        }
+        // Options that take a value read it from "=value" or from the next argument.
+        const auto take = [&](const char* what) {
+            if (hasValue) return true;
+            if (i + 1 < argc) {
+                value = argv[++i];
+                return true;
+            }
+            message = arg + " needs " + what;
+            return false;
+        };
+        const auto flag = [&]() {
+            if (!hasValue) return true;
+            message = arg + " takes no value";
+            return false;
+        };
+        if (arg == "--help" || arg == "-h") {
+            return ParseResult::Help;
+        } else if (arg == "--fullscreen") {
+            if (!flag()) return ParseResult::Error;
+            out.fullscreen = true;
+        } else if (arg == "--mute") {
+            if (!flag()) return ParseResult::Error;
+            out.mute = true;
+        } else if (arg == "--no-vsync") {
+            if (!flag()) return ParseResult::Error;
+            out.vsync = false;
+        } else if (arg == "--size") {
+            if (!take("a size such as 1280x720")) return ParseResult::Error;
+            if (!parseSize(value, out.width, out.height)) {
+                message = "--size wants WxH with each side 64 to 16384, such as 1280x720 (got \"" +
+                          value + "\")";
+                return ParseResult::Error;
+            }
+        } else if (arg == "--seed") {
+            if (!take("a number")) return ParseResult::Error;
+            long seed = 0;
+            if (!parseLong(value, -2147483647L - 1, 2147483647L, seed)) {
+                message = "--seed wants a whole number (got \"" + value + "\")";
+                return ParseResult::Error;
+            }
+            out.seed = seed;
+            out.seedGiven = true;
+        } else if (arg == "--data-dir") {
+            if (!take("a folder")) return ParseResult::Error;
+            if (value.empty()) {
+                message = "--data-dir wants a folder";
+                return ParseResult::Error;
+            }
+            out.dataDir = value;
+        } else if (arg == "--assets") {
+            if (!take("a folder")) return ParseResult::Error;
+            if (value.empty()) {
+                message = "--assets wants a folder";
+                return ParseResult::Error;
+            }
+            out.assetDir = value;
+        } else if (arg == "--level") {
+            if (!take("a level number")) return ParseResult::Error;
+            long level = 0;
+            if (!parseLong(value, 1, 40, level)) {
+                message = "--level wants a level from 1 to 40 (got \"" + value + "\")";
+                return ParseResult::Error;
+            }
+            out.level = static_cast<int>(level);
+        } else if (arg == "--smoke-test") {
+            out.smokeTest = true;
+            if (hasValue) out.smokeShot = value;
+        } else if (arg == "--smoke-frames") {
+            long frames = 0;
+            // The scripted drag ends at frame 31; the last frame is read back before the end.
+            if (!take("a number") || !parseLong(value, 60, 100000, frames)) {
+                message = "--smoke-frames wants a number of frames from 60";
+                return ParseResult::Error;
+            }
+            out.smokeFrames = static_cast<int>(frames);
+        } else {
+            message = "unknown option " + arg + " (juicestorm --help lists them)";
+            return ParseResult::Error;
+        }
+    }
+    return ParseResult::Run;
+}
+
+}  // namespace desktop

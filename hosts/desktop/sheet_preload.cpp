@@ -1,0 +1,55 @@
+#include "sheet_preload.h"
+
+#include "engine/plist.h"
+#include "engine/sprite_sheet_data.h"
+#include "engine/texture_cache.h"
+
+namespace desktop {
+
+SheetPreloader::~SheetPreloader() {
+    for (std::thread& t : workers_) {
+        if (t.joinable()) t.join();
+    }
+}
+
+void SheetPreloader::start(const std::vector<std::string>& sheets) {
+    jobs_.resize(sheets.size());
+    for (size_t i = 0; i < sheets.size(); ++i)
+        jobs_[i].sheet = sheets[i];
+    for (Job& job : jobs_) {
+        // Only plain data is touched here: the engine's objects stay on the main thread.
+        workers_.emplace_back([&job] {
+            const std::string plist = engine::assetPath(job.sheet);
+            engine::PlistValue root;
+            engine::SheetData data;
+            std::string error;
+            if (!engine::loadPlistFile(plist, root, error) ||
+                !engine::parseSpriteSheet(root, plist, data, error) ||
+                !engine::loadImageFile(data.texturePath, job.image, error)) {
+                return;
+            }
+            engine::premultiplyAlpha(job.image);
+            job.texturePath = data.texturePath;
+            job.ok = true;
+        });
+    }
+}
+
+int SheetPreloader::finish() {
+    for (std::thread& t : workers_)
+        t.join();
+    workers_.clear();
+    int handed = 0;
+    for (Job& job : jobs_) {
+        if (!job.ok) continue;
+        // TODO(lead): the cache takes decoded pictures only as in-memory textures, so these keep
+        // their pixels on the CPU (and survive a lost context that way). A cache call that keeps
+        // the file as the source would let the renderer drop them after upload.
+        if (engine::TextureCache::getInstance().addImage(job.image, job.texturePath)) ++handed;
+        job.image = engine::Image();
+    }
+    jobs_.clear();
+    return handed;
+}
+
+}  // namespace desktop

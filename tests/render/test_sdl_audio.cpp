@@ -1,0 +1,182 @@
+// Desktop sound through SDL_mixer on SDL's dummy driver (no sound card needed): effect ids, stop
+// by id and stop all, music paused and resumed from the same place, missing files, the fallback.
+#include <SDL.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/log.h"
+#include "engine/texture_cache.h"
+#include "engine_sdl/sdl_audio.h"
+
+using namespace engine;
+
+namespace {
+
+// A mono 16-bit WAV of a sine tone.
+void writeTone(const std::string& path, double seconds, int rate = 22050) {
+    const int samples = static_cast<int>(seconds * rate);
+    std::vector<int16_t> pcm(static_cast<size_t>(samples));
+    for (int i = 0; i < samples; ++i) {
+        pcm[static_cast<size_t>(i)] =
+            static_cast<int16_t>(8000 * std::sin(i * 2 * 3.14159265 * 440 / rate));
+    }
+    std::ofstream out(path, std::ios::binary);
+    const auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    const auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    const uint32_t bytes = static_cast<uint32_t>(samples * 2);
+    out.write("RIFF", 4);
+    u32(36 + bytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(static_cast<uint32_t>(rate));
+    u32(static_cast<uint32_t>(rate * 2));
+    u16(2);
+    u16(16);
+    out.write("data", 4);
+    u32(bytes);
+    out.write(reinterpret_cast<const char*>(pcm.data()), bytes);
+}
+
+class AudioTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        char dir[] = "/tmp/juicestorm-audio-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        folder_ = dir;
+        writeTone(folder_ + "/tone.wav", 3.0);
+        writeTone(folder_ + "/music.wav", 6.0);
+#ifdef JS_LAME
+        const std::string command = std::string(JS_LAME) + " --quiet -b 64 " + folder_ +
+                                    "/music.wav " + folder_ + "/music.mp3";
+        if (std::system(command.c_str()) == 0) hasMp3_ = true;
+#endif
+    }
+    static void TearDownTestSuite() {
+        for (const char* f : {"/tone.wav", "/music.wav", "/music.mp3"})
+            std::remove((folder_ + f).c_str());
+        rmdir(folder_.c_str());
+    }
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        setAssetRoot(folder_);
+        std::string error;
+        audio_ = sdl::SdlMixerAudio::open(error);
+        ASSERT_TRUE(audio_) << error;
+    }
+    void TearDown() override {
+        audio_.reset();
+        setAssetRoot("");
+    }
+
+    static std::string folder_;
+    static bool hasMp3_;
+    std::unique_ptr<sdl::SdlMixerAudio> audio_;
+};
+
+std::string AudioTest::folder_;
+bool AudioTest::hasMp3_ = false;
+
+TEST_F(AudioTest, EffectsGetDistinctIdsAndStopByIdAlone) {
+    const uint32_t a = audio_->playEffect("tone.wav");
+    const uint32_t b = audio_->playEffect("tone.wav");
+    const uint32_t c = audio_->playEffect("tone.wav");
+    ASSERT_NE(a, 0u);
+    EXPECT_NE(a, b);
+    EXPECT_NE(b, c);
+    EXPECT_TRUE(audio_->isEffectPlaying(a) && audio_->isEffectPlaying(b) &&
+                audio_->isEffectPlaying(c));
+    audio_->stopEffect(b);
+    EXPECT_TRUE(audio_->isEffectPlaying(a));
+    EXPECT_FALSE(audio_->isEffectPlaying(b));
+    EXPECT_TRUE(audio_->isEffectPlaying(c));
+    audio_->stopEffect(b);       // again: nothing else stops
+    audio_->stopEffect(123456);  // never given out
+    EXPECT_TRUE(audio_->isEffectPlaying(a) && audio_->isEffectPlaying(c));
+    audio_->stopAllEffects();
+    EXPECT_FALSE(audio_->isEffectPlaying(a) || audio_->isEffectPlaying(c));
+}
+
+TEST_F(AudioTest, AStoppedIdDoesNotStopTheEffectThatTookItsChannel) {
+    const uint32_t first = audio_->playEffect("tone.wav");
+    audio_->stopEffect(first);
+    const uint32_t second = audio_->playEffect("tone.wav");  // likely the same channel
+    audio_->stopEffect(first);
+    EXPECT_TRUE(audio_->isEffectPlaying(second));
+}
+
+TEST_F(AudioTest, ABurstOfEffectsLargerThanTheChannelsStillPlays) {
+    std::vector<uint32_t> ids;
+    for (int i = 0; i < 40; ++i)
+        ids.push_back(audio_->playEffect("tone.wav"));
+    for (uint32_t id : ids) {
+        EXPECT_NE(id, 0u);
+        EXPECT_TRUE(audio_->isEffectPlaying(id));
+    }
+}
+
+TEST_F(AudioTest, AMissingFileIsReportedOnceAndTheGamePlaysOn) {
+    std::vector<std::string> lines;
+    LogSink previous =
+        setLogSink([&](LogLevel, const std::string& line) { lines.push_back(line); });
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(audio_->playEffect("sounds/nothere.mp3"), 0u);
+    audio_->playMusic("sounds/nomusic.mp3", true);
+    audio_->playMusic("sounds/nomusic.mp3", true);
+    EXPECT_FALSE(audio_->isMusicPlaying());
+    audio_->pauseMusic();
+    audio_->resumeMusic();
+    EXPECT_FALSE(audio_->isMusicPlaying());
+    setLogSink(previous);
+    int effectLines = 0, musicLines = 0;
+    for (const std::string& l : lines) {
+        effectLines += l.find("nothere.mp3") != std::string::npos;
+        musicLines += l.find("nomusic.mp3") != std::string::npos;
+    }
+    EXPECT_EQ(effectLines, 1);
+    EXPECT_EQ(musicLines, 1);
+    EXPECT_NE(audio_->playEffect("tone.wav"), 0u);
+}
+
+TEST_F(AudioTest, MusicPausesAndResumesFromTheSamePlace) {
+    const char* track = hasMp3_ ? "music.mp3" : "music.wav";
+    if (!hasMp3_)
+        std::fprintf(stderr, "lame is not installed: checking with WAV music instead of MP3\n");
+    audio_->playMusic(track, true);
+    ASSERT_TRUE(audio_->isMusicPlaying());
+    SDL_Delay(400);
+    audio_->pauseMusic();
+    EXPECT_FALSE(audio_->isMusicPlaying());
+    const double paused = audio_->musicPosition();
+    ASSERT_GT(paused, 0.2) << "the track did not advance";
+    SDL_Delay(400);
+    EXPECT_NEAR(audio_->musicPosition(), paused, 0.05) << "a paused track moved on";
+    audio_->resumeMusic();
+    EXPECT_TRUE(audio_->isMusicPlaying());
+    SDL_Delay(300);
+    const double resumed = audio_->musicPosition();
+    EXPECT_GT(resumed, paused + 0.1);
+    EXPECT_LT(resumed, paused + 0.6) << "the track restarted or skipped instead of resuming";
+    audio_->stopMusic();
+    EXPECT_FALSE(audio_->isMusicPlaying());
+}
+
+TEST(AudioFallback, WithoutASoundDeviceTheDummyDriverIsUsed) {
+    setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
+    std::string error;
+    auto audio = sdl::SdlMixerAudio::open(error);
+    ASSERT_TRUE(audio) << error;
+    EXPECT_EQ(audio->driver(), "dummy");
+    audio.reset();
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+}  // namespace
