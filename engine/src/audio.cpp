@@ -31,6 +31,12 @@ AudioEngine& AudioEngine::getInstance() {
 
 AudioEngine::AudioEngine() : backend_(std::make_unique<SilentAudio>()) {}
 
+std::unique_ptr<AudioBackend> AudioEngine::releaseBackend() {
+    std::unique_ptr<AudioBackend> old = std::move(backend_);
+    backend_ = std::make_unique<SilentAudio>();
+    return old;
+}
+
 void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
     backend_ = backend ? std::move(backend) : std::make_unique<SilentAudio>();
 }

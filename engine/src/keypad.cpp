@@ -41,6 +41,7 @@ bool KeypadDispatcher::isRegistered(const KeypadDelegate* delegate) const {
 }
 
 void KeypadDispatcher::dispatchKey(KeyCode key) {
+    if (observer_) observer_(key);
     ++walking_;
     const std::size_t n = delegates_.size();
     for (std::size_t i = 0; i < n; ++i) {

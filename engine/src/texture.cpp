@@ -6,6 +6,19 @@ Texture2D* Texture2D::createWithImage(const Image& image, const std::string& sou
     return createObject<Texture2D>(image, source);
 }
 
+Texture2D* Texture2D::createWithImage(Image&& image, const std::string& source) {
+    if (image.width <= 0 || image.height <= 0) return nullptr;
+    auto* texture = new Texture2D();
+    texture->source_ = source;
+    texture->pixels_ = std::move(image);
+    if (!texture->pixels_.premultiplied) premultiplyAlpha(texture->pixels_);
+    texture->width_ = texture->pixels_.width;
+    texture->height_ = texture->pixels_.height;
+    texture->premultiplied_ = true;
+    texture->autorelease();
+    return texture;
+}
+
 bool Texture2D::init(const Image& image, const std::string& source) {
     if (image.width <= 0 || image.height <= 0) return false;
     source_ = source;

@@ -120,6 +120,15 @@ Texture2D* TextureCache::addImage(const Image& image, const std::string& key) {
     return texture;
 }
 
+Texture2D* TextureCache::adoptImage(Image&& image, const std::string& path) {
+    auto it = textures_.find(path);
+    if (it != textures_.end()) return it->second.get();
+    Texture2D* texture = Texture2D::createWithImage(std::move(image), assetPath(path));
+    if (!texture) return nullptr;
+    textures_[path] = texture;
+    return texture;
+}
+
 Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
     auto it = textures_.find(key);
     return it == textures_.end() ? nullptr : it->second.get();

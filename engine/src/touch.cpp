@@ -92,6 +92,7 @@ void TouchDispatcher::sortHandlers() {
 
 void TouchDispatcher::handleTouches(TouchPhase phase, int count, const int* ids, const float* xs,
                                     const float* ys) {
+    if (observer_) observer_(phase, count, ids, xs, ys);
     std::vector<Touch*> set;
     std::vector<Retained<Touch>> keep;
     for (int i = 0; i < count; ++i) {

@@ -2,11 +2,21 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "GameApplication.h"
 #include "desktop_app.h"
+#include "engine/director.h"
+#include "engine/glview.h"
+#include "engine/key_value_store.h"
+#include "engine/keypad.h"
+#include "engine/touch.h"
+#include "engine_headless/headless.h"
+#include "recording.h"
+#include "state_dump.h"
 #include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/texture_cache.h"
@@ -30,6 +40,8 @@ int main(int argc, char** argv) {
             break;
     }
     engine::setAssetRoot(options.assetDir.empty() ? JS_DEFAULT_ASSET_DIR : options.assetDir);
+    // The seed is always known, so that a recording can say which one the session used.
+    if (!options.seedGiven) options.seed = static_cast<long>(std::time(nullptr));
     desktop::SheetPreloader readAhead;
     readAhead.start(desktop::sheetsToReadAhead(options));
 
@@ -64,6 +76,67 @@ int main(int argc, char** argv) {
 
         readAhead.finish();
 
+        // Recording: every input set, key, lifecycle change and frame step goes to the file, and
+        // the sounds pass through a recorder so the final dump lists them as a replay will.
+        sim::Recorder recorder;
+        engine::headless::RecordingAudio* recordedAudio = nullptr;
+        double recordedTime = 0;
+        long recordedFrames = 0;
+        engine::Size frameSize = engine::Director::getInstance()->getOpenGLView()->getFrameSize();
+        if (!options.recordFile.empty()) {
+            sim::Recording header;
+            header.seed = options.seed;
+            header.level = options.level > 0 ? options.level : 1;
+            header.frameWidth = frameSize.width;
+            header.frameHeight = frameSize.height;
+            header.store = engine::UserDefault::getInstance().values();
+            if (!recorder.open(options.recordFile, header, error)) {
+                std::fprintf(stderr, "juicestorm: --record: %s\n", error.c_str());
+                SDL_Quit();
+                return 1;
+            }
+            auto audio = std::make_unique<engine::headless::RecordingAudio>(engine::AudioEngine::getInstance().releaseBackend());
+            recordedAudio = audio.get();
+            engine::AudioEngine::getInstance().setBackend(std::move(audio));
+            engine::Director* director = engine::Director::getInstance();
+            director->getTouchDispatcher()->setObserver(
+                [&](engine::TouchPhase phase, int count, const int* ids, const float* xs, const float* ys) {
+                    static const char* const kPhases[] = {"down", "move", "up", "cancel"};
+                    sim::RecordedInput in;
+                    in.kind = sim::RecordedInput::Kind::Touch;
+                    in.name = kPhases[static_cast<int>(phase)];
+                    in.ids.assign(ids, ids + count);
+                    in.xs.assign(xs, xs + count);
+                    in.ys.assign(ys, ys + count);
+                    recorder.input(in);
+                });
+            director->getKeypadDispatcher()->setObserver([&](engine::KeyCode key) {
+                sim::RecordedInput in;
+                in.kind = sim::RecordedInput::Kind::Key;
+                in.name = key == engine::KeyCode::Back ? "back" : "menu";
+                recorder.input(in);
+            });
+            host.setLifecycleObserver([&](bool background) {
+                sim::RecordedInput in;
+                in.kind = sim::RecordedInput::Kind::App;
+                in.name = background ? "background" : "foreground";
+                recorder.input(in);
+            });
+            host.setFrameObserver([&](float dt, float width, float height) {
+                if (width != frameSize.width || height != frameSize.height) {
+                    frameSize = engine::Size(width, height);
+                    sim::RecordedInput in;
+                    in.kind = sim::RecordedInput::Kind::Resize;
+                    in.width = width;
+                    in.height = height;
+                    recorder.input(in);
+                }
+                recorder.frame(dt);
+                recordedTime += static_cast<double>(dt);
+                ++recordedFrames;
+            });
+        }
+
         std::unique_ptr<desktop::SmokeTest> smoke;
         if (options.smokeTest) smoke = std::make_unique<desktop::SmokeTest>(host, options);
         host.setFirstFrameCallback([&] {
@@ -75,6 +148,12 @@ int main(int argc, char** argv) {
         });
         std::unique_ptr<engine::Application> app = desktop::makeDesktopApplication(options);
         status = host.run(*app);
+        if (recorder.isOpen()) {
+            recorder.finish(sim::makeDump(recordedTime, static_cast<uint64_t>(recordedFrames > 0 ? recordedFrames - 1 : 0),
+                                          *recordedAudio));
+            engine::Director::getInstance()->getTouchDispatcher()->setObserver(nullptr);
+            engine::Director::getInstance()->getKeypadDispatcher()->setObserver(nullptr);
+        }
         if (smoke) status = smoke->finish(status);
         smoke.reset();
         // The host ends the scenes while the GL context is still there, then the application goes.

@@ -44,6 +44,7 @@ const char* usageText() {
            "  --mute              no sound\n"
            "  --level L           open level L (1 to 40) directly\n"
            "  --no-vsync          draw as fast as the frame interval allows\n"
+           "  --record FILE       record the session so juicestorm-sim --replay FILE plays it again\n"
            "  --help              this text\n"
            "Without a display, run the headless simulator juicestorm-sim instead.\n";
 }
@@ -123,6 +124,13 @@ ParseResult parseOptions(int argc, char** argv, DesktopOptions& out, std::string
                 return ParseResult::Error;
             }
             out.level = static_cast<int>(level);
+        } else if (arg == "--record") {
+            if (!take("a file")) return ParseResult::Error;
+            if (value.empty()) {
+                message = "--record wants a file";
+                return ParseResult::Error;
+            }
+            out.recordFile = value;
         } else if (arg == "--smoke-test") {
             out.smokeTest = true;
             if (hasValue) out.smokeShot = value;

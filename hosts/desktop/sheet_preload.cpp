@@ -42,10 +42,9 @@ int SheetPreloader::finish() {
     int handed = 0;
     for (Job& job : jobs_) {
         if (!job.ok) continue;
-        // TODO(lead): the cache takes decoded pictures only as in-memory textures, so these keep
-        // their pixels on the CPU (and survive a lost context that way). A cache call that keeps
-        // the file as the source would let the renderer drop them after upload.
-        if (engine::TextureCache::getInstance().addImage(job.image, job.texturePath)) ++handed;
+        // Kept with its file as the source: the renderer drops the pixels once uploaded and
+        // reads the file again after a lost context.
+        if (engine::TextureCache::getInstance().adoptImage(std::move(job.image), job.texturePath)) ++handed;
         job.image = engine::Image();
     }
     jobs_.clear();

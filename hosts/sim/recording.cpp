@@ -48,9 +48,13 @@ void Recorder::frame(double dt) {
     json in = json::array();
     for (const RecordedInput& i : pending_) {
         switch (i.kind) {
-            case RecordedInput::Kind::Touch:
-                in.push_back(json{{"touch", i.name}, {"id", i.id}, {"x", i.x}, {"y", i.y}});
+            case RecordedInput::Kind::Touch: {
+                json points = json::array();
+                for (std::size_t k = 0; k < i.ids.size(); ++k) points.push_back(json::array({i.ids[k], i.xs[k], i.ys[k]}));
+                in.push_back(json{{"touch", i.name}, {"points", std::move(points)}});
                 break;
+            }
+            case RecordedInput::Kind::Resize: in.push_back(json{{"resize", json::array({i.width, i.height})}}); break;
             case RecordedInput::Kind::Key: in.push_back(json{{"key", i.name}}); break;
             case RecordedInput::Kind::App: in.push_back(json{{"app", i.name}}); break;
         }
@@ -139,16 +143,32 @@ bool readRecording(const std::string& path, Recording& out, std::string& error) 
                 i.name = e.value("touch", "");
                 if (i.name != "down" && i.name != "move" && i.name != "up" && i.name != "cancel")
                     return fail(error, path, line, "unknown touch phase");
-                if (!e["x"].is_number() || !e["y"].is_number() || !e["id"].is_number_integer())
-                    return fail(error, path, line, "a touch needs id, x and y");
-                i.id = e["id"].get<int>();
-                i.x = e["x"].get<float>();
-                i.y = e["y"].get<float>();
-                if (!std::isfinite(i.x) || !std::isfinite(i.y)) return fail(error, path, line, "a touch is not finite");
+                const json& points = e["points"];
+                if (!points.is_array() || points.empty() || points.size() > 64)
+                    return fail(error, path, line, "a touch needs one to 64 points");
+                for (const json& p : points) {
+                    if (!p.is_array() || p.size() != 3 || !p[0].is_number_integer() || !p[1].is_number() ||
+                        !p[2].is_number())
+                        return fail(error, path, line, "a touch point is [id, x, y]");
+                    const float x = p[1].get<float>(), y = p[2].get<float>();
+                    if (!std::isfinite(x) || !std::isfinite(y)) return fail(error, path, line, "a touch is not finite");
+                    i.ids.push_back(p[0].get<int>());
+                    i.xs.push_back(x);
+                    i.ys.push_back(y);
+                }
             } else if (e.contains("key")) {
                 i.kind = RecordedInput::Kind::Key;
                 i.name = e.value("key", "");
                 if (i.name != "back" && i.name != "menu") return fail(error, path, line, "unknown key");
+            } else if (e.contains("resize")) {
+                i.kind = RecordedInput::Kind::Resize;
+                const json& size = e["resize"];
+                if (!size.is_array() || size.size() != 2 || !size[0].is_number() || !size[1].is_number() ||
+                    size[0].get<double>() < 1 || size[1].get<double>() < 1 || size[0].get<double>() > 16384 ||
+                    size[1].get<double>() > 16384)
+                    return fail(error, path, line, "resize must be [width, height] in pixels");
+                i.width = size[0].get<float>();
+                i.height = size[1].get<float>();
             } else if (e.contains("app")) {
                 i.kind = RecordedInput::Kind::App;
                 i.name = e.value("app", "");

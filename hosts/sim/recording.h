@@ -2,8 +2,8 @@
 // the same state. One JSON object a line:
 //   {"recording":"juicestorm","version":1,"seed":S,"level":L,"theme":T,"frameSize":[w,h],"store":{...}}
 //   {"f":K,"dt":DT,"in":[...]}      one line per frame, with the input delivered before it:
-//       {"touch":"down"|"move"|"up"|"cancel","id":I,"x":X,"y":Y}   (view pixels, as the engine got them)
-//       {"key":"back"|"menu"}   {"app":"background"|"foreground"}
+//       {"touch":"down"|"move"|"up"|"cancel","points":[[I,X,Y],...]}   one set, in view pixels
+//       {"key":"back"|"menu"}   {"app":"background"|"foreground"}   {"resize":[W,H]}
 //   {"end":true,"frames":N,"dump":{...}}   the state dump taken after the last frame
 #pragma once
 
@@ -21,11 +21,13 @@ namespace sim {
 constexpr int kRecordingVersion = 1;
 
 struct RecordedInput {
-    enum class Kind { Touch, Key, App };
+    enum class Kind { Touch, Key, App, Resize };
     Kind kind = Kind::Touch;
     std::string name;  // touch phase, key or app event
-    int id = 0;
-    float x = 0, y = 0;
+    // A touch set as the engine got it (ids and view pixels), or the new frame size.
+    std::vector<int> ids;
+    std::vector<float> xs, ys;
+    float width = 0, height = 0;
 };
 
 struct RecordedFrame {

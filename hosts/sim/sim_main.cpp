@@ -109,9 +109,13 @@ int replay(const sim::Options& options, std::ostream& out, const std::string& as
                     if (in.name == "move") phase = engine::TouchPhase::Moved;
                     if (in.name == "up") phase = engine::TouchPhase::Ended;
                     if (in.name == "cancel") phase = engine::TouchPhase::Cancelled;
-                    touches->handleTouches(phase, 1, &in.id, &in.x, &in.y);
+                    touches->handleTouches(phase, static_cast<int>(in.ids.size()), in.ids.data(), in.xs.data(),
+                                           in.ys.data());
                     break;
                 }
+                case sim::RecordedInput::Kind::Resize:
+                    engine::Director::getInstance()->getOpenGLView()->setFrameSize(in.width, in.height);
+                    break;
                 case sim::RecordedInput::Kind::Key:
                     platform.key(in.name == "back" ? engine::KeyCode::Back : engine::KeyCode::Menu);
                     break;

@@ -176,8 +176,10 @@ void Host::updateLifecycle(Application& app) {
     background_ = away;
     if (away) {
         input_.cancelAll();
+        if (lifecycleObserver_) lifecycleObserver_(true);
         app.applicationDidEnterBackground();
     } else {
+        if (lifecycleObserver_) lifecycleObserver_(false);
         app.applicationWillEnterForeground();
         resetClock_ = true;  // the time away is not played
     }
@@ -253,7 +255,12 @@ int Host::run(Application& app) {
         if (resetClock_) dt = interval;
         resetClock_ = false;
         last = now;
-        director->mainLoop(static_cast<float>(std::min(dt, kLongestStep)));
+        const float step = static_cast<float>(std::min(dt, kLongestStep));
+        if (frameObserver_) {
+            const Size frame = director->getOpenGLView()->getFrameSize();
+            frameObserver_(step, frame.width, frame.height);
+        }
+        director->mainLoop(step);
         // Vsync paces the loop where it works; otherwise sleep out the rest of the interval.
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
         if (spent + 0.001 < interval) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));

@@ -32,6 +32,9 @@ public:
     static AudioEngine& getInstance();
 
     void setBackend(std::unique_ptr<AudioBackend> backend);
+    // Hands over the current backend, leaving the silent one in its place (to put a recorder in
+    // front of it).
+    std::unique_ptr<AudioBackend> releaseBackend();
     AudioBackend& backend() { return *backend_; }
 
     void playBackgroundMusic(const std::string& file, bool loop = true) { backend_->playMusic(file, loop); }

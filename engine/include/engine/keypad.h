@@ -2,6 +2,7 @@
 // they switched it on.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "engine/ref.h"
@@ -25,6 +26,8 @@ public:
     void removeAllDelegates();
     bool isRegistered(const KeypadDelegate* delegate) const;
     void dispatchKey(KeyCode key);
+    // Sees every key before it is dispatched (a recorder).
+    void setObserver(std::function<void(KeyCode)> observer) { observer_ = std::move(observer); }
 
 private:
     struct Entry {
@@ -32,6 +35,7 @@ private:
         bool dead;
     };
     std::vector<Entry> delegates_;
+    std::function<void(KeyCode)> observer_;
     int walking_ = 0;
 };
 

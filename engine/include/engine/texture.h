@@ -26,6 +26,7 @@ public:
 
     // Takes the pixels of an image; `source` is the file it can be loaded from again.
     static Texture2D* createWithImage(const Image& image, const std::string& source);
+    static Texture2D* createWithImage(Image&& image, const std::string& source);
     bool init(const Image& image, const std::string& source);
     // A texture known only by its file and size; its pixels are read when a renderer first
     // uploads it (headless runs never do).

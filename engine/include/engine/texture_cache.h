@@ -20,6 +20,9 @@ public:
     // Under a key of the caller's choosing, for pictures that come from memory (embedded particle
     // textures); reload() skips them unless they have a file.
     Texture2D* addImage(const Image& image, const std::string& key);
+    // A picture already decoded from the file at `path` (read ahead on another thread): kept
+    // under that path with the file as its source, so the renderer may drop its pixels.
+    Texture2D* adoptImage(Image&& image, const std::string& path);
     Texture2D* getTextureForKey(const std::string& key) const;
     // Reads every texture's file again (the GL context was lost). Returns how many failed.
     int reloadAllTextures();

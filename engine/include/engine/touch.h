@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/geometry.h"
@@ -75,6 +76,10 @@ public:
 
     std::size_t activeTouchCount() const { return touches_.size(); }
 
+    // Sees every set of touches the host hands over, before it is dispatched (a recorder).
+    using Observer = std::function<void(TouchPhase phase, int count, const int* ids, const float* xs, const float* ys)>;
+    void setObserver(Observer observer) { observer_ = std::move(observer); }
+
 private:
     struct Handler {
         TouchDelegate* delegate;
@@ -90,6 +95,7 @@ private:
 
     std::vector<Handler> handlers_;
     std::vector<std::pair<int, Touch*>> touches_;  // live touches by id, retained
+    Observer observer_;
     bool dispatching_ = true;
     bool sorted_ = true;
     int walking_ = 0;

@@ -57,6 +57,15 @@ public:
     void setFrameHook(std::function<void(uint64_t frames)> hook) { frameHook_ = std::move(hook); }
     // Reads the next frame drawn into `into` just before it is shown.
     void captureNextFrame(Image* into) { capture_ = into; }
+    // Called before every frame with the time step it runs with and the view's frame size
+    // (a recorder writes them down).
+    void setFrameObserver(std::function<void(float dt, float width, float height)> observer) {
+        frameObserver_ = std::move(observer);
+    }
+    // Called when the game goes to the background (true) and comes back (false).
+    void setLifecycleObserver(std::function<void(bool background)> observer) {
+        lifecycleObserver_ = std::move(observer);
+    }
     // Called once, right after the first frame is shown.
     void setFirstFrameCallback(std::function<void()> callback) {
         firstFrame_ = std::move(callback);
@@ -84,6 +93,8 @@ private:
     InputTranslator input_;
     std::function<void(uint64_t)> frameHook_;
     std::function<void()> firstFrame_;
+    std::function<void(float, float, float)> frameObserver_;
+    std::function<void(bool)> lifecycleObserver_;
     Image* capture_ = nullptr;
     bool noDisplay_ = false;
     bool quit_ = false;

@@ -1,0 +1,19 @@
+#!/bin/sh
+# A real desktop session under Xvfb, recorded; the simulator must replay it to the same final
+# state, and must refuse the same recording when it claims another version.
+# usage: record_replay.sh DESKTOP SIM ASSETS WORKDIR
+set -u
+desktop=$1 sim=$2 assets=$3 dir=$4
+rm -rf "$dir" && mkdir -p "$dir"
+SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24" env SDL_VIDEODRIVER=x11 \
+    "$desktop" --assets "$assets" --data-dir "$dir/data" --seed 5 --level 2 \
+    --smoke-test --smoke-frames 240 --record "$dir/game.rec" || { echo "the desktop session failed"; exit 1; }
+"$sim" --assets "$assets" --replay "$dir/game.rec" --out "$dir/replay.dump" \
+    || { echo "the replay did not reach the recorded state"; exit 1; }
+grep -q '"scene":"LayerGamePlay"' "$dir/replay.dump" || { echo "the replay shows no gameplay"; exit 1; }
+sed '1s/"version":1/"version":2/' "$dir/game.rec" > "$dir/other.rec"
+"$sim" --assets "$assets" --replay "$dir/other.rec" > /dev/null 2> "$dir/other.err"
+status=$?
+[ "$status" -eq 1 ] || { echo "a recording of another version gave status $status"; exit 1; }
+grep -q "version 2; this simulator plays version 1" "$dir/other.err" || { cat "$dir/other.err"; exit 1; }
+echo "1 passed, 0 failed"
