@@ -16,6 +16,10 @@ run_preset() {
     ctest --preset "$preset" -j "$jobs"
 }
 
+if [[ "${CI:-}" == "true" ]]; then
+    # Every C++ file is in the repository's format.
+    git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+fi
 run_preset debug
 if [[ "${CI:-}" == "true" ]]; then
     run_preset asan

@@ -7,7 +7,7 @@
 #include <string>
 
 class AAABridge {
-  public:
+public:
     // Host static methods "CPP_startBanner", "CPP_showBanner", "CPP_hideBanner",
     // "CPP_showOfferWall" (all "()V") and "CPP_showMoreGames" ("(Ljava/lang/String;)V").
     static void startBanner();

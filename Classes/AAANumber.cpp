@@ -42,7 +42,8 @@ bool AAANumberSingle::initWithDigit(int digit, int spacing) {
 
 void AAANumberSingle::setNumber(int digit) {
     if (static_cast<unsigned>(digit) > 9u || digit == digit_) return;
-    engine::SpriteFrame* frame = engine::SpriteFrameCache::getInstance().getSpriteFrameByName(frameName(digit));
+    engine::SpriteFrame* frame =
+        engine::SpriteFrameCache::getInstance().getSpriteFrameByName(frameName(digit));
     if (!frame) return;
     digit_ = digit;
     digitSprite_->setDisplayFrame(frame);
@@ -61,9 +62,15 @@ T* makeCellOf(int digit, int spacing) {
 }
 }  // namespace
 
-AAANumberSingle3* AAANumberSingle3::create(int digit, int spacing) { return makeCellOf<AAANumberSingle3>(digit, spacing); }
-AAANumberSingle4* AAANumberSingle4::create(int digit, int spacing) { return makeCellOf<AAANumberSingle4>(digit, spacing); }
-AAANumberSingle5* AAANumberSingle5::create(int digit, int spacing) { return makeCellOf<AAANumberSingle5>(digit, spacing); }
+AAANumberSingle3* AAANumberSingle3::create(int digit, int spacing) {
+    return makeCellOf<AAANumberSingle3>(digit, spacing);
+}
+AAANumberSingle4* AAANumberSingle4::create(int digit, int spacing) {
+    return makeCellOf<AAANumberSingle4>(digit, spacing);
+}
+AAANumberSingle5* AAANumberSingle5::create(int digit, int spacing) {
+    return makeCellOf<AAANumberSingle5>(digit, spacing);
+}
 
 // --- displays ---
 
@@ -116,7 +123,8 @@ void AAANumberDisplay::setNumber(int number) {
 void AAANumberDisplay::setNumberWithAnimation(int number) {
     targetNumber_ = number;
     // On the scheduler directly, so a display that left the scene still finishes its count.
-    engine::Director::getInstance()->getScheduler()->schedule(this, &AAANumberDisplay::numberUpdate, 1.0f / 60.0f);
+    engine::Director::getInstance()->getScheduler()->schedule(this, &AAANumberDisplay::numberUpdate,
+                                                              1.0f / 60.0f);
 }
 
 void AAANumberDisplay::numberUpdate(float) {
@@ -126,9 +134,11 @@ void AAANumberDisplay::numberUpdate(float) {
         targetNumber_ = target;
     } else if (shownNumber_ > targetNumber_) {
         setNumber(targetNumber_);
-        engine::Director::getInstance()->getScheduler()->unschedule(this, &AAANumberDisplay::numberUpdate);
+        engine::Director::getInstance()->getScheduler()->unschedule(
+            this, &AAANumberDisplay::numberUpdate);
     } else {
-        engine::Director::getInstance()->getScheduler()->unschedule(this, &AAANumberDisplay::numberUpdate);
+        engine::Director::getInstance()->getScheduler()->unschedule(
+            this, &AAANumberDisplay::numberUpdate);
     }
 }
 
@@ -145,6 +155,12 @@ T* makeDisplay(int number, int spacing) {
 }
 }  // namespace
 
-AAANumber3* AAANumber3::create(int number, int spacing) { return makeDisplay<AAANumber3>(number, spacing); }
-AAANumber4* AAANumber4::create(int number, int spacing) { return makeDisplay<AAANumber4>(number, spacing); }
-AAANumber5* AAANumber5::create(int number, int spacing) { return makeDisplay<AAANumber5>(number, spacing); }
+AAANumber3* AAANumber3::create(int number, int spacing) {
+    return makeDisplay<AAANumber3>(number, spacing);
+}
+AAANumber4* AAANumber4::create(int number, int spacing) {
+    return makeDisplay<AAANumber4>(number, spacing);
+}
+AAANumber5* AAANumber5::create(int number, int spacing) {
+    return makeDisplay<AAANumber5>(number, spacing);
+}

@@ -96,7 +96,9 @@ public:
     const char* typeName() const override { return "AAANumber3"; }
 
 protected:
-    AAANumberSingle* makeCell(int digit) const override { return AAANumberSingle3::create(digit, spacing_); }
+    AAANumberSingle* makeCell(int digit) const override {
+        return AAANumberSingle3::create(digit, spacing_);
+    }
 };
 
 class AAANumber4 : public AAANumberDisplay {
@@ -105,7 +107,9 @@ public:
     const char* typeName() const override { return "AAANumber4"; }
 
 protected:
-    AAANumberSingle* makeCell(int digit) const override { return AAANumberSingle4::create(digit, spacing_); }
+    AAANumberSingle* makeCell(int digit) const override {
+        return AAANumberSingle4::create(digit, spacing_);
+    }
 };
 
 class AAANumber5 : public AAANumberDisplay {
@@ -114,5 +118,7 @@ public:
     const char* typeName() const override { return "AAANumber5"; }
 
 protected:
-    AAANumberSingle* makeCell(int digit) const override { return AAANumberSingle5::create(digit, spacing_); }
+    AAANumberSingle* makeCell(int digit) const override {
+        return AAANumberSingle5::create(digit, spacing_);
+    }
 };

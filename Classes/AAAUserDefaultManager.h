@@ -13,7 +13,7 @@ class KeyValueBackend;
 }
 
 class AAAUserDefaultManager : public engine::Ref {
-  public:
+public:
     // Creates, publishes and loads the instance on the first call; the same object afterwards.
     static AAAUserDefaultManager* sharedAAAUserDefaultManager();
 
@@ -50,6 +50,6 @@ class AAAUserDefaultManager : public engine::Ref {
     int32_t currentTheme = 0;     // 1 to 4 once the welcome screen has picked it
     int32_t playingMusic = 0;     // id of the background track last started (0: none)
 
-  protected:
+protected:
     AAAUserDefaultManager() = default;
 };

@@ -5,7 +5,7 @@
 #include <string>
 
 class AAAUtility {
-  public:
+public:
     // Base64-decodes `text` (stopping at the first character outside the alphabet, so "="
     // padding ends it) and XORs byte i with (key + i) mod 255, the key read as 0..255. The n
     // bytes come back as a string of size n; like every std::string it ends in a zero.

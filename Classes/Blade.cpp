@@ -9,11 +9,14 @@
 
 using engine::Vec2;
 
-BladePath* BladePath::create() { return engine::createObject<BladePath>(); }
+BladePath* BladePath::create() {
+    return engine::createObject<BladePath>();
+}
 
 void BladePath::pushFront(const Vec2& p) {
     char text[96];
-    std::snprintf(text, sizeof text, "{%f, %f}", static_cast<double>(p.x), static_cast<double>(p.y));
+    std::snprintf(text, sizeof text, "{%f, %f}", static_cast<double>(p.x),
+                  static_cast<double>(p.y));
     texts_.emplace_front(text);
     points_.push_front(engine::pointFromString(texts_.front()));
 }
@@ -76,7 +79,9 @@ void Blade::describe(engine::NodeDescription& out) const {
     out.fieldBool("dimming", dimming_);
 }
 
-Vec2 Blade::pointAt(std::size_t i) const { return path_->point(i); }
+Vec2 Blade::pointAt(std::size_t i) const {
+    return path_->point(i);
+}
 
 void Blade::push(const Vec2& p) {
     willPop_ = false;
@@ -95,15 +100,18 @@ void Blade::push(const Vec2& p) {
         // Evenly spaced points fill the gap, so neighbours stay under 10 units apart.
         const int n = static_cast<int>(d / 10.0f) + 1;
         const Vec2 s = (p - q) * (1.0f / static_cast<float>(n));
-        for (int i = 1; i <= n; ++i) path.pushFront(q + s * static_cast<float>(i));
-        while (path.count() > pointLimit_) path.popBack();
+        for (int i = 1; i <= n; ++i)
+            path.pushFront(q + s * static_cast<float>(i));
+        while (path.count() > pointLimit_)
+            path.popBack();
     }
     populateVertices();
 }
 
 void Blade::pop(int n) {
     BladePath& path = *path_;
-    for (int i = 0; i < n && !path.empty(); ++i) path.popBack();
+    for (int i = 0; i < n && !path.empty(); ++i)
+        path.popBack();
     if (path.count() > 2) populateVertices();
 }
 

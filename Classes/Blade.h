@@ -36,7 +36,8 @@ private:
 
 // The two ribbon edge points at p2, h units either side of the line from p1 to p2 (left on the
 // counter-clockwise side).
-void f1(const engine::Vec2& p1, const engine::Vec2& p2, float h, engine::Vec2* left, engine::Vec2* right);
+void f1(const engine::Vec2& p1, const engine::Vec2& p2, float h, engine::Vec2* left,
+        engine::Vec2* right);
 
 class Blade : public engine::Node {
 public:

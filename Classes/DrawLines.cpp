@@ -2,7 +2,9 @@
 
 #include "engine/node_description.h"
 
-DrawLines* DrawLines::create() { return engine::createObject<DrawLines>(); }
+DrawLines* DrawLines::create() {
+    return engine::createObject<DrawLines>();
+}
 
 bool DrawLines::init() {
     spark = engine::ParticleSystem::create("firestar.plist");

@@ -27,12 +27,16 @@ void GameApplication::setStartLevel(int level, int theme) {
     gStartLevel = level;
     gStartTheme = theme;
 }
-int GameApplication::startLevel() { return gStartLevel; }
+int GameApplication::startLevel() {
+    return gStartLevel;
+}
 void GameApplication::setFixedSeed(long seed) {
     gHasFixedSeed = true;
     gFixedSeed = seed;
 }
-void GameApplication::clearFixedSeed() { gHasFixedSeed = false; }
+void GameApplication::clearFixedSeed() {
+    gHasFixedSeed = false;
+}
 
 bool GameApplication::applicationDidFinishLaunching() {
     engine::Director* director = engine::Director::getInstance();

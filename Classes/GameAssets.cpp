@@ -5,10 +5,12 @@
 #include "juicestorm_config.h"
 
 bool loadGameSheets() {
-    for (int i = 0; i < 4; ++i) engine::setTextureKeyPart(jsconfig::textureKeyPart(i), i);
-    static const char* const kSheets[] = {"ktwelcome.plist", "ktscenes.plist", "ktfruits.plist",
+    for (int i = 0; i < 4; ++i)
+        engine::setTextureKeyPart(jsconfig::textureKeyPart(i), i);
+    static const char* const kSheets[] = {"ktwelcome.plist", "ktscenes.plist",   "ktfruits.plist",
                                           "ktgamebg.plist",  "ktgameover.plist", "kteffect.plist"};
     bool all = true;
-    for (const char* sheet : kSheets) all = engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(sheet) && all;
+    for (const char* sheet : kSheets)
+        all = engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(sheet) && all;
     return all;
 }

@@ -4,8 +4,12 @@
 #include "engine/audio.h"
 
 namespace {
-const char* const kTrackFiles[] = {"", "sounds/mainsnd.mp3", "sounds/pagebgsound1.mp3", "sounds/pagebgsound2.mp3",
-                                   "sounds/pagebgsound3.mp3", "sounds/pagebgsound4.mp3"};
+const char* const kTrackFiles[] = {"",
+                                   "sounds/mainsnd.mp3",
+                                   "sounds/pagebgsound1.mp3",
+                                   "sounds/pagebgsound2.mp3",
+                                   "sounds/pagebgsound3.mp3",
+                                   "sounds/pagebgsound4.mp3"};
 }
 
 const char* musicTrackFile(int id) {

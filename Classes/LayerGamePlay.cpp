@@ -77,11 +77,20 @@ LayerGamePlay::~LayerGamePlay() = default;
 
 void LayerGamePlay::startMusic() {
     switch (levelRange(level)) {
-        case 1: playMusicTrack(kTrackLevels1To10); break;
-        case 2: playMusicTrack(kTrackLevels11To20); break;
-        case 3: playMusicTrack(kTrackLevels21To30); break;
-        case 4: playMusicTrack(kTrackLevels31To40); break;
-        default: break;
+        case 1:
+            playMusicTrack(kTrackLevels1To10);
+            break;
+        case 2:
+            playMusicTrack(kTrackLevels11To20);
+            break;
+        case 3:
+            playMusicTrack(kTrackLevels21To30);
+            break;
+        case 4:
+            playMusicTrack(kTrackLevels31To40);
+            break;
+        default:
+            break;
     }
 }
 
@@ -115,10 +124,12 @@ bool LayerGamePlay::init() {
     fruits.clear();
 
     engine::logDebug("level %d", level);
-    static const char* const kBackgrounds[4] = {"ktgamebg1.png", "ktgamebg2.png", "ktgamebg3.png", "ktgamebg4.png"};
+    static const char* const kBackgrounds[4] = {"ktgamebg1.png", "ktgamebg2.png", "ktgamebg3.png",
+                                                "ktgamebg4.png"};
     const int range = levelRange(level);
     const char* background = range >= 1 ? kBackgrounds[range - 1] : kBackgrounds[0];
-    if (engine::Sprite* bg = frameSprite(background, Vec2(visibleSize.width / 2, visibleSize.height / 2))) {
+    if (engine::Sprite* bg =
+            frameSprite(background, Vec2(visibleSize.width / 2, visibleSize.height / 2))) {
         addChild(bg, 0);
     }
 
@@ -163,7 +174,8 @@ void LayerGamePlay::addHud() {
     }
     if (engine::Sprite* s = frameSprite("ktbest.png", Vec2(33, 618), 0.5f)) addChild(s, 20);
     // The record belongs to the level, so it is read under the theme that holds the level.
-    const int best = AAAUserDefaultManager::sharedAAAUserDefaultManager()->getBestScore(themeOfLevel(level), level);
+    const int best = AAAUserDefaultManager::sharedAAAUserDefaultManager()->getBestScore(
+        themeOfLevel(level), level);
     if (TypedNumber* bestDisplay = TypedNumber::create(best, 30, 6)) {
         bestDisplay->setPosition(55, 606);
         bestDisplay->setScale(0.5f);
@@ -200,15 +212,17 @@ void LayerGamePlay::createTarget() {
         promptSprite->setPosition(0, 510);
         addChild(promptSprite, 1000);
         promptSprite->runAction(engine::Sequence::create(
-            {engine::DelayTime::create(0.5f), engine::MoveTo::create(0.8f, Vec2(0, 0)), engine::DelayTime::create(1.0f),
-             engine::MoveTo::create(0.8f, Vec2(0, -510)),
+            {engine::DelayTime::create(0.5f), engine::MoveTo::create(0.8f, Vec2(0, 0)),
+             engine::DelayTime::create(1.0f), engine::MoveTo::create(0.8f, Vec2(0, -510)),
              engine::CallFunc::create(this, &LayerGamePlay::removePromptSprite)}));
     }
     // Two target sounds, 0.5 s and 1.7 s in: one timer called twice.
     schedule(&LayerGamePlay::createTargetSnd, 1.2f, 1, 0.5f);
 }
 
-void LayerGamePlay::createTargetSnd(float) { playSound("sounds/targetsnd.mp3"); }
+void LayerGamePlay::createTargetSnd(float) {
+    playSound("sounds/targetsnd.mp3");
+}
 
 void LayerGamePlay::setBegin(float) {
     if (drawLines) drawLines->setTouchEnabled(true);
@@ -221,10 +235,18 @@ void LayerGamePlay::removePromptSprite(engine::Node*) {
     promptSprite = nullptr;
     promptBackdrop = nullptr;
     switch (levelRange(level)) {
-        case 2: startGame2(); break;
-        case 3: startGame3(); break;
-        case 4: startGame4(); break;
-        default: startGame1(); break;
+        case 2:
+            startGame2();
+            break;
+        case 3:
+            startGame3();
+            break;
+        case 4:
+            startGame4();
+            break;
+        default:
+            startGame1();
+            break;
     }
     if (level != 1 && (level - 1) % 3 == 0) {
         const CloudPath& c = kCloudPaths[drawOneOf(4) - 1];
@@ -239,10 +261,18 @@ void LayerGamePlay::startLevelPlay() {
     schedule(&LayerGamePlay::setLevelScore, 0.3f);
 }
 
-void LayerGamePlay::startGame1() { startLevelPlay(); }
-void LayerGamePlay::startGame2() { startLevelPlay(); }
-void LayerGamePlay::startGame3() { startLevelPlay(); }
-void LayerGamePlay::startGame4() { startLevelPlay(); }
+void LayerGamePlay::startGame1() {
+    startLevelPlay();
+}
+void LayerGamePlay::startGame2() {
+    startLevelPlay();
+}
+void LayerGamePlay::startGame3() {
+    startLevelPlay();
+}
+void LayerGamePlay::startGame4() {
+    startLevelPlay();
+}
 
 void LayerGamePlay::keyBackClicked() {
     // Starting: the back key does nothing. Playing and over: the pause control and the end of

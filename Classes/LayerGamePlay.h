@@ -75,8 +75,10 @@ public:
     void CreateFruitDemoY_X(engine::Vec2 start, engine::Vec2 end, float d, int type, float delay);
     void createLuan(engine::Vec2 start, engine::Vec2 end, int type, float d, int h);
     void createTop(engine::Vec2 start, engine::Vec2 end, int type, float d);
-    void creatLeftLeftOne(engine::Vec2 start, engine::Vec2 end, int h, float d, float delay, int type);
-    void createYuanOne(engine::Vec2 start, engine::Vec2 ring, engine::Vec2 exit, float a, float b, float c, int type);
+    void creatLeftLeftOne(engine::Vec2 start, engine::Vec2 end, int h, float d, float delay,
+                          int type);
+    void createYuanOne(engine::Vec2 start, engine::Vec2 ring, engine::Vec2 exit, float a, float b,
+                       float c, int type);
     void tossFruit(int type, engine::Vec2 start, const TossPath& path, float d, float spin);
     void randomOneFruit(float t);
     void createCloud(float x0, float y0, float x1, float y1, int duration, int delay);

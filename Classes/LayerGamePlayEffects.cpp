@@ -27,21 +27,36 @@ struct CutRecipe {
 };
 
 const CutRecipe kCutRecipes[15] = {
-    {"kteffect/effect1.plist", "sounds/cutsound1.mp3", "yellow00%d.png", "fruitkt1_1.png", "fruitkt1_2.png"},
-    {"kteffect/effect13.plist", "sounds/cutsound2.mp3", "green00%d.png", "fruitkt2_1.png", "fruitkt2_2.png"},
-    {"kteffect/effect13.plist", "sounds/cutsound3.mp3", "green00%d.png", "fruitkt3_1.png", "fruitkt3_2.png"},
-    {"kteffect/effect2.plist", "sounds/cutsound4.mp3", "zengse%d.png", "fruitkt4_1.png", "fruitkt4_2.png"},
-    {"kteffect/effect3.plist", "sounds/cutsound5.mp3", "juhong00%d.png", "fruitkt5_1.png", "fruitkt5_2.png"},
-    {"kteffect/effect15.plist", "sounds/cutsound6.mp3", "yellow00%d.png", "fruitkt6_1.png", "fruitkt6_2.png"},
-    {"kteffect/effect9.plist", "sounds/cutsound7.mp3", "white00%d.png", "fruitkt7_1.png", "fruitkt7_2.png"},
-    {"kteffect/effect9.plist", "sounds/cutsound8.mp3", "white00%d.png", "fruitkt8_1.png", "fruitkt8_2.png"},
-    {"kteffect/effect1.plist", "sounds/cutsound9.mp3", "yellow00%d.png", "fruitkt9_1.png", "fruitkt9_2.png"},
-    {"kteffect/effect14.plist", "sounds/cutsound10.mp3", "red00%d.png", "fruitkt10_1.png", "fruitkt10_2.png"},
-    {"kteffect/effect1.plist", "sounds/cutsound11.mp3", "yellow00%d.png", "fruitkt11_1.png", "fruitkt11_2.png"},
-    {"kteffect/effect11.plist", "sounds/cutsound12.mp3", "red00%d.png", "fruitkt12_1.png", "fruitkt12_2.png"},
-    {"kteffect/effect6.plist", "sounds/cutsound12.mp3", "white00%d.png", "fruitkt13_1.png", "fruitkt13_2.png"},
-    {"kteffect/effect10.plist", "sounds/cutsound12.mp3", "red00%d.png", "fruitkt14_1.png", "fruitkt14_2.png"},
-    {"kteffect/effect7.plist", "sounds/cutsound12.mp3", "juhong00%d.png", "fruitkt15_1.png", "fruitkt15_2.png"},
+    {"kteffect/effect1.plist", "sounds/cutsound1.mp3", "yellow00%d.png", "fruitkt1_1.png",
+     "fruitkt1_2.png"},
+    {"kteffect/effect13.plist", "sounds/cutsound2.mp3", "green00%d.png", "fruitkt2_1.png",
+     "fruitkt2_2.png"},
+    {"kteffect/effect13.plist", "sounds/cutsound3.mp3", "green00%d.png", "fruitkt3_1.png",
+     "fruitkt3_2.png"},
+    {"kteffect/effect2.plist", "sounds/cutsound4.mp3", "zengse%d.png", "fruitkt4_1.png",
+     "fruitkt4_2.png"},
+    {"kteffect/effect3.plist", "sounds/cutsound5.mp3", "juhong00%d.png", "fruitkt5_1.png",
+     "fruitkt5_2.png"},
+    {"kteffect/effect15.plist", "sounds/cutsound6.mp3", "yellow00%d.png", "fruitkt6_1.png",
+     "fruitkt6_2.png"},
+    {"kteffect/effect9.plist", "sounds/cutsound7.mp3", "white00%d.png", "fruitkt7_1.png",
+     "fruitkt7_2.png"},
+    {"kteffect/effect9.plist", "sounds/cutsound8.mp3", "white00%d.png", "fruitkt8_1.png",
+     "fruitkt8_2.png"},
+    {"kteffect/effect1.plist", "sounds/cutsound9.mp3", "yellow00%d.png", "fruitkt9_1.png",
+     "fruitkt9_2.png"},
+    {"kteffect/effect14.plist", "sounds/cutsound10.mp3", "red00%d.png", "fruitkt10_1.png",
+     "fruitkt10_2.png"},
+    {"kteffect/effect1.plist", "sounds/cutsound11.mp3", "yellow00%d.png", "fruitkt11_1.png",
+     "fruitkt11_2.png"},
+    {"kteffect/effect11.plist", "sounds/cutsound12.mp3", "red00%d.png", "fruitkt12_1.png",
+     "fruitkt12_2.png"},
+    {"kteffect/effect6.plist", "sounds/cutsound12.mp3", "white00%d.png", "fruitkt13_1.png",
+     "fruitkt13_2.png"},
+    {"kteffect/effect10.plist", "sounds/cutsound12.mp3", "red00%d.png", "fruitkt14_1.png",
+     "fruitkt14_2.png"},
+    {"kteffect/effect7.plist", "sounds/cutsound12.mp3", "juhong00%d.png", "fruitkt15_1.png",
+     "fruitkt15_2.png"},
 };
 
 const Vec2 kStarSlots[3] = {{149, 685}, {223, 685}, {297, 685}};
@@ -55,7 +70,8 @@ std::string formatName(const char* pattern, int n) {
 // The splash frames: the pattern with 1, 4, 7, ..., 73 (25 frames).
 std::vector<std::string> splashFrames(const char* pattern) {
     std::vector<std::string> names;
-    for (int k = 1; k <= 73; k += 3) names.push_back(formatName(pattern, k));
+    for (int k = 1; k <= 73; k += 3)
+        names.push_back(formatName(pattern, k));
     return names;
 }
 
@@ -80,13 +96,16 @@ void LayerGamePlay::cutFruit(SpriteFruit* object, const Vec2& p) {
     }
     playSound(recipe.sound);
 
-    if (engine::Sprite* splash = engine::Sprite::createWithSpriteFrameName(formatName(recipe.splash, 1))) {
+    if (engine::Sprite* splash =
+            engine::Sprite::createWithSpriteFrameName(formatName(recipe.splash, 1))) {
         splash->setScale(1.2f);
         splash->setPosition(p);
         addChild(splash, 4, 4);
-        engine::Animation* juice = engine::Animation::createWithFrameNames(splashFrames(recipe.splash), 0.1f);
+        engine::Animation* juice =
+            engine::Animation::createWithFrameNames(splashFrames(recipe.splash), 0.1f);
         splash->runAction(engine::Sequence::create(
-            {engine::Animate::create(juice), engine::CallFunc::create(this, &LayerGamePlay::removeEffectFruit)}));
+            {engine::Animate::create(juice),
+             engine::CallFunc::create(this, &LayerGamePlay::removeEffectFruit)}));
     }
 
     float d = flightTimeOffset + 1.0f;
@@ -119,15 +138,17 @@ void LayerGamePlay::createComboN(Vec2 position, int n) {
     sprite->setScale(0.1f);
     sprite->setPosition(position);
     addChild(sprite, 300);
-    sprite->runAction(engine::Sequence::create({engine::ScaleTo::create(0.2f, 1.2f), engine::FadeOut::create(2.0f),
-                                                engine::CallFunc::create(this, &LayerGamePlay::removeSpriteComboN)}));
+    sprite->runAction(engine::Sequence::create(
+        {engine::ScaleTo::create(0.2f, 1.2f), engine::FadeOut::create(2.0f),
+         engine::CallFunc::create(this, &LayerGamePlay::removeSpriteComboN)}));
 }
 
 void LayerGamePlay::shakeScreen(float a) {
     runAction(engine::Repeat::create(
-        engine::Sequence::create({engine::MoveTo::create(0.05f, Vec2(a, 0)), engine::MoveTo::create(0.05f, Vec2(-a, 0)),
-                                  engine::MoveTo::create(0.05f, Vec2(0, a)), engine::MoveTo::create(0.05f, Vec2(0, -a)),
-                                  engine::MoveTo::create(0.05f, Vec2(0, 0))}),
+        engine::Sequence::create(
+            {engine::MoveTo::create(0.05f, Vec2(a, 0)), engine::MoveTo::create(0.05f, Vec2(-a, 0)),
+             engine::MoveTo::create(0.05f, Vec2(0, a)), engine::MoveTo::create(0.05f, Vec2(0, -a)),
+             engine::MoveTo::create(0.05f, Vec2(0, 0))}),
         5));
 }
 
@@ -152,11 +173,17 @@ void LayerGamePlay::setStarNumber() {
 void LayerGamePlay::flyInStar(int index) {
     playSound("sounds/starsnd.mp3");
     if (engine::Sprite* star = bigStars[index]) {
-        star->runAction(
-            engine::Sequence::create({engine::MoveTo::create(0.2f, kStarSlots[index]), engine::ScaleTo::create(0.2f, 0.6f)}));
+        star->runAction(engine::Sequence::create({engine::MoveTo::create(0.2f, kStarSlots[index]),
+                                                  engine::ScaleTo::create(0.2f, 0.6f)}));
     }
 }
 
-void LayerGamePlay::removeEffectFruit(engine::Node* node) { removeChild(node, true); }
-void LayerGamePlay::removePropsFruit(engine::Node* node) { removeChild(node, true); }
-void LayerGamePlay::removeSpriteComboN(engine::Node* node) { removeChild(node, true); }
+void LayerGamePlay::removeEffectFruit(engine::Node* node) {
+    removeChild(node, true);
+}
+void LayerGamePlay::removePropsFruit(engine::Node* node) {
+    removeChild(node, true);
+}
+void LayerGamePlay::removeSpriteComboN(engine::Node* node) {
+    removeChild(node, true);
+}

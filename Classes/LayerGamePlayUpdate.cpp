@@ -88,9 +88,11 @@ void LayerGamePlay::onTouchesMoved(const std::vector<engine::Touch*>& touches, e
             // The finger has paused: the run of cuts ends and a pending combo is paid.
             swipeCuts = 0;
             if (pendingCombo > 2) {
-                const int r = static_cast<int>(static_cast<double>(engine::nextRandom()) / 2147483648.0 * 200 + 1.0);
-                createComboN(Vec2(visibleSize.width * 0.5f - 100 + r, visibleSize.height * 0.5f - 100 + r),
-                             pendingCombo);
+                const int r = static_cast<int>(
+                    static_cast<double>(engine::nextRandom()) / 2147483648.0 * 200 + 1.0);
+                createComboN(
+                    Vec2(visibleSize.width * 0.5f - 100 + r, visibleSize.height * 0.5f - 100 + r),
+                    pendingCombo);
                 score += pendingCombo;
                 pendingCombo = 0;
             }

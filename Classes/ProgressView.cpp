@@ -2,7 +2,9 @@
 
 #include "engine/node_description.h"
 
-ProgressView* ProgressView::create() { return engine::createObject<ProgressView>(); }
+ProgressView* ProgressView::create() {
+    return engine::createObject<ProgressView>();
+}
 
 void ProgressView::describe(engine::NodeDescription& out) const {
     Node::describe(out);
@@ -37,8 +39,8 @@ void ProgressView::setCurrentProgress(float value) {
     if (value > totalProgress_) value = totalProgress_;
     currentProgress_ = value;
     const engine::Rect current = foreground_->getTextureRect();
-    setForegroundTextureRect(
-        engine::Rect(current.origin.x, current.origin.y, value * unitWidth_, foreground_->getContentSize().height));
+    setForegroundTextureRect(engine::Rect(current.origin.x, current.origin.y, value * unitWidth_,
+                                          foreground_->getContentSize().height));
 }
 
 void ProgressView::setForegroundTextureRect(const engine::Rect& rect) {

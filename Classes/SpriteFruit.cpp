@@ -21,10 +21,14 @@ SpriteFruit* SpriteFruit::create(int type) {
 std::string SpriteFruit::frameNameFor(int type) {
     if (type >= kFruitFirst && type <= kFruitLast) return "fruitkt" + std::to_string(type) + ".png";
     switch (type) {
-        case kFruitBomb: return "ktbomb1.png";
-        case kFruitRainbow: return "caihkt.png";
-        case kFruitTimeBonus: return "kttimeclick.png";
-        default: return "";
+        case kFruitBomb:
+            return "ktbomb1.png";
+        case kFruitRainbow:
+            return "caihkt.png";
+        case kFruitTimeBonus:
+            return "kttimeclick.png";
+        default:
+            return "";
     }
 }
 
@@ -41,7 +45,8 @@ bool SpriteFruit::init() {
     setFruitType(fruitType_);
     if (fruitType_ == kFruitBomb) {
         std::vector<std::string> names;
-        for (int i = 1; i <= 10; ++i) names.push_back("ktbomb" + std::to_string(i) + ".png");
+        for (int i = 1; i <= 10; ++i)
+            names.push_back("ktbomb" + std::to_string(i) + ".png");
         engine::Animation* fuse = engine::Animation::createWithFrameNames(names, 0.1f);
         picture->runAction(engine::RepeatForever::create(engine::Animate::create(fuse)));
     }

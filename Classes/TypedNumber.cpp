@@ -5,8 +5,9 @@
 
 namespace {
 // The digit images of each type, 1 to 9.
-const char* const kTypedFormats[] = {"y%d.png",  "num%d.png", "gp%d.png", "numb%d.png", "numj%d.png",
-                                     "cb%d.png", "nn%d.png",  "gd%d.png", "numd%d.png"};
+const char* const kTypedFormats[] = {"y%d.png",    "num%d.png",  "gp%d.png",
+                                     "numb%d.png", "numj%d.png", "cb%d.png",
+                                     "nn%d.png",   "gd%d.png",   "numd%d.png"};
 }  // namespace
 
 const char* TypedNumberSingle::digitFormat() const {
@@ -32,7 +33,8 @@ TypedNumber* TypedNumber::create(int number, int spacing, int type) {
 bool TypedNumber::init(int number, int spacing, int type) {
     if (!Node::init()) return false;
     if (type < 1 || type > 9) {
-        // Only types 1 to 9 have digit images; anything else would show nothing the player can read.
+        // Only types 1 to 9 have digit images; anything else would show nothing the player can
+        // read.
         engine::logWarning("a typed number was asked for digit type %d; using type 1", type);
         type = 1;
     }

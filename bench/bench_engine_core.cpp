@@ -27,8 +27,9 @@ static void BM_FrameOfJumpingNodes(benchmark::State& state) {
         n->setPosition(static_cast<float>(nextRandom() % 1280), -80);
         layer->addChild(n, 10);
         // Long flights, so that every measured frame steps live actions.
-        n->runAction(Spawn::create({JumpTo::create(1e6f, Vec2(static_cast<float>(nextRandom() % 1280), -80), 620, 1),
-                                    RotateBy::create(1e6f, 720)}));
+        n->runAction(Spawn::create(
+            {JumpTo::create(1e6f, Vec2(static_cast<float>(nextRandom() % 1280), -80), 620, 1),
+             RotateBy::create(1e6f, 720)}));
     }
     director->runWithScene(scene);
     platform.step(2);
@@ -39,8 +40,9 @@ static void BM_FrameOfJumpingNodes(benchmark::State& state) {
         actions->update(dt);
         scheduler->update(dt);
     }
-    state.counters["ns_per_node"] = benchmark::Counter(static_cast<double>(state.iterations()) * count,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_node"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * count,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameOfJumpingNodes)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
@@ -56,13 +58,16 @@ static void BM_WholeHeadlessFrame(benchmark::State& state) {
     for (int i = 0; i < count; ++i) {
         Node* n = Node::create();
         layer->addChild(n, 10);
-        n->runAction(Spawn::create({JumpTo::create(1e6f, Vec2(640, -80), 620, 1), RotateBy::create(1e6f, 720)}));
+        n->runAction(Spawn::create(
+            {JumpTo::create(1e6f, Vec2(640, -80), 620, 1), RotateBy::create(1e6f, 720)}));
     }
     director->runWithScene(scene);
     platform.step(2);
-    for (auto _ : state) director->mainLoop(1.0f / 60.0f);
-    state.counters["ns_per_node"] = benchmark::Counter(static_cast<double>(state.iterations()) * count,
-                                                       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    for (auto _ : state)
+        director->mainLoop(1.0f / 60.0f);
+    state.counters["ns_per_node"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * count,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_WholeHeadlessFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 

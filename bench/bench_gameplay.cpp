@@ -35,8 +35,8 @@ struct BusyLevel {
         std::string error;
         jstest::writeScratchAssets(dir, error);
         platform = std::make_unique<engine::headless::Platform>(1280, 720);
-        engine::Director::getInstance()->getOpenGLView()->setDesignResolutionSize(1280, 720,
-                                                                                   engine::ResolutionPolicy::ExactFit);
+        engine::Director::getInstance()->getOpenGLView()->setDesignResolutionSize(
+            1280, 720, engine::ResolutionPolicy::ExactFit);
         engine::setAssetRoot(dir);
         jstest::registerScratchFrames();
         AAAUserDefaultManager::reloadForTests(std::make_unique<engine::MemoryKeyValueBackend>());
@@ -46,8 +46,10 @@ struct BusyLevel {
         platform->step(70);  // touches are on
         layer = static_cast<LayerGamePlay*>(scene->getChildren()[0]);
         // 100 fruit on long flights, so they stay in the air while we measure.
-        for (int i = 0; i < 100; ++i) layer->randomOneFruit(1e6f);
-        for (int i = 0; i < 20; ++i) addCutEffect();
+        for (int i = 0; i < 100; ++i)
+            layer->randomOneFruit(1e6f);
+        for (int i = 0; i < 20; ++i)
+            addCutEffect();
         platform->touchDown(100, 700);
     }
     // A cut effect: a burst, a splash animation and two falling halves. The splash runs 2.5 s,
@@ -65,7 +67,8 @@ struct BusyLevel {
             auto* p = dynamic_cast<engine::ParticleSystem*>(c);
             if (p && !p->isActive() && p->getParticleCount() == 0) done.push_back(c);
         }
-        for (engine::Node* c : done) layer->removeChild(c, true);
+        for (engine::Node* c : done)
+            layer->removeChild(c, true);
     }
     int cuts = 0;
     ~BusyLevel() {

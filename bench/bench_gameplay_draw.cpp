@@ -37,7 +37,8 @@ void BM_BusiestGameplayFrame(benchmark::State& state) {
     engine::headless::Platform platform(1280, 720);
     engine::TextureCache::getInstance().setDecodeOnLoad(true);
     engine::Director* director = engine::Director::getInstance();
-    director->getOpenGLView()->setDesignResolutionSize(1280, 720, engine::ResolutionPolicy::ExactFit);
+    director->getOpenGLView()->setDesignResolutionSize(1280, 720,
+                                                       engine::ResolutionPolicy::ExactFit);
     engine::setAssetRoot(JS_ASSET_DIR);
     AAAUserDefaultManager::reloadForTests(std::make_unique<engine::MemoryKeyValueBackend>());
     if (!loadGameSheets()) {
@@ -55,14 +56,16 @@ void BM_BusiestGameplayFrame(benchmark::State& state) {
     director->replaceScene(scene);
     platform.step(70);
     auto* layer = static_cast<LayerGamePlay*>(scene->getChildren()[0]);
-    for (int i = 0; i < 100; ++i) layer->randomOneFruit(1e6f);
+    for (int i = 0; i < 100; ++i)
+        layer->randomOneFruit(1e6f);
     int cuts = 0;
     const auto cut = [&] {
         engine::Retained<SpriteFruit> f(SpriteFruit::create(1 + cuts % 15));
         layer->createDestorySprite(f, Vec2(100.0f + static_cast<float>((cuts * 53) % 1000), 400));
         ++cuts;
     };
-    for (int i = 0; i < 20; ++i) cut();
+    for (int i = 0; i < 20; ++i)
+        cut();
     platform.touchDown(100, 700);
     platform.step(2);
 
@@ -80,7 +83,8 @@ void BM_BusiestGameplayFrame(benchmark::State& state) {
                 auto* p = dynamic_cast<engine::ParticleSystem*>(c);
                 if (p && !p->isActive() && p->getParticleCount() == 0) spent.push_back(c);
             }
-            for (engine::Node* c : spent) layer->removeChild(c, true);
+            for (engine::Node* c : spent)
+                layer->removeChild(c, true);
         }
         const double t0 = threadSeconds();
         director->getActionManager()->update(1.0f / 60.0f);

@@ -26,14 +26,15 @@ static void BM_ParticleStep(benchmark::State& state) {
     c.startColor = Color4F(1, 0.6f, 0.1f, 1), c.finishColor = Color4F(1, 0.2f, 0, 0);
     Retained<ParticleSystem> system(ParticleSystem::createWithConfig(c, nullptr));
     // Fill the pool.
-    for (int i = 0; i < 6 * 60; ++i) system->update(1.0f / 60.0f);
+    for (int i = 0; i < 6 * 60; ++i)
+        system->update(1.0f / 60.0f);
     for (auto _ : state) {
         system->update(1.0f / 60.0f);
         benchmark::DoNotOptimize(system->quads());
     }
-    state.counters["ns_per_particle"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(system->getParticleCount()),
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_particle"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * static_cast<double>(system->getParticleCount()),
+        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["particles"] = static_cast<double>(system->getParticleCount());
 }
 BENCHMARK(BM_ParticleStep)

@@ -35,7 +35,8 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* /*reserved*/) {
 #ifdef __ANDROID__
     // Log lines go to the platform log on a phone.
     engine::setLogSink([](engine::LogLevel level, const std::string& line) {
-        static const int kPriority[] = {ANDROID_LOG_DEBUG, ANDROID_LOG_INFO, ANDROID_LOG_WARN, ANDROID_LOG_ERROR};
+        static const int kPriority[] = {ANDROID_LOG_DEBUG, ANDROID_LOG_INFO, ANDROID_LOG_WARN,
+                                        ANDROID_LOG_ERROR};
         __android_log_write(kPriority[static_cast<int>(level)], "juicestorm", line.c_str());
     });
 #endif

@@ -23,8 +23,8 @@
 #include "GameApplication.h"
 #include "engine/director.h"
 #include "engine/file_store.h"
-#include "engine/key_value_store.h"
 #include "engine/glview.h"
+#include "engine/key_value_store.h"
 #include "engine/keypad.h"
 #include "engine/log.h"
 #include "engine/notification_center.h"
@@ -259,5 +259,6 @@ JS_RENDERER_NATIVE(void, nativeSetDataDir)(JNIEnv* env, jobject, jstring folder)
         return;
     }
     // The progress survives the process from here on; a damaged file is kept aside by the store.
-    engine::UserDefault::getInstance().setBackend(std::make_unique<engine::FileKeyValueBackend>(dir + "/juicestorm.store"));
+    engine::UserDefault::getInstance().setBackend(
+        std::make_unique<engine::FileKeyValueBackend>(dir + "/juicestorm.store"));
 }

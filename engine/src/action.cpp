@@ -8,9 +8,15 @@ namespace engine {
 
 Action::~Action() = default;
 
-void Action::startWithTarget(Node* target) { target_ = target; }
-void Action::stop() { target_ = nullptr; }
-bool Action::isDone() const { return true; }
+void Action::startWithTarget(Node* target) {
+    target_ = target;
+}
+void Action::stop() {
+    target_ = nullptr;
+}
+bool Action::isDone() const {
+    return true;
+}
 void Action::step(float) {}
 void Action::update(float) {}
 
@@ -33,7 +39,9 @@ void ActionInterval::startWithTarget(Node* target) {
     elapsed_ = 0;
 }
 
-bool ActionInterval::isDone() const { return elapsed_ + kActionTimeTolerance >= duration_; }
+bool ActionInterval::isDone() const {
+    return elapsed_ + kActionTimeTolerance >= duration_;
+}
 
 void ActionInterval::step(float dt) {
     elapsed_ += dt;

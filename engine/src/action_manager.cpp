@@ -10,7 +10,9 @@ namespace engine {
 
 ActionManager::ActionManager() = default;
 
-ActionManager::~ActionManager() { removeAllActions(); }
+ActionManager::~ActionManager() {
+    removeAllActions();
+}
 
 ActionManager::Entry* ActionManager::find(const Node* target) const {
     auto it = byTarget_.find(target);
@@ -75,9 +77,11 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
     }
     entry->dead = true;
     needsCompact_ = true;
-    for (Action* a : removed) a->stop();
+    for (Action* a : removed)
+        a->stop();
     if (!updating_) compact();
-    for (Action* a : removed) a->release();
+    for (Action* a : removed)
+        a->release();
 }
 
 void ActionManager::removeAllActions() {
@@ -85,7 +89,8 @@ void ActionManager::removeAllActions() {
     for (Entry* e : entries_) {
         if (!e->dead) targets.push_back(e->target);
     }
-    for (Node* t : targets) removeAllActionsFromTarget(t);
+    for (Node* t : targets)
+        removeAllActionsFromTarget(t);
     compact();
 }
 
@@ -101,8 +106,8 @@ Action* ActionManager::getActionByTag(int tag, const Node* target) const {
 std::size_t ActionManager::numberOfRunningActionsInTarget(const Node* target) const {
     Entry* entry = find(target);
     if (!entry) return 0;
-    return static_cast<std::size_t>(
-        std::count_if(entry->actions.begin(), entry->actions.end(), [](Action* a) { return a != nullptr; }));
+    return static_cast<std::size_t>(std::count_if(entry->actions.begin(), entry->actions.end(),
+                                                  [](Action* a) { return a != nullptr; }));
 }
 
 void ActionManager::pauseTarget(Node* target) {
@@ -150,7 +155,8 @@ void ActionManager::compact() {
     needsCompact_ = false;
     std::vector<Node*> toRelease;
     for (Entry* e : entries_) {
-        e->actions.erase(std::remove(e->actions.begin(), e->actions.end(), nullptr), e->actions.end());
+        e->actions.erase(std::remove(e->actions.begin(), e->actions.end(), nullptr),
+                         e->actions.end());
         if (e->actions.empty()) e->dead = true;
     }
     auto keep = std::remove_if(entries_.begin(), entries_.end(), [&](Entry* e) {
@@ -161,12 +167,14 @@ void ActionManager::compact() {
         return true;
     });
     entries_.erase(keep, entries_.end());
-    for (Node* n : toRelease) n->release();
+    for (Node* n : toRelease)
+        n->release();
 }
 
 std::size_t ActionManager::actionCount() const {
     std::size_t n = 0;
-    for (Entry* e : entries_) n += numberOfRunningActionsInTarget(e->target);
+    for (Entry* e : entries_)
+        n += numberOfRunningActionsInTarget(e->target);
     return n;
 }
 

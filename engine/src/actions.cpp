@@ -37,7 +37,9 @@ void MoveTo::update(float t) {
     target_->setPosition(start_ + delta_ * t);
 }
 
-MoveBy* MoveBy::create(float duration, const Vec2& delta) { return createObject<MoveBy>(duration, delta); }
+MoveBy* MoveBy::create(float duration, const Vec2& delta) {
+    return createObject<MoveBy>(duration, delta);
+}
 
 bool MoveBy::init(float duration, const Vec2& delta) {
     initWithDuration(duration);
@@ -46,7 +48,9 @@ bool MoveBy::init(float duration, const Vec2& delta) {
     return true;
 }
 
-void MoveBy::startWithTarget(Node* target) { MoveTo::startWithTarget(target); }
+void MoveBy::startWithTarget(Node* target) {
+    MoveTo::startWithTarget(target);
+}
 
 // --- jumps ---
 
@@ -95,11 +99,15 @@ bool JumpBy::init(float duration, const Vec2& delta, float height, int jumps) {
     return true;
 }
 
-void JumpBy::startWithTarget(Node* target) { JumpTo::startWithTarget(target); }
+void JumpBy::startWithTarget(Node* target) {
+    JumpTo::startWithTarget(target);
+}
 
 // --- rotations ---
 
-RotateTo* RotateTo::create(float duration, float degrees) { return createObject<RotateTo>(duration, degrees); }
+RotateTo* RotateTo::create(float duration, float degrees) {
+    return createObject<RotateTo>(duration, degrees);
+}
 
 bool RotateTo::init(float duration, float degrees) {
     initWithDuration(duration);
@@ -143,9 +151,13 @@ void RotateBy::update(float t) {
 
 // --- scale and fade ---
 
-ScaleTo* ScaleTo::create(float duration, float scale) { return createObject<ScaleTo>(duration, scale, scale); }
+ScaleTo* ScaleTo::create(float duration, float scale) {
+    return createObject<ScaleTo>(duration, scale, scale);
+}
 
-ScaleTo* ScaleTo::create(float duration, float sx, float sy) { return createObject<ScaleTo>(duration, sx, sy); }
+ScaleTo* ScaleTo::create(float duration, float sx, float sy) {
+    return createObject<ScaleTo>(duration, sx, sy);
+}
 
 bool ScaleTo::init(float duration, float sx, float sy) {
     initWithDuration(duration);
@@ -169,7 +181,9 @@ void ScaleTo::update(float t) {
     target_->setScale(startX_ + (endX_ - startX_) * t, startY_ + (endY_ - startY_) * t);
 }
 
-FadeTo* FadeTo::create(float duration, uint8_t opacity) { return createObject<FadeTo>(duration, opacity); }
+FadeTo* FadeTo::create(float duration, uint8_t opacity) {
+    return createObject<FadeTo>(duration, opacity);
+}
 
 bool FadeTo::init(float duration, uint8_t opacity) {
     initWithDuration(duration);
@@ -188,11 +202,15 @@ void FadeTo::update(float t) {
     target_->setOpacity(static_cast<uint8_t>(std::lround(std::min(255.0f, std::max(0.0f, value)))));
 }
 
-DelayTime* DelayTime::create(float duration) { return createObject<DelayTime>(duration); }
+DelayTime* DelayTime::create(float duration) {
+    return createObject<DelayTime>(duration);
+}
 
 // --- frame animation ---
 
-Animate* Animate::create(Animation* animation) { return createObject<Animate>(animation); }
+Animate* Animate::create(Animation* animation) {
+    return createObject<Animate>(animation);
+}
 
 bool Animate::init(Animation* animation) {
     if (!animation) return false;
@@ -232,7 +250,8 @@ bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
     double total = 0;
     for (FiniteTimeAction* a : actions) {
         if (!a) {
-            if (firstTime("sequence-null")) logWarning("a sequence was given a null action; it is skipped");
+            if (firstTime("sequence-null"))
+                logWarning("a sequence was given a null action; it is skipped");
             continue;
         }
         actions_.emplace_back(a);
@@ -257,7 +276,8 @@ void Sequence::stop() {
 
 void Sequence::update(float t) {
     Node* target = target_;
-    const double now = t >= 1.0f ? static_cast<double>(duration_) : t * static_cast<double>(duration_);
+    const double now =
+        t >= 1.0f ? static_cast<double>(duration_) : t * static_cast<double>(duration_);
     while (current_ < actions_.size()) {
         FiniteTimeAction* action = actions_[current_].get();
         if (!currentStarted_) {
@@ -336,7 +356,9 @@ void Spawn::update(float t) {
 
 // --- repeat ---
 
-Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) { return createObject<Repeat>(action, times); }
+Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) {
+    return createObject<Repeat>(action, times);
+}
 
 bool Repeat::init(FiniteTimeAction* action, unsigned times) {
     if (!action) return false;
@@ -361,12 +383,14 @@ void Repeat::stop() {
 void Repeat::update(float t) {
     Node* target = target_;
     const double length = inner_->getDuration();
-    const double now = t >= 1.0f ? static_cast<double>(duration_) : t * static_cast<double>(duration_);
+    const double now =
+        t >= 1.0f ? static_cast<double>(duration_) : t * static_cast<double>(duration_);
     while (completed_ < times_) {
         const double end = length * (completed_ + 1);
         const bool finished = t >= 1.0f || now + kActionTimeTolerance >= end;
         if (!finished) {
-            inner_->update(length > 0 ? static_cast<float>((now - length * completed_) / length) : 1.0f);
+            inner_->update(length > 0 ? static_cast<float>((now - length * completed_) / length)
+                                      : 1.0f);
             return;
         }
         inner_->update(1.0f);
@@ -377,7 +401,9 @@ void Repeat::update(float t) {
     }
 }
 
-RepeatForever* RepeatForever::create(ActionInterval* action) { return createObject<RepeatForever>(action); }
+RepeatForever* RepeatForever::create(ActionInterval* action) {
+    return createObject<RepeatForever>(action);
+}
 
 bool RepeatForever::init(ActionInterval* action) {
     if (!action) return false;
@@ -428,11 +454,17 @@ void ActionEase::stop() {
     ActionInterval::stop();
 }
 
-void ActionEase::update(float t) { inner_->update(t >= 1.0f ? 1.0f : ease(t)); }
+void ActionEase::update(float t) {
+    inner_->update(t >= 1.0f ? 1.0f : ease(t));
+}
 
-EaseSineIn* EaseSineIn::create(ActionInterval* action) { return createObject<EaseSineIn>(action); }
+EaseSineIn* EaseSineIn::create(ActionInterval* action) {
+    return createObject<EaseSineIn>(action);
+}
 
-float EaseSineIn::ease(float t) const { return 1.0f - std::cos(t * kPi / 2.0f); }
+float EaseSineIn::ease(float t) const {
+    return 1.0f - std::cos(t * kPi / 2.0f);
+}
 
 EaseElasticOut* EaseElasticOut::create(ActionInterval* action, float period) {
     return createObject<EaseElasticOut>(action, period);

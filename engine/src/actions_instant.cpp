@@ -4,12 +4,16 @@
 
 namespace engine {
 
-Hide* Hide::create() { return createObject<Hide>(); }
+Hide* Hide::create() {
+    return createObject<Hide>();
+}
 void Hide::update(float) {
     if (target_) target_->setVisible(false);
 }
 
-Show* Show::create() { return createObject<Show>(); }
+Show* Show::create() {
+    return createObject<Show>();
+}
 void Show::update(float) {
     if (target_) target_->setVisible(true);
 }

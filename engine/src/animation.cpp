@@ -9,10 +9,12 @@ Animation* Animation::create(const std::vector<SpriteFrame*>& frames, float dela
     return createObject<Animation>(frames, delayPerFrame);
 }
 
-Animation* Animation::createWithFrameNames(const std::vector<std::string>& names, float delayPerFrame) {
+Animation* Animation::createWithFrameNames(const std::vector<std::string>& names,
+                                           float delayPerFrame) {
     std::vector<SpriteFrame*> frames;
     for (const std::string& name : names) {
-        if (SpriteFrame* f = SpriteFrameCache::getInstance().getSpriteFrameByName(name)) frames.push_back(f);
+        if (SpriteFrame* f = SpriteFrameCache::getInstance().getSpriteFrameByName(name))
+            frames.push_back(f);
     }
     return create(frames, delayPerFrame);
 }

@@ -11,16 +11,21 @@ AutoreleasePool& AutoreleasePool::shared() {
     return pool;
 }
 
-AutoreleasePool::~AutoreleasePool() { drain(); }
+AutoreleasePool::~AutoreleasePool() {
+    drain();
+}
 
-void AutoreleasePool::add(Ref* object) { objects_.push_back(object); }
+void AutoreleasePool::add(Ref* object) {
+    objects_.push_back(object);
+}
 
 void AutoreleasePool::drain() {
     if (draining_) return;
     draining_ = true;
     std::vector<Ref*> batch;
     batch.swap(objects_);
-    for (Ref* object : batch) object->release();
+    for (Ref* object : batch)
+        object->release();
     draining_ = false;
 }
 

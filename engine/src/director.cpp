@@ -38,7 +38,8 @@ void Director::runWithScene(Scene* scene) {
 
 void Director::replaceScene(Scene* scene) {
     if (!scene) {
-        if (firstTime("replace-null")) logWarning("replaceScene: the scene is null; nothing changes");
+        if (firstTime("replace-null"))
+            logWarning("replaceScene: the scene is null; nothing changes");
         return;
     }
     nextScene_ = scene;
@@ -90,22 +91,38 @@ void Director::switchScene() {
     touchDispatcher_->setDispatchEvents(true);
 }
 
-void Director::pause() { paused_ = true; }
-void Director::resume() { paused_ = false; }
+void Director::pause() {
+    paused_ = true;
+}
+void Director::resume() {
+    paused_ = false;
+}
 
-void Director::setOpenGLView(GLView* view) { glView_ = view; }
+void Director::setOpenGLView(GLView* view) {
+    glView_ = view;
+}
 
-Size Director::getVisibleSize() const { return glView_ ? glView_->getVisibleSize() : Size(); }
-Vec2 Director::getVisibleOrigin() const { return glView_ ? glView_->getVisibleOrigin() : Vec2(); }
-Size Director::getWinSize() const { return glView_ ? glView_->getDesignResolutionSize() : Size(); }
+Size Director::getVisibleSize() const {
+    return glView_ ? glView_->getVisibleSize() : Size();
+}
+Vec2 Director::getVisibleOrigin() const {
+    return glView_ ? glView_->getVisibleOrigin() : Vec2();
+}
+Size Director::getWinSize() const {
+    return glView_ ? glView_->getDesignResolutionSize() : Size();
+}
 
 Vec2 Director::convertToGL(const Vec2& viewPoint) const {
     return glView_ ? glView_->convertToDesign(viewPoint) : viewPoint;
 }
 
-void Director::setRenderer(Renderer* renderer) { renderer_ = renderer; }
+void Director::setRenderer(Renderer* renderer) {
+    renderer_ = renderer;
+}
 
-Renderer& Director::renderer() { return renderer_ ? *renderer_ : *nullRenderer_; }
+Renderer& Director::renderer() {
+    return renderer_ ? *renderer_ : *nullRenderer_;
+}
 
 void Director::mainLoop(float dt) {
     if (!paused_) {

@@ -3,7 +3,6 @@
 // same on every platform.
 #pragma once
 
-
 namespace engine {
 
 inline void sinCos(float x, float* s, float* c) {
@@ -12,8 +11,10 @@ inline void sinCos(float x, float* s, float* c) {
     const float k = static_cast<float>(static_cast<int>(scaled + (scaled >= 0 ? 0.5f : -0.5f)));
     const float r = (x - k * 1.5703125f) - k * 4.83826794897e-4f;
     const float r2 = r * r;
-    const float sr = r * (1.0f + r2 * (-1.66666546e-1f + r2 * (8.33216087e-3f + r2 * -1.95152959e-4f)));
-    const float cr = 1.0f + r2 * (-0.5f + r2 * (4.16666418e-2f + r2 * (-1.38873163e-3f + r2 * 2.44331571e-5f)));
+    const float sr =
+        r * (1.0f + r2 * (-1.66666546e-1f + r2 * (8.33216087e-3f + r2 * -1.95152959e-4f)));
+    const float cr =
+        1.0f + r2 * (-0.5f + r2 * (4.16666418e-2f + r2 * (-1.38873163e-3f + r2 * 2.44331571e-5f)));
     // Quadrant by selects rather than a switch: particle angles are random, so branches on them
     // would mispredict half of the time.
     const int q = static_cast<int>(k) & 3;

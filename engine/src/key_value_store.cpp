@@ -4,7 +4,9 @@
 
 namespace engine {
 
-void MemoryKeyValueBackend::load(std::map<std::string, StoredValue>& into) { into = saved_; }
+void MemoryKeyValueBackend::load(std::map<std::string, StoredValue>& into) {
+    into = saved_;
+}
 
 bool MemoryKeyValueBackend::save(const std::map<std::string, StoredValue>& values) {
     saved_ = values;
@@ -17,7 +19,9 @@ UserDefault& UserDefault::getInstance() {
     return instance;
 }
 
-UserDefault::UserDefault() { setBackend(std::make_unique<MemoryKeyValueBackend>()); }
+UserDefault::UserDefault() {
+    setBackend(std::make_unique<MemoryKeyValueBackend>());
+}
 
 void UserDefault::setBackend(std::unique_ptr<KeyValueBackend> backend) {
     backend_ = std::move(backend);
@@ -45,7 +49,9 @@ void UserDefault::setIntegerForKey(const std::string& key, int32_t value) {
     values_[key] = StoredValue{StoredValue::Kind::Int, value};
 }
 
-bool UserDefault::hasKey(const std::string& key) const { return values_.count(key) != 0; }
+bool UserDefault::hasKey(const std::string& key) const {
+    return values_.count(key) != 0;
+}
 
 bool UserDefault::flush() {
     if (!backend_) return false;

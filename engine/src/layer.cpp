@@ -5,7 +5,9 @@
 
 namespace engine {
 
-Scene* Scene::create() { return createObject<Scene>(); }
+Scene* Scene::create() {
+    return createObject<Scene>();
+}
 
 bool Scene::init() {
     setIgnoreAnchorPointForPosition(true);
@@ -16,7 +18,9 @@ bool Scene::init() {
 
 Layer::Layer() = default;
 
-Layer* Layer::create() { return createObject<Layer>(); }
+Layer* Layer::create() {
+    return createObject<Layer>();
+}
 
 bool Layer::init() {
     setIgnoreAnchorPointForPosition(true);
@@ -34,7 +38,9 @@ void Layer::registerWithTouchDispatcher() {
     }
 }
 
-void Layer::unregisterTouches() { Director::getInstance()->getTouchDispatcher()->removeDelegate(this); }
+void Layer::unregisterTouches() {
+    Director::getInstance()->getTouchDispatcher()->removeDelegate(this);
+}
 
 void Layer::setTouchEnabled(bool on) {
     if (touchEnabled_ == on) return;
@@ -100,7 +106,9 @@ void Layer::onExit() {
 
 LayerColor::LayerColor() = default;
 
-LayerColor* LayerColor::create() { return createObject<LayerColor>(); }
+LayerColor* LayerColor::create() {
+    return createObject<LayerColor>();
+}
 
 LayerColor* LayerColor::create(const Color4B& color) {
     auto* layer = new LayerColor();
@@ -146,7 +154,8 @@ bool LayerColor::initWithColor(const Color4B& color, float width, float height) 
 
 void LayerColor::draw(Renderer& renderer, const AffineTransform& transform) {
     if (!fills_) return;
-    renderer.drawColorRect(contentSize_, Color4B(displayedColor_.r, displayedColor_.g, displayedColor_.b, 255),
+    renderer.drawColorRect(contentSize_,
+                           Color4B(displayedColor_.r, displayedColor_.g, displayedColor_.b, 255),
                            displayedOpacity_, transform);
 }
 

@@ -18,10 +18,14 @@ LogLevel& threshold() {
 
 const char* levelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Debug: return "debug";
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -44,19 +48,31 @@ LogSink setLogSink(LogSink s) {
     sink() = std::move(s);
     return old;
 }
-void setLogLevel(LogLevel level) { threshold() = level; }
-LogLevel logLevel() { return threshold(); }
+void setLogLevel(LogLevel level) {
+    threshold() = level;
+}
+LogLevel logLevel() {
+    return threshold();
+}
 
-#define JS_LOG_BODY(level)          \
-    va_list args;                   \
-    va_start(args, fmt);            \
-    emit(level, fmt, args);         \
+#define JS_LOG_BODY(level)  \
+    va_list args;           \
+    va_start(args, fmt);    \
+    emit(level, fmt, args); \
     va_end(args)
 
-void logDebug(const char* fmt, ...) { JS_LOG_BODY(LogLevel::Debug); }
-void logInfo(const char* fmt, ...) { JS_LOG_BODY(LogLevel::Info); }
-void logWarning(const char* fmt, ...) { JS_LOG_BODY(LogLevel::Warning); }
-void logError(const char* fmt, ...) { JS_LOG_BODY(LogLevel::Error); }
+void logDebug(const char* fmt, ...) {
+    JS_LOG_BODY(LogLevel::Debug);
+}
+void logInfo(const char* fmt, ...) {
+    JS_LOG_BODY(LogLevel::Info);
+}
+void logWarning(const char* fmt, ...) {
+    JS_LOG_BODY(LogLevel::Warning);
+}
+void logError(const char* fmt, ...) {
+    JS_LOG_BODY(LogLevel::Error);
+}
 #undef JS_LOG_BODY
 
 bool firstTime(const std::string& key) {

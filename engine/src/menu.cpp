@@ -20,7 +20,9 @@ void MenuItem::activate() {
     (target_->*selector_)(this);
 }
 
-Rect MenuItem::rect() const { return Rect(0, 0, contentSize_.width, contentSize_.height); }
+Rect MenuItem::rect() const {
+    return Rect(0, 0, contentSize_.width, contentSize_.height);
+}
 
 MenuItemSprite* MenuItemSprite::create(Node* normal, Node* selected) {
     return createObject<MenuItemSprite>(normal, selected);
@@ -62,16 +64,21 @@ void MenuItemSprite::unselected() {
     showSelected(false);
 }
 
-MenuItemSprite* MenuItemImage::create(const std::string& normalFile, const std::string& selectedFile) {
+MenuItemSprite* MenuItemImage::create(const std::string& normalFile,
+                                      const std::string& selectedFile) {
     Sprite* normal = Sprite::create(normalFile);
     Sprite* selected = selectedFile.empty() ? nullptr : Sprite::create(selectedFile);
     if (!normal) return nullptr;
     return MenuItemSprite::create(normal, selected);
 }
 
-Menu* Menu::create() { return createObject<Menu>(); }
+Menu* Menu::create() {
+    return createObject<Menu>();
+}
 
-Menu* Menu::createWithItem(MenuItem* item) { return createWithItems({item}); }
+Menu* Menu::createWithItem(MenuItem* item) {
+    return createWithItems({item});
+}
 
 Menu* Menu::createWithItems(const std::vector<MenuItem*>& items) {
     auto* menu = new Menu();
@@ -83,7 +90,9 @@ Menu* Menu::createWithItems(const std::vector<MenuItem*>& items) {
     return nullptr;
 }
 
-bool Menu::init() { return initWithItems({}); }
+bool Menu::init() {
+    return initWithItems({});
+}
 
 bool Menu::initWithItems(const std::vector<MenuItem*>& items) {
     if (!Layer::init()) return false;
@@ -105,7 +114,8 @@ bool Menu::initWithItems(const std::vector<MenuItem*>& items) {
 
 void Menu::addChild(Node* child, int z, int tag) {
     if (child && !dynamic_cast<MenuItem*>(child)) {
-        if (firstTime("menu-child")) logWarning("a menu takes only menu items; a %s was added anyway", child->typeName());
+        if (firstTime("menu-child"))
+            logWarning("a menu takes only menu items; a %s was added anyway", child->typeName());
     }
     Layer::addChild(child, z, tag);
 }
@@ -161,7 +171,9 @@ void Menu::cancelTracking() {
     selectedItem_.reset();
 }
 
-void Menu::onTouchCancelled(Touch*, Event*) { cancelTracking(); }
+void Menu::onTouchCancelled(Touch*, Event*) {
+    cancelTracking();
+}
 
 void Menu::onExit() {
     cancelTracking();

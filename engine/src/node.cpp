@@ -13,8 +13,12 @@ namespace engine {
 namespace {
 uint64_t gArrivalCounter = 0;
 
-Scheduler& scheduler() { return *Director::getInstance()->getScheduler(); }
-ActionManager& actions() { return *Director::getInstance()->getActionManager(); }
+Scheduler& scheduler() {
+    return *Director::getInstance()->getScheduler();
+}
+ActionManager& actions() {
+    return *Director::getInstance()->getActionManager();
+}
 }  // namespace
 
 Node::Node() = default;
@@ -25,14 +29,21 @@ Node::~Node() {
         child->parent_ = nullptr;
         child->release();
     }
-    for (Node* child : removedDuringWalk_) child->release();
+    for (Node* child : removedDuringWalk_)
+        child->release();
 }
 
-Node* Node::create() { return createObject<Node>(); }
+Node* Node::create() {
+    return createObject<Node>();
+}
 
-bool Node::init() { return true; }
+bool Node::init() {
+    return true;
+}
 
-void Node::describe(NodeDescription& out) const { out.describeNodeBasics(*this); }
+void Node::describe(NodeDescription& out) const {
+    out.describeNodeBasics(*this);
+}
 
 // --- transform ---
 
@@ -60,7 +71,9 @@ void Node::setContentSize(const Size& size) {
     transformDirty_ = true;
 }
 
-void Node::setScale(float scale) { setScale(scale, scale); }
+void Node::setScale(float scale) {
+    setScale(scale, scale);
+}
 
 void Node::setScale(float sx, float sy) {
     scaleX_ = sx;
@@ -68,8 +81,12 @@ void Node::setScale(float sx, float sy) {
     transformDirty_ = true;
 }
 
-void Node::setScaleX(float sx) { setScale(sx, scaleY_); }
-void Node::setScaleY(float sy) { setScale(scaleX_, sy); }
+void Node::setScaleX(float sx) {
+    setScale(sx, scaleY_);
+}
+void Node::setScaleY(float sy) {
+    setScale(scaleX_, sy);
+}
 
 void Node::setRotation(float degrees) {
     rotation_ = degrees;
@@ -108,17 +125,24 @@ AffineTransform Node::getNodeToParentTransform() const {
     return t;
 }
 
-AffineTransform Node::getParentToNodeTransform() const { return getNodeToParentTransform().inverse(); }
+AffineTransform Node::getParentToNodeTransform() const {
+    return getNodeToParentTransform().inverse();
+}
 
 AffineTransform Node::getNodeToWorldTransform() const {
     AffineTransform t = getNodeToParentTransform();
-    for (const Node* p = parent_; p; p = p->parent_) t = p->getNodeToParentTransform().concat(t);
+    for (const Node* p = parent_; p; p = p->parent_)
+        t = p->getNodeToParentTransform().concat(t);
     return t;
 }
 
-AffineTransform Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().inverse(); }
+AffineTransform Node::getWorldToNodeTransform() const {
+    return getNodeToWorldTransform().inverse();
+}
 
-Vec2 Node::convertToNodeSpace(const Vec2& world) const { return getWorldToNodeTransform().apply(world); }
+Vec2 Node::convertToNodeSpace(const Vec2& world) const {
+    return getWorldToNodeTransform().apply(world);
+}
 
 Vec2 Node::convertToWorldSpace(const Vec2& local) const {
     return getNodeToWorldTransform().apply(local);
@@ -143,7 +167,8 @@ Rect Node::getBoundingBox() const {
 
 void Node::setColor(const Color3B& color) {
     color_ = color;
-    updateDisplayedColor(parent_ && parent_->cascadeColor_ ? parent_->displayedColor_ : Color3B::WHITE);
+    updateDisplayedColor(parent_ && parent_->cascadeColor_ ? parent_->displayedColor_
+                                                           : Color3B::WHITE);
 }
 
 void Node::setOpacity(uint8_t opacity) {
@@ -158,7 +183,8 @@ void Node::setCascadeOpacityEnabled(bool on) {
 
 void Node::setCascadeColorEnabled(bool on) {
     cascadeColor_ = on;
-    updateDisplayedColor(parent_ && parent_->cascadeColor_ ? parent_->displayedColor_ : Color3B::WHITE);
+    updateDisplayedColor(parent_ && parent_->cascadeColor_ ? parent_->displayedColor_
+                                                           : Color3B::WHITE);
 }
 
 void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
@@ -183,9 +209,13 @@ void Node::updateDisplayedColor(const Color3B& parentColor) {
 
 // --- the tree ---
 
-void Node::addChild(Node* child) { addChild(child, child ? child->zOrder_ : 0); }
+void Node::addChild(Node* child) {
+    addChild(child, child ? child->zOrder_ : 0);
+}
 
-void Node::addChild(Node* child, int z) { addChild(child, z, child ? child->tag_ : kInvalidTag); }
+void Node::addChild(Node* child, int z) {
+    addChild(child, z, child ? child->tag_ : kInvalidTag);
+}
 
 void Node::addChild(Node* child, int z, int tag) {
     if (!child) {
@@ -194,7 +224,8 @@ void Node::addChild(Node* child, int z, int tag) {
     }
     if (child->parent_) {
         if (firstTime(std::string("add-parented-") + child->typeName()))
-            logWarning("addChild: a %s already has a parent; it was not added again", child->typeName());
+            logWarning("addChild: a %s already has a parent; it was not added again",
+                       child->typeName());
         return;
     }
     if (child == this) {
@@ -229,8 +260,8 @@ void Node::removeChild(Node* child, bool cleanup) {
         }
     }
     if (firstTime(std::string("remove-stranger-") + child->typeName()))
-        logWarning("removeChild: a %s is not a child of this %s; nothing removed", child->typeName(),
-                   typeName());
+        logWarning("removeChild: a %s is not a child of this %s; nothing removed",
+                   child->typeName(), typeName());
 }
 
 void Node::detachChild(Node* child, std::size_t index, bool cleanup) {
@@ -306,7 +337,9 @@ const std::vector<Node*>& Node::getChildren() const {
     return compactView_;
 }
 
-std::size_t Node::getChildrenCount() const { return getChildren().size(); }
+std::size_t Node::getChildrenCount() const {
+    return getChildren().size();
+}
 
 void Node::finishWalk() const {
     if (hasHoles_) {
@@ -315,7 +348,8 @@ void Node::finishWalk() const {
     }
     std::vector<Node*> removed;
     removed.swap(removedDuringWalk_);
-    for (Node* child : removed) child->release();
+    for (Node* child : removed)
+        child->release();
 }
 
 void Node::onEnter() {
@@ -369,15 +403,21 @@ Action* Node::runAction(Action* action) {
     return action;
 }
 
-void Node::stopAllActions() { actions().removeAllActionsFromTarget(this); }
+void Node::stopAllActions() {
+    actions().removeAllActionsFromTarget(this);
+}
 
 void Node::stopAction(Action* action) {
     if (action && action->getTarget() == this) actions().removeAction(action);
 }
 
-void Node::stopActionByTag(int tag) { actions().removeActionByTag(tag, this); }
+void Node::stopActionByTag(int tag) {
+    actions().removeActionByTag(tag, this);
+}
 
-Action* Node::getActionByTag(int tag) const { return actions().getActionByTag(tag, this); }
+Action* Node::getActionByTag(int tag) const {
+    return actions().getActionByTag(tag, this);
+}
 
 std::size_t Node::getNumberOfRunningActions() const {
     return actions().numberOfRunningActionsInTarget(this);
@@ -385,21 +425,30 @@ std::size_t Node::getNumberOfRunningActions() const {
 
 // --- timers ---
 
-void Node::scheduleSelector(ScheduleSelector selector, float interval, unsigned repeat, float delay) {
+void Node::scheduleSelector(ScheduleSelector selector, float interval, unsigned repeat,
+                            float delay) {
     scheduler().schedule(this, selector, interval, repeat, delay, !running_, true);
 }
 
-void Node::unscheduleSelector(ScheduleSelector selector) { scheduler().unschedule(this, selector); }
+void Node::unscheduleSelector(ScheduleSelector selector) {
+    scheduler().unschedule(this, selector);
+}
 
 bool Node::isSelectorScheduled(ScheduleSelector selector) const {
     return scheduler().isScheduled(this, selector);
 }
 
-void Node::unscheduleAllSelectors() { scheduler().unscheduleAllForTarget(this, true); }
+void Node::unscheduleAllSelectors() {
+    scheduler().unscheduleAllForTarget(this, true);
+}
 
-void Node::scheduleUpdate() { scheduler().scheduleUpdate(this, 0, !running_); }
+void Node::scheduleUpdate() {
+    scheduler().scheduleUpdate(this, 0, !running_);
+}
 
-void Node::unscheduleUpdate() { scheduler().unscheduleUpdate(this); }
+void Node::unscheduleUpdate() {
+    scheduler().unscheduleUpdate(this);
+}
 
 void Node::update(float) {}
 

@@ -22,7 +22,8 @@ void NotificationCenter::removeObserver(Ref* target, const std::string& name) {
         if (o.target == target && o.name == name) o.dead = true;
     }
     if (posting_ == 0)
-        observers_.erase(std::remove_if(observers_.begin(), observers_.end(), [](const Observer& o) { return o.dead; }),
+        observers_.erase(std::remove_if(observers_.begin(), observers_.end(),
+                                        [](const Observer& o) { return o.dead; }),
                          observers_.end());
 }
 
@@ -31,7 +32,8 @@ void NotificationCenter::removeAllObservers(Ref* target) {
         if (o.target == target) o.dead = true;
     }
     if (posting_ == 0)
-        observers_.erase(std::remove_if(observers_.begin(), observers_.end(), [](const Observer& o) { return o.dead; }),
+        observers_.erase(std::remove_if(observers_.begin(), observers_.end(),
+                                        [](const Observer& o) { return o.dead; }),
                          observers_.end());
 }
 
@@ -45,13 +47,14 @@ void NotificationCenter::postNotification(const std::string& name, Ref* object) 
         (target->*selector)(object);
     }
     if (--posting_ == 0)
-        observers_.erase(std::remove_if(observers_.begin(), observers_.end(), [](const Observer& o) { return o.dead; }),
+        observers_.erase(std::remove_if(observers_.begin(), observers_.end(),
+                                        [](const Observer& o) { return o.dead; }),
                          observers_.end());
 }
 
 std::size_t NotificationCenter::observerCount() const {
-    return static_cast<std::size_t>(
-        std::count_if(observers_.begin(), observers_.end(), [](const Observer& o) { return !o.dead; }));
+    return static_cast<std::size_t>(std::count_if(observers_.begin(), observers_.end(),
+                                                  [](const Observer& o) { return !o.dead; }));
 }
 
 }  // namespace engine

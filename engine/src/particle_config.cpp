@@ -78,7 +78,7 @@ const FloatKey kFloatKeys[] = {
 #undef JS_FIELD
 
 class ConfigReader {
-  public:
+public:
     ConfigReader(const PlistValue& root, const std::string& path, std::string& error)
         : root_(root), path_(path), error_(error) {}
 
@@ -152,7 +152,7 @@ class ConfigReader {
 
     bool texture(ParticleConfig& c);
 
-  private:
+private:
     const PlistValue& root_;
     const std::string& path_;
     std::string& error_;

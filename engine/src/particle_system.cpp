@@ -26,7 +26,9 @@ uint32_t seedFor(uint32_t n) {
 }
 }  // namespace
 
-void ParticleSystem::restartRandomSequence() { gSystemsMade = 0; }
+void ParticleSystem::restartRandomSequence() {
+    gSystemsMade = 0;
+}
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     const std::string path = assetPath(plistFile);
@@ -43,7 +45,8 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
     } else if (!config.texturePath.empty()) {
         texture = TextureCache::getInstance().addImage(config.texturePath);
     }
-    if (!texture) logWarning("%s: the particles have no texture and will not be drawn", path.c_str());
+    if (!texture)
+        logWarning("%s: the particles have no texture and will not be drawn", path.c_str());
     ParticleSystem* system = createWithConfig(config, texture);
     if (system) system->file_ = plistFile;
     return system;
@@ -74,7 +77,8 @@ bool ParticleSystem::initWithConfig(const ParticleConfig& config, Texture2D* tex
     }
     count_ = 0;
     duration_ = config.duration;
-    emissionRate_ = config.particleLifespan > 0 ? static_cast<float>(max) / config.particleLifespan : 0.0f;
+    emissionRate_ =
+        config.particleLifespan > 0 ? static_cast<float>(max) / config.particleLifespan : 0.0f;
     positionType_ = config.positionType;
     texture_ = texture;
     blend_ = config.effectiveBlendFunc(texture ? texture->hasPremultipliedAlpha() : true);
@@ -100,7 +104,9 @@ void ParticleSystem::setTexture(Texture2D* texture) {
     blend_ = config_.effectiveBlendFunc(texture ? texture->hasPremultipliedAlpha() : true);
 }
 
-void ParticleSystem::onEnter() { Node::onEnter(); }
+void ParticleSystem::onEnter() {
+    Node::onEnter();
+}
 
 void ParticleSystem::resetSystem() {
     scheduleUpdate();
@@ -132,7 +138,8 @@ void ParticleSystem::spawnParticle() {
     const ParticleConfig& c = config_;
     p.timeToLive = std::max(0.0f, c.particleLifespan + c.particleLifespanVariance * random11());
     p.pos = Vec2(c.sourcePositionVariance.x * random11(), c.sourcePositionVariance.y * random11());
-    p.startPos = positionType_ == ParticlePositionType::Free ? convertToWorldSpace(Vec2()) : position_;
+    p.startPos =
+        positionType_ == ParticlePositionType::Free ? convertToWorldSpace(Vec2()) : position_;
 
     const auto clamp01 = [](float v) { return std::min(1.0f, std::max(0.0f, v)); };
     const Color4F start(clamp01(c.startColor.r + c.startColorVariance.r * random11()),
@@ -150,8 +157,10 @@ void ParticleSystem::spawnParticle() {
     p.db = (end.b - start.b) / life;
     p.da = (end.a - start.a) / life;
 
-    const float startSize = std::max(0.0f, c.startParticleSize + c.startParticleSizeVariance * random11());
-    const float endSize = std::max(0.0f, c.finishParticleSize + c.finishParticleSizeVariance * random11());
+    const float startSize =
+        std::max(0.0f, c.startParticleSize + c.startParticleSizeVariance * random11());
+    const float endSize =
+        std::max(0.0f, c.finishParticleSize + c.finishParticleSizeVariance * random11());
     p.size = startSize;
     p.deltaSize = (endSize - startSize) / life;
     const float startSpin = c.rotationStart + c.rotationStartVariance * random11();
@@ -172,7 +181,8 @@ void ParticleSystem::spawnParticle() {
         p.radius = startRadius;
         p.deltaRadius = (endRadius - startRadius) / life;
         p.angle = angle;
-        p.degreesPerSecond = degreesToRadians(c.rotatePerSecond + c.rotatePerSecondVariance * random11());
+        p.degreesPerSecond =
+            degreesToRadians(c.rotatePerSecond + c.rotatePerSecondVariance * random11());
         p.dir = Vec2();
         p.radialAccel = p.tangentialAccel = 0;
     }

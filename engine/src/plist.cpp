@@ -36,14 +36,14 @@ struct Tag {
 };
 
 class Reader {
-  public:
+public:
     Reader(const char* data, size_t size, const std::string& fileName)
         : p_(data), end_(data + size), file_(fileName) {}
 
     bool document(PlistValue& out);
     const std::string& error() const { return error_; }
 
-  private:
+private:
     bool fail(const std::string& what) { return failAt(line_, what); }
     bool failAt(int line, const std::string& what) {
         if (error_.empty()) error_ = file_ + ":" + std::to_string(line) + ": " + what;

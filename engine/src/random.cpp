@@ -18,6 +18,8 @@ long nextRandom() {
     return static_cast<long>(gState >> 17);
 }
 
-double nextUniform() { return static_cast<double>(nextRandom()) / 2147483648.0; }
+double nextUniform() {
+    return static_cast<double>(nextRandom()) / 2147483648.0;
+}
 
 }  // namespace engine

@@ -8,16 +8,25 @@ namespace {
 long gLiveObjects = 0;
 }
 
-Ref::Ref() { ++gLiveObjects; }
-Ref::~Ref() { --gLiveObjects; }
+Ref::Ref() {
+    ++gLiveObjects;
+}
+Ref::~Ref() {
+    --gLiveObjects;
+}
 
-long Ref::liveObjects() { return gLiveObjects; }
+long Ref::liveObjects() {
+    return gLiveObjects;
+}
 
-void Ref::retain() { ++refs_; }
+void Ref::retain() {
+    ++refs_;
+}
 
 void Ref::release() {
     if (refs_ == 0) {
-        if (firstTime("release-of-dead")) logError("an object was released more often than retained");
+        if (firstTime("release-of-dead"))
+            logError("an object was released more often than retained");
         return;
     }
     if (--refs_ == 0) delete this;

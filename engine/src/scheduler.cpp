@@ -14,7 +14,9 @@ constexpr double kTimeTolerance = 1e-4;
 
 Scheduler::Scheduler() = default;
 
-Scheduler::~Scheduler() { unscheduleAll(); }
+Scheduler::~Scheduler() {
+    unscheduleAll();
+}
 
 Scheduler::Timer* Scheduler::findTimer(const Ref* target, ScheduleSelector selector) {
     auto count = timersPerTarget_.find(target);
@@ -33,11 +35,13 @@ void Scheduler::schedule(Ref* target, ScheduleSelector selector, float interval,
                          float delay, bool paused, bool bound) {
     if (!target || !selector) return;
     if (interval < 0) {
-        if (firstTime("negative-interval")) logWarning("a timer was armed with a negative interval; using 0");
+        if (firstTime("negative-interval"))
+            logWarning("a timer was armed with a negative interval; using 0");
         interval = 0;
     }
     if (delay < 0) {
-        if (firstTime("negative-delay")) logWarning("a timer was armed with a negative delay; using 0");
+        if (firstTime("negative-delay"))
+            logWarning("a timer was armed with a negative delay; using 0");
         delay = 0;
     }
     if (Timer* existing = findTimer(target, selector)) {
@@ -45,8 +49,8 @@ void Scheduler::schedule(Ref* target, ScheduleSelector selector, float interval,
         return;
     }
     target->retain();
-    timers_.push_back(Timer{target, selector, interval, 0.0, delay, repeat, delay > 0, paused, bound,
-                            false, updating_});
+    timers_.push_back(Timer{target, selector, interval, 0.0, delay, repeat, delay > 0, paused,
+                            bound, false, updating_});
     ++timersPerTarget_[target];
 }
 
@@ -80,8 +84,9 @@ void Scheduler::scheduleUpdate(Node* target, int priority, bool paused) {
     target->retain();
     Update entry{target, priority, paused, false, updating_};
     // Stable by priority: insert after every entry of lower or equal priority.
-    auto pos = std::upper_bound(updates_.begin(), updates_.end(), entry,
-                                [](const Update& a, const Update& b) { return a.priority < b.priority; });
+    auto pos =
+        std::upper_bound(updates_.begin(), updates_.end(), entry,
+                         [](const Update& a, const Update& b) { return a.priority < b.priority; });
     updates_.insert(pos, entry);
 }
 
@@ -118,7 +123,8 @@ void Scheduler::unscheduleAllForTarget(Ref* target, bool boundOnly) {
 }
 
 void Scheduler::unscheduleAll() {
-    for (Timer& t : timers_) killTimer(t);
+    for (Timer& t : timers_)
+        killTimer(t);
     for (Update& u : updates_) {
         u.dead = true;
         needsCompact_ = true;
@@ -146,8 +152,10 @@ void Scheduler::resumeTarget(Ref* target) {
 
 void Scheduler::update(float dt) {
     updating_ = true;
-    for (Update& u : updates_) u.fresh = false;
-    for (Timer& t : timers_) t.fresh = false;
+    for (Update& u : updates_)
+        u.fresh = false;
+    for (Timer& t : timers_)
+        t.fresh = false;
 
     // Indices, not iterators: callbacks may arm new entries, which are appended or inserted.
     for (std::size_t i = 0; i < updates_.size(); ++i) {
@@ -201,7 +209,8 @@ void Scheduler::compact() {
                    updates_.end());
     // Releasing may destroy a target whose destructor talks to the scheduler again; the lists
     // are consistent by now.
-    for (Ref* r : toRelease) r->release();
+    for (Ref* r : toRelease)
+        r->release();
 }
 
 std::size_t Scheduler::timerCount() const {

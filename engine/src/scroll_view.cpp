@@ -38,7 +38,9 @@ void ScrollView::setContentSize(const Size& size) {
     }
 }
 
-Vec2 ScrollView::getContentOffset() const { return container_->getPosition(); }
+Vec2 ScrollView::getContentOffset() const {
+    return container_->getPosition();
+}
 
 Vec2 ScrollView::minContainerOffset() const {
     const Size c = container_->getContentSize();
@@ -84,7 +86,8 @@ void ScrollView::animatedStep(float dt) {
 }
 
 void ScrollView::registerWithTouchDispatcher() {
-    Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, getTouchPriority(), false);
+    Director::getInstance()->getTouchDispatcher()->addTargetedDelegate(this, getTouchPriority(),
+                                                                       false);
 }
 
 bool ScrollView::touchInside(Touch* touch) const {
@@ -161,8 +164,10 @@ void ScrollView::visit(Renderer& renderer, const AffineTransform& parentTransfor
         return;
     }
     const AffineTransform world = parentTransform.concat(getNodeToParentTransform());
-    const Vec2 a = world.apply(Vec2(0, 0)), b = world.apply(Vec2(viewSize_.width, viewSize_.height));
-    renderer.pushClip(Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)));
+    const Vec2 a = world.apply(Vec2(0, 0)),
+               b = world.apply(Vec2(viewSize_.width, viewSize_.height));
+    renderer.pushClip(
+        Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)));
     Layer::visit(renderer, parentTransform);
     renderer.popClip();
 }

@@ -11,9 +11,13 @@
 
 namespace engine {
 
-Sprite::Sprite() { anchorPoint_ = Vec2(0.5f, 0.5f); }
+Sprite::Sprite() {
+    anchorPoint_ = Vec2(0.5f, 0.5f);
+}
 
-Sprite* Sprite::create() { return createObject<Sprite>(); }
+Sprite* Sprite::create() {
+    return createObject<Sprite>();
+}
 
 Sprite* Sprite::create(const std::string& file) {
     Texture2D* texture = TextureCache::getInstance().addImage(file);
@@ -52,7 +56,9 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& name) {
     return createWithSpriteFrame(SpriteFrameCache::getInstance().getSpriteFrameByName(name));
 }
 
-bool Sprite::init() { return initWithTexture(nullptr, Rect(), false); }
+bool Sprite::init() {
+    return initWithTexture(nullptr, Rect(), false);
+}
 
 bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
     if (!Node::init()) return false;
@@ -63,7 +69,8 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
 }
 
 bool Sprite::initWithSpriteFrame(SpriteFrame* frame) {
-    if (!frame || !initWithTexture(frame->getTexture(), frame->getRect(), frame->isRotated())) return false;
+    if (!frame || !initWithTexture(frame->getTexture(), frame->getRect(), frame->isRotated()))
+        return false;
     setDisplayFrame(frame);
     return true;
 }
@@ -73,9 +80,13 @@ void Sprite::describe(NodeDescription& out) const {
     if (frame_ && !frame_->getName().empty()) out.fieldString("frame", frame_->getName());
 }
 
-void Sprite::setTexture(Texture2D* texture) { texture_ = texture; }
+void Sprite::setTexture(Texture2D* texture) {
+    texture_ = texture;
+}
 
-void Sprite::setTextureRect(const Rect& rect) { setTextureRect(rect, rectRotated_, rect.size); }
+void Sprite::setTextureRect(const Rect& rect) {
+    setTextureRect(rect, rectRotated_, rect.size);
+}
 
 void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize) {
     rect_ = rect;
@@ -88,7 +99,8 @@ void Sprite::setTextureRect(const Rect& rect, bool rotated, const Size& untrimme
 
 void Sprite::setDisplayFrame(SpriteFrame* frame) {
     if (!frame) {
-        if (firstTime("display-null-frame")) logWarning("setDisplayFrame: no frame; the sprite keeps its picture");
+        if (firstTime("display-null-frame"))
+            logWarning("setDisplayFrame: no frame; the sprite keeps its picture");
         return;
     }
     Retained<SpriteFrame> keep(frame);
@@ -98,7 +110,9 @@ void Sprite::setDisplayFrame(SpriteFrame* frame) {
     setTextureRect(frame->getRect(), frame->isRotated(), frame->getOriginalSize());
 }
 
-std::string Sprite::getFrameName() const { return frame_ ? frame_->getName() : std::string(); }
+std::string Sprite::getFrameName() const {
+    return frame_ ? frame_->getName() : std::string();
+}
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& transform) {
     if (!texture_ || rect_.size.width <= 0 || rect_.size.height <= 0) return;

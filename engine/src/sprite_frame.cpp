@@ -4,8 +4,8 @@
 
 namespace engine {
 
-SpriteFrame* SpriteFrame::create(Texture2D* texture, const Rect& rect, bool rotated, const Vec2& offset,
-                                 const Size& originalSize) {
+SpriteFrame* SpriteFrame::create(Texture2D* texture, const Rect& rect, bool rotated,
+                                 const Vec2& offset, const Size& originalSize) {
     return createObject<SpriteFrame>(texture, rect, rotated, offset, originalSize);
 }
 

@@ -28,9 +28,11 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
         return false;
     }
     for (const SheetFrame& f : sheet.frames) {
-        SpriteFrame* frame = SpriteFrame::create(texture, f.rect, f.rotated, f.offset, f.sourceSize);
+        SpriteFrame* frame =
+            SpriteFrame::create(texture, f.rect, f.rotated, f.offset, f.sourceSize);
         addSpriteFrame(frame, f.name);
-        for (const std::string& alias : f.aliases) frames_[alias] = frame;
+        for (const std::string& alias : f.aliases)
+            frames_[alias] = frame;
     }
     sheets_[plistPath] = true;
     return true;
@@ -45,7 +47,8 @@ void SpriteFrameCache::addSpriteFrame(SpriteFrame* frame, const std::string& nam
 SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) const {
     auto it = frames_.find(name);
     if (it == frames_.end()) {
-        if (firstTime("missing-frame:" + name)) logError("sprite frame \"%s\" is not in any loaded sheet", name.c_str());
+        if (firstTime("missing-frame:" + name))
+            logError("sprite frame \"%s\" is not in any loaded sheet", name.c_str());
         return nullptr;
     }
     return it->second.get();

@@ -8,7 +8,7 @@ namespace {
 
 // Errors carry the file, then the frame (when there is one), then what is wrong.
 class SheetReader {
-  public:
+public:
     SheetReader(const std::string& path, std::string& error) : path_(path), error_(error) {}
 
     bool fail(const std::string& what) {
@@ -101,7 +101,7 @@ class SheetReader {
     bool frameFormat3(const PlistValue& d, SheetFrame& f);
     bool checkFrame(const SheetFrame& f, const Size& texture);
 
-  private:
+private:
     static bool finite(const Vec2& p) { return std::isfinite(p.x) && std::isfinite(p.y); }
     static bool finite(const Size& s) { return std::isfinite(s.width) && std::isfinite(s.height); }
 

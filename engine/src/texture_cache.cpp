@@ -21,7 +21,9 @@ void setAssetRoot(const std::string& folder) {
     if (!root().empty() && root().back() != '/') root() += '/';
 }
 
-const std::string& assetRoot() { return root(); }
+const std::string& assetRoot() {
+    return root();
+}
 
 std::string assetPath(const std::string& name) {
     if (name.empty() || name[0] == '/') return name;
@@ -58,14 +60,16 @@ bool probeSize(const std::string& path, int& width, int& height, std::string& er
         }
         w = littleEndian(head + 8);
         h = littleEndian(head + 12);
-    } else if (n >= 24 && std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0 && std::memcmp(head + 12, "IHDR", 4) == 0) {
+    } else if (n >= 24 && std::memcmp(head, "\x89PNG\r\n\x1a\n", 8) == 0 &&
+               std::memcmp(head + 12, "IHDR", 4) == 0) {
         w = bigEndian(head + 16);
         h = bigEndian(head + 20);
     } else {
         return false;
     }
     if (w == 0 || h == 0 || w > 16384 || h > 16384) {
-        error = path + ": the picture's size " + std::to_string(w) + "x" + std::to_string(h) + " is not usable";
+        error = path + ": the picture's size " + std::to_string(w) + "x" + std::to_string(h) +
+                " is not usable";
         return false;
     }
     width = static_cast<int>(w);
@@ -160,6 +164,8 @@ int TextureCache::reloadAllTextures() {
     return failed;
 }
 
-void TextureCache::removeAllTextures() { textures_.clear(); }
+void TextureCache::removeAllTextures() {
+    textures_.clear();
+}
 
 }  // namespace engine

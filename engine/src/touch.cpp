@@ -7,9 +7,15 @@
 
 namespace engine {
 
-Vec2 Touch::getLocation() const { return Director::getInstance()->convertToGL(point_); }
-Vec2 Touch::getPreviousLocation() const { return Director::getInstance()->convertToGL(previous_); }
-Vec2 Touch::getStartLocation() const { return Director::getInstance()->convertToGL(start_); }
+Vec2 Touch::getLocation() const {
+    return Director::getInstance()->convertToGL(point_);
+}
+Vec2 Touch::getPreviousLocation() const {
+    return Director::getInstance()->convertToGL(previous_);
+}
+Vec2 Touch::getStartLocation() const {
+    return Director::getInstance()->convertToGL(start_);
+}
 
 void Touch::setTouchInfo(int id, const Vec2& viewPoint) {
     id_ = id;
@@ -26,7 +32,8 @@ TouchDispatcher::TouchDispatcher() = default;
 
 TouchDispatcher::~TouchDispatcher() {
     removeAllDelegates();
-    for (auto& t : touches_) t.second->release();
+    for (auto& t : touches_)
+        t.second->release();
 }
 
 bool TouchDispatcher::isRegistered(const TouchDelegate* delegate) const {
@@ -147,12 +154,14 @@ void TouchDispatcher::dispatch(TouchPhase phase, std::vector<Touch*>& set) {
             bool claimed = false;
             if (phase == TouchPhase::Began) {
                 claimed = d->onTouchBegan(touch, nullptr);
-                if (claimed && i < handlers_.size() && !handlers_[i].dead) handlers_[i].claimed.push_back(touch->getId());
+                if (claimed && i < handlers_.size() && !handlers_[i].dead)
+                    handlers_[i].claimed.push_back(touch->getId());
             } else {
                 auto c = std::find(h.claimed.begin(), h.claimed.end(), touch->getId());
                 if (c == h.claimed.end()) continue;
                 claimed = true;
-                if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) h.claimed.erase(c);
+                if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled)
+                    h.claimed.erase(c);
                 if (phase == TouchPhase::Moved) d->onTouchMoved(touch, nullptr);
                 if (phase == TouchPhase::Ended) d->onTouchEnded(touch, nullptr);
                 if (phase == TouchPhase::Cancelled) d->onTouchCancelled(touch, nullptr);
@@ -184,10 +193,18 @@ void TouchDispatcher::dispatch(TouchPhase phase, std::vector<Touch*>& set) {
             TouchDelegate* d = handlers_[i].delegate;
             Retained<Ref> alive(d->touchDelegateObject());
             switch (phase) {
-                case TouchPhase::Began: d->onTouchesBegan(mine, nullptr); break;
-                case TouchPhase::Moved: d->onTouchesMoved(mine, nullptr); break;
-                case TouchPhase::Ended: d->onTouchesEnded(mine, nullptr); break;
-                case TouchPhase::Cancelled: d->onTouchesCancelled(mine, nullptr); break;
+                case TouchPhase::Began:
+                    d->onTouchesBegan(mine, nullptr);
+                    break;
+                case TouchPhase::Moved:
+                    d->onTouchesMoved(mine, nullptr);
+                    break;
+                case TouchPhase::Ended:
+                    d->onTouchesEnded(mine, nullptr);
+                    break;
+                case TouchPhase::Cancelled:
+                    d->onTouchesCancelled(mine, nullptr);
+                    break;
             }
         }
     }

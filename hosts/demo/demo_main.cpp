@@ -25,7 +25,8 @@ public:
     static StormLayer* create() { return createObject<StormLayer>(); }
     bool init() override {
         if (!Layer::init()) return false;
-        for (int i = 0; i < 300; ++i) toss(1.5f + static_cast<float>(nextUniform()));
+        for (int i = 0; i < 300; ++i)
+            toss(1.5f + static_cast<float>(nextUniform()));
         schedule(&StormLayer::refill, 0.25f);
         return true;
     }
@@ -43,7 +44,8 @@ public:
         fruit->removeFromParentAndCleanup(true);
     }
     void refill(float) {
-        while (getChildrenCount() < 300) toss(1.5f + static_cast<float>(nextUniform()));
+        while (getChildrenCount() < 300)
+            toss(1.5f + static_cast<float>(nextUniform()));
     }
     int landedCount() const { return landed_; }
 
@@ -60,7 +62,8 @@ int main(int argc, char** argv) {
             char* end = nullptr;
             long v = std::strtol(argv[++i], &end, 10);
             if (!end || *end || v < 1 || v > 3600) {
-                std::fprintf(stderr, "juicestorm-demo: --seconds wants a whole number from 1 to 3600\n");
+                std::fprintf(stderr,
+                             "juicestorm-demo: --seconds wants a whole number from 1 to 3600\n");
                 return 2;
             }
             seconds = static_cast<int>(v);

@@ -8,8 +8,10 @@ namespace desktop {
 
 std::vector<std::string> sheetsToReadAhead(const DesktopOptions&) {
     // The sheets the game loads at launch, read while the window opens.
-    for (int i = 0; i < 4; ++i) engine::setTextureKeyPart(jsconfig::textureKeyPart(i), i);
-    return {"ktwelcome.plist", "ktscenes.plist", "ktfruits.plist", "ktgamebg.plist", "ktgameover.plist", "kteffect.plist"};
+    for (int i = 0; i < 4; ++i)
+        engine::setTextureKeyPart(jsconfig::textureKeyPart(i), i);
+    return {"ktwelcome.plist", "ktscenes.plist",   "ktfruits.plist",
+            "ktgamebg.plist",  "ktgameover.plist", "kteffect.plist"};
 }
 
 std::unique_ptr<engine::Application> makeDesktopApplication(const DesktopOptions& options) {

@@ -2,28 +2,28 @@
 #include <SDL.h>
 
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <string>
 
 #include "GameApplication.h"
 #include "desktop_app.h"
+#include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/glview.h"
 #include "engine/key_value_store.h"
 #include "engine/keypad.h"
-#include "engine/touch.h"
-#include "engine_headless/headless.h"
-#include "recording.h"
-#include "state_dump.h"
-#include "engine/audio.h"
 #include "engine/log.h"
 #include "engine/texture_cache.h"
+#include "engine/touch.h"
+#include "engine_headless/headless.h"
 #include "engine_sdl/sdl_host.h"
 #include "options.h"
+#include "recording.h"
 #include "sheet_preload.h"
 #include "smoke_test.h"
+#include "state_dump.h"
 
 int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
@@ -95,21 +95,23 @@ int main(int argc, char** argv) {
                 SDL_Quit();
                 return 1;
             }
-            auto audio = std::make_unique<engine::headless::RecordingAudio>(engine::AudioEngine::getInstance().releaseBackend());
+            auto audio = std::make_unique<engine::headless::RecordingAudio>(
+                engine::AudioEngine::getInstance().releaseBackend());
             recordedAudio = audio.get();
             engine::AudioEngine::getInstance().setBackend(std::move(audio));
             engine::Director* director = engine::Director::getInstance();
-            director->getTouchDispatcher()->setObserver(
-                [&](engine::TouchPhase phase, int count, const int* ids, const float* xs, const float* ys) {
-                    static const char* const kPhases[] = {"down", "move", "up", "cancel"};
-                    sim::RecordedInput in;
-                    in.kind = sim::RecordedInput::Kind::Touch;
-                    in.name = kPhases[static_cast<int>(phase)];
-                    in.ids.assign(ids, ids + count);
-                    in.xs.assign(xs, xs + count);
-                    in.ys.assign(ys, ys + count);
-                    recorder.input(in);
-                });
+            director->getTouchDispatcher()->setObserver([&](engine::TouchPhase phase, int count,
+                                                            const int* ids, const float* xs,
+                                                            const float* ys) {
+                static const char* const kPhases[] = {"down", "move", "up", "cancel"};
+                sim::RecordedInput in;
+                in.kind = sim::RecordedInput::Kind::Touch;
+                in.name = kPhases[static_cast<int>(phase)];
+                in.ids.assign(ids, ids + count);
+                in.xs.assign(xs, xs + count);
+                in.ys.assign(ys, ys + count);
+                recorder.input(in);
+            });
             director->getKeypadDispatcher()->setObserver([&](engine::KeyCode key) {
                 sim::RecordedInput in;
                 in.kind = sim::RecordedInput::Kind::Key;
@@ -149,8 +151,9 @@ int main(int argc, char** argv) {
         std::unique_ptr<engine::Application> app = desktop::makeDesktopApplication(options);
         status = host.run(*app);
         if (recorder.isOpen()) {
-            recorder.finish(sim::makeDump(recordedTime, static_cast<uint64_t>(recordedFrames > 0 ? recordedFrames - 1 : 0),
-                                          *recordedAudio));
+            recorder.finish(sim::makeDump(
+                recordedTime, static_cast<uint64_t>(recordedFrames > 0 ? recordedFrames - 1 : 0),
+                *recordedAudio));
             engine::Director::getInstance()->getTouchDispatcher()->setObserver(nullptr);
             engine::Director::getInstance()->getKeypadDispatcher()->setObserver(nullptr);
         }

@@ -44,7 +44,8 @@ const char* usageText() {
            "  --mute              no sound\n"
            "  --level L           open level L (1 to 40) directly\n"
            "  --no-vsync          draw as fast as the frame interval allows\n"
-           "  --record FILE       record the session so juicestorm-sim --replay FILE plays it again\n"
+           "  --record FILE       record the session so juicestorm-sim --replay FILE plays it "
+           "again\n"
            "  --help              this text\n"
            "Without a display, run the headless simulator juicestorm-sim instead.\n";
 }

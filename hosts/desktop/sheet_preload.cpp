@@ -44,7 +44,8 @@ int SheetPreloader::finish() {
         if (!job.ok) continue;
         // Kept with its file as the source: the renderer drops the pixels once uploaded and
         // reads the file again after a lost context.
-        if (engine::TextureCache::getInstance().adoptImage(std::move(job.image), job.texturePath)) ++handed;
+        if (engine::TextureCache::getInstance().adoptImage(std::move(job.image), job.texturePath))
+            ++handed;
         job.image = engine::Image();
     }
     jobs_.clear();

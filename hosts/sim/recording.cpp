@@ -50,13 +50,20 @@ void Recorder::frame(double dt) {
         switch (i.kind) {
             case RecordedInput::Kind::Touch: {
                 json points = json::array();
-                for (std::size_t k = 0; k < i.ids.size(); ++k) points.push_back(json::array({i.ids[k], i.xs[k], i.ys[k]}));
+                for (std::size_t k = 0; k < i.ids.size(); ++k)
+                    points.push_back(json::array({i.ids[k], i.xs[k], i.ys[k]}));
                 in.push_back(json{{"touch", i.name}, {"points", std::move(points)}});
                 break;
             }
-            case RecordedInput::Kind::Resize: in.push_back(json{{"resize", json::array({i.width, i.height})}}); break;
-            case RecordedInput::Kind::Key: in.push_back(json{{"key", i.name}}); break;
-            case RecordedInput::Kind::App: in.push_back(json{{"app", i.name}}); break;
+            case RecordedInput::Kind::Resize:
+                in.push_back(json{{"resize", json::array({i.width, i.height})}});
+                break;
+            case RecordedInput::Kind::Key:
+                in.push_back(json{{"key", i.name}});
+                break;
+            case RecordedInput::Kind::App:
+                in.push_back(json{{"app", i.name}});
+                break;
         }
     }
     pending_.clear();
@@ -65,7 +72,8 @@ void Recorder::frame(double dt) {
 
 void Recorder::finish(const json& finalDump) {
     if (!out_.is_open()) return;
-    out_ << json{{"end", true}, {"frames", frames_}, {"dump", finalDump}}.dump(-1, ' ', false, json::error_handler_t::replace)
+    out_ << json{{"end", true}, {"frames", frames_}, {"dump", finalDump}}.dump(
+                -1, ' ', false, json::error_handler_t::replace)
          << '\n';
     out_.close();
 }
@@ -80,20 +88,24 @@ bool readRecording(const std::string& path, Recording& out, std::string& error) 
     int line = 0;
     while (std::getline(in, text)) {
         ++line;
-        if (out.finished) return fail(error, path, line, "there is more after the end of the recording");
+        if (out.finished)
+            return fail(error, path, line, "there is more after the end of the recording");
         json j = json::parse(text, nullptr, false);
         if (j.is_discarded() || !j.is_object()) return fail(error, path, line, "not a JSON object");
         if (line == 1) {
-            if (j.value("recording", "") != "juicestorm") return fail(error, path, line, "not a Juice Storm recording");
+            if (j.value("recording", "") != "juicestorm")
+                return fail(error, path, line, "not a Juice Storm recording");
             if (!j.contains("version") || !j["version"].is_number_integer())
                 return fail(error, path, line, "the recording has no version");
             const int version = j["version"].get<int>();
             if (version != kRecordingVersion) {
                 return fail(error, path, line,
-                            "the recording is version " + std::to_string(version) + "; this simulator plays version " +
+                            "the recording is version " + std::to_string(version) +
+                                "; this simulator plays version " +
                                 std::to_string(kRecordingVersion));
             }
-            if (!j["seed"].is_number_integer() || !j["level"].is_number_integer() || !j["theme"].is_number_integer())
+            if (!j["seed"].is_number_integer() || !j["level"].is_number_integer() ||
+                !j["theme"].is_number_integer())
                 return fail(error, path, line, "seed, level and theme must be whole numbers");
             out.seed = j["seed"].get<long>();
             out.level = j["level"].get<int>();
@@ -101,37 +113,44 @@ bool readRecording(const std::string& path, Recording& out, std::string& error) 
             if (out.level < 1 || out.level > 40 || out.theme < 0 || out.theme > 4)
                 return fail(error, path, line, "the level or theme is out of range");
             const json& size = j["frameSize"];
-            if (!size.is_array() || size.size() != 2 || !size[0].is_number() || !size[1].is_number() ||
-                size[0].get<double>() < 1 || size[1].get<double>() < 1 || size[0].get<double>() > 16384 ||
-                size[1].get<double>() > 16384)
+            if (!size.is_array() || size.size() != 2 || !size[0].is_number() ||
+                !size[1].is_number() || size[0].get<double>() < 1 || size[1].get<double>() < 1 ||
+                size[0].get<double>() > 16384 || size[1].get<double>() > 16384)
                 return fail(error, path, line, "frameSize must be [width, height] in pixels");
             out.frameWidth = size[0].get<float>();
             out.frameHeight = size[1].get<float>();
             if (j.contains("store")) {
-                if (!j["store"].is_object()) return fail(error, path, line, "store must be an object");
+                if (!j["store"].is_object())
+                    return fail(error, path, line, "store must be an object");
                 for (auto it = j["store"].begin(); it != j["store"].end(); ++it) {
                     if (it.value().is_boolean()) {
-                        out.store[it.key()] = {engine::StoredValue::Kind::Bool, it.value().get<bool>() ? 1 : 0};
+                        out.store[it.key()] = {engine::StoredValue::Kind::Bool,
+                                               it.value().get<bool>() ? 1 : 0};
                     } else if (it.value().is_number_integer()) {
-                        out.store[it.key()] = {engine::StoredValue::Kind::Int, it.value().get<int32_t>()};
+                        out.store[it.key()] = {engine::StoredValue::Kind::Int,
+                                               it.value().get<int32_t>()};
                     } else {
-                        return fail(error, path, line, "the stored value of \"" + it.key() + "\" is neither bool nor integer");
+                        return fail(
+                            error, path, line,
+                            "the stored value of \"" + it.key() + "\" is neither bool nor integer");
                     }
                 }
             }
             continue;
         }
         if (j.contains("end")) {
-            if (!j["frames"].is_number_integer() || j["frames"].get<long>() != static_cast<long>(out.frames.size()))
+            if (!j["frames"].is_number_integer() ||
+                j["frames"].get<long>() != static_cast<long>(out.frames.size()))
                 return fail(error, path, line, "the end does not match the number of frames");
             out.finalDump = j["dump"];
             out.finished = true;
             continue;
         }
-        if (!j["f"].is_number_integer() || j["f"].get<long>() != static_cast<long>(out.frames.size()))
+        if (!j["f"].is_number_integer() ||
+            j["f"].get<long>() != static_cast<long>(out.frames.size()))
             return fail(error, path, line, "frames must come in order from 0");
-        if (!j["dt"].is_number() || !std::isfinite(j["dt"].get<double>()) || j["dt"].get<double>() < 0 ||
-            j["dt"].get<double>() > 1.0)
+        if (!j["dt"].is_number() || !std::isfinite(j["dt"].get<double>()) ||
+            j["dt"].get<double>() < 0 || j["dt"].get<double>() > 1.0)
             return fail(error, path, line, "dt must be a time from 0 to 1 s");
         RecordedFrame frame;
         frame.dt = j["dt"].get<double>();
@@ -147,11 +166,12 @@ bool readRecording(const std::string& path, Recording& out, std::string& error) 
                 if (!points.is_array() || points.empty() || points.size() > 64)
                     return fail(error, path, line, "a touch needs one to 64 points");
                 for (const json& p : points) {
-                    if (!p.is_array() || p.size() != 3 || !p[0].is_number_integer() || !p[1].is_number() ||
-                        !p[2].is_number())
+                    if (!p.is_array() || p.size() != 3 || !p[0].is_number_integer() ||
+                        !p[1].is_number() || !p[2].is_number())
                         return fail(error, path, line, "a touch point is [id, x, y]");
                     const float x = p[1].get<float>(), y = p[2].get<float>();
-                    if (!std::isfinite(x) || !std::isfinite(y)) return fail(error, path, line, "a touch is not finite");
+                    if (!std::isfinite(x) || !std::isfinite(y))
+                        return fail(error, path, line, "a touch is not finite");
                     i.ids.push_back(p[0].get<int>());
                     i.xs.push_back(x);
                     i.ys.push_back(y);
@@ -159,12 +179,14 @@ bool readRecording(const std::string& path, Recording& out, std::string& error) 
             } else if (e.contains("key")) {
                 i.kind = RecordedInput::Kind::Key;
                 i.name = e.value("key", "");
-                if (i.name != "back" && i.name != "menu") return fail(error, path, line, "unknown key");
+                if (i.name != "back" && i.name != "menu")
+                    return fail(error, path, line, "unknown key");
             } else if (e.contains("resize")) {
                 i.kind = RecordedInput::Kind::Resize;
                 const json& size = e["resize"];
-                if (!size.is_array() || size.size() != 2 || !size[0].is_number() || !size[1].is_number() ||
-                    size[0].get<double>() < 1 || size[1].get<double>() < 1 || size[0].get<double>() > 16384 ||
+                if (!size.is_array() || size.size() != 2 || !size[0].is_number() ||
+                    !size[1].is_number() || size[0].get<double>() < 1 ||
+                    size[1].get<double>() < 1 || size[0].get<double>() > 16384 ||
                     size[1].get<double>() > 16384)
                     return fail(error, path, line, "resize must be [width, height] in pixels");
                 i.width = size[0].get<float>();
@@ -172,7 +194,8 @@ bool readRecording(const std::string& path, Recording& out, std::string& error) 
             } else if (e.contains("app")) {
                 i.kind = RecordedInput::Kind::App;
                 i.name = e.value("app", "");
-                if (i.name != "background" && i.name != "foreground") return fail(error, path, line, "unknown app event");
+                if (i.name != "background" && i.name != "foreground")
+                    return fail(error, path, line, "unknown app event");
             } else {
                 return fail(error, path, line, "unknown input");
             }
@@ -181,7 +204,9 @@ bool readRecording(const std::string& path, Recording& out, std::string& error) 
         out.frames.push_back(std::move(frame));
     }
     if (line == 0) return fail(error, path, 1, "the recording is empty");
-    if (!out.finished) return fail(error, path, line, "the recording did not end (the game stopped before it was saved)");
+    if (!out.finished)
+        return fail(error, path, line,
+                    "the recording did not end (the game stopped before it was saved)");
     return true;
 }
 

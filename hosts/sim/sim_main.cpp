@@ -31,9 +31,9 @@
 #ifdef JS_SIM_HAS_EGL
 #include "engine_egl/offscreen.h"
 #endif
+#include "recording.h"
 #include "sim_options.h"
 #include "sim_script.h"
-#include "recording.h"
 #include "state_dump.h"
 
 namespace {
@@ -60,7 +60,9 @@ std::string executableDirectory() {
 }
 
 // The first frame whose time k/60 is at least t.
-long frameAt(double t) { return static_cast<long>(std::ceil(t * kFps - 1e-6)); }
+long frameAt(double t) {
+    return static_cast<long>(std::ceil(t * kFps - 1e-6));
+}
 
 LayerGamePlay* runningGameplay() {
     engine::Scene* scene = engine::Director::getInstance()->getCurrentScene();
@@ -75,7 +77,8 @@ bool makeDirectories(const std::string& path) {
     std::string partial;
     for (std::size_t i = 0; i <= path.size(); ++i) {
         if (i == path.size() || path[i] == '/') {
-            if (!partial.empty() && !isDirectory(partial) && mkdir(partial.c_str(), 0755) != 0) return false;
+            if (!partial.empty() && !isDirectory(partial) && mkdir(partial.c_str(), 0755) != 0)
+                return false;
         }
         if (i < path.size()) partial += path[i];
     }
@@ -87,7 +90,8 @@ bool makeDirectories(const std::string& path) {
 int replay(const sim::Options& options, std::ostream& out, const std::string& assets) {
     sim::Recording rec;
     std::string error;
-    if (!sim::readRecording(options.replayFile, rec, error)) return failWith(1, "--replay: " + error);
+    if (!sim::readRecording(options.replayFile, rec, error))
+        return failWith(1, "--replay: " + error);
     engine::setLogLevel(engine::LogLevel::Warning);
     engine::headless::Platform platform(rec.frameWidth, rec.frameHeight);
     engine::ParticleSystem::restartRandomSequence();
@@ -109,12 +113,13 @@ int replay(const sim::Options& options, std::ostream& out, const std::string& as
                     if (in.name == "move") phase = engine::TouchPhase::Moved;
                     if (in.name == "up") phase = engine::TouchPhase::Ended;
                     if (in.name == "cancel") phase = engine::TouchPhase::Cancelled;
-                    touches->handleTouches(phase, static_cast<int>(in.ids.size()), in.ids.data(), in.xs.data(),
-                                           in.ys.data());
+                    touches->handleTouches(phase, static_cast<int>(in.ids.size()), in.ids.data(),
+                                           in.xs.data(), in.ys.data());
                     break;
                 }
                 case sim::RecordedInput::Kind::Resize:
-                    engine::Director::getInstance()->getOpenGLView()->setFrameSize(in.width, in.height);
+                    engine::Director::getInstance()->getOpenGLView()->setFrameSize(in.width,
+                                                                                   in.height);
                     break;
                 case sim::RecordedInput::Kind::Key:
                     platform.key(in.name == "back" ? engine::KeyCode::Back : engine::KeyCode::Menu);
@@ -132,10 +137,12 @@ int replay(const sim::Options& options, std::ostream& out, const std::string& as
         t += frame.dt;
     }
     const long last = static_cast<long>(rec.frames.size()) - 1;
-    const nlohmann::ordered_json final = sim::makeDump(t, static_cast<uint64_t>(last < 0 ? 0 : last), platform.audio());
+    const nlohmann::ordered_json final =
+        sim::makeDump(t, static_cast<uint64_t>(last < 0 ? 0 : last), platform.audio());
     out << final.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
     out.flush();
-    if (final != rec.finalDump) return failWith(1, "the replay ended in another state than the recorded game");
+    if (final != rec.finalDump)
+        return failWith(1, "the replay ended in another state than the recorded game");
     return 0;
 }
 
@@ -153,7 +160,8 @@ int main(int argc, char** argv) {
         return 0;
     }
 #ifndef JS_SIM_HAS_EGL
-    if (!options.shots.empty()) return failWith(1, "--shot: this build has no offscreen GL for screenshots");
+    if (!options.shots.empty())
+        return failWith(1, "--shot: this build has no offscreen GL for screenshots");
 #endif
 
     std::vector<sim::ScriptEvent> events;
@@ -166,7 +174,9 @@ int main(int argc, char** argv) {
             in = &file;
         }
         if (!sim::parseScript(*in, events, error)) {
-            return failWith(2, (options.scriptFile == "-" ? std::string("script") : options.scriptFile) + " " + error);
+            return failWith(
+                2, (options.scriptFile == "-" ? std::string("script") : options.scriptFile) + " " +
+                       error);
         }
     }
 
@@ -181,7 +191,8 @@ int main(int argc, char** argv) {
     std::string assets = options.assetDir;
     if (assets.empty()) assets = executableDirectory() + "/assets";
     if (!isDirectory(assets)) {
-        return failWith(1, "the game's assets are not in " + assets + " (build them, or point --assets at them)");
+        return failWith(1, "the game's assets are not in " + assets +
+                               " (build them, or point --assets at them)");
     }
 
     if (!options.replayFile.empty()) return replay(options, *out, assets);
@@ -190,7 +201,8 @@ int main(int argc, char** argv) {
     engine::headless::Platform platform(1280, 720);
     engine::ParticleSystem::restartRandomSequence();
     if (!options.dataDir.empty()) {
-        if (!makeDirectories(options.dataDir)) return failWith(1, "--data: cannot create the folder " + options.dataDir);
+        if (!makeDirectories(options.dataDir))
+            return failWith(1, "--data: cannot create the folder " + options.dataDir);
         engine::UserDefault::getInstance().setBackend(
             std::make_unique<engine::FileKeyValueBackend>(options.dataDir + "/juicestorm.store"));
     }
@@ -210,7 +222,8 @@ int main(int argc, char** argv) {
 
     // Frames after which a dump is taken.
     std::multiset<long> dumpFrames;
-    for (double t : options.dumpAt) dumpFrames.insert(frameAt(t));
+    for (double t : options.dumpAt)
+        dumpFrames.insert(frameAt(t));
     if (options.dumpEvery > 0) {
         for (int i = 1;; ++i) {
             const long f = frameAt(options.dumpEvery * i);
@@ -231,7 +244,8 @@ int main(int argc, char** argv) {
     std::size_t next = 0;
     long lastDumped = -1;
     const auto writeDump = [&](long k) {
-        *out << sim::makeDump(static_cast<double>(k) / kFps, static_cast<uint64_t>(k), platform.audio())
+        *out << sim::makeDump(static_cast<double>(k) / kFps, static_cast<uint64_t>(k),
+                              platform.audio())
                     .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
              << '\n';
         lastDumped = k;
@@ -244,10 +258,18 @@ int main(int argc, char** argv) {
             switch (e.kind) {
                 case sim::ScriptEvent::Kind::Touch:
                     switch (e.phase) {
-                        case sim::ScriptEvent::TouchPhase::Down: platform.touchDown(e.point.x, e.point.y, e.id); break;
-                        case sim::ScriptEvent::TouchPhase::Move: platform.touchMove(e.point.x, e.point.y, e.id); break;
-                        case sim::ScriptEvent::TouchPhase::Up: platform.touchUp(e.point.x, e.point.y, e.id); break;
-                        case sim::ScriptEvent::TouchPhase::Cancel: platform.touchCancel(e.point.x, e.point.y, e.id); break;
+                        case sim::ScriptEvent::TouchPhase::Down:
+                            platform.touchDown(e.point.x, e.point.y, e.id);
+                            break;
+                        case sim::ScriptEvent::TouchPhase::Move:
+                            platform.touchMove(e.point.x, e.point.y, e.id);
+                            break;
+                        case sim::ScriptEvent::TouchPhase::Up:
+                            platform.touchUp(e.point.x, e.point.y, e.id);
+                            break;
+                        case sim::ScriptEvent::TouchPhase::Cancel:
+                            platform.touchCancel(e.point.x, e.point.y, e.id);
+                            break;
                     }
                     break;
                 case sim::ScriptEvent::Kind::Key:
@@ -263,13 +285,16 @@ int main(int argc, char** argv) {
                 case sim::ScriptEvent::Kind::Call: {
                     LayerGamePlay* layer = runningGameplay();
                     if (!layer) {
-                        return failWith(1, "line " + std::to_string(e.line) + ": no gameplay scene is running at t=" +
-                                               std::to_string(e.t));
+                        return failWith(
+                            1, "line " + std::to_string(e.line) +
+                                   ": no gameplay scene is running at t=" + std::to_string(e.t));
                     }
                     (layer->*(findLaunchRoutine(e.name)->run))(static_cast<float>(e.arg));
                     break;
                 }
-                case sim::ScriptEvent::Kind::Dump: dumpHere = true; break;
+                case sim::ScriptEvent::Kind::Dump:
+                    dumpHere = true;
+                    break;
             }
         }
         std::vector<const sim::Shot*> shotsHere;

@@ -33,9 +33,11 @@ bool seconds(const char* text, double low, double high, double& out) {
 }  // namespace
 
 const char* usage() {
-    return "usage: juicestorm-sim [--seed N] [--level L [--theme T]] [--data DIR] [--script FILE|-]\n"
+    return "usage: juicestorm-sim [--seed N] [--level L [--theme T]] [--data DIR] [--script "
+           "FILE|-]\n"
            "                      [--seconds S | --frames N] [--dump-at T,T,...] [--dump-every S]\n"
-           "                      [--shot T:FILE.png] [--out FILE] [--replay FILE] [--assets DIR]\n";
+           "                      [--shot T:FILE.png] [--out FILE] [--replay FILE] [--assets "
+           "DIR]\n";
 }
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -45,9 +47,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.help = true;
             continue;
         }
-        const bool takesValue = name == "--seed" || name == "--level" || name == "--theme" || name == "--data" ||
-                                name == "--script" || name == "--seconds" || name == "--frames" ||
-                                name == "--dump-at" || name == "--dump-every" || name == "--shot" || name == "--out" ||
+        const bool takesValue = name == "--seed" || name == "--level" || name == "--theme" ||
+                                name == "--data" || name == "--script" || name == "--seconds" ||
+                                name == "--frames" || name == "--dump-at" ||
+                                name == "--dump-every" || name == "--shot" || name == "--out" ||
                                 name == "--replay" || name == "--assets";
         if (!takesValue) {
             error = "unknown option " + name;
@@ -89,18 +92,21 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.outFile = value;
         } else if (name == "--seconds") {
             if (!seconds(value, 0, 24 * 3600, o.seconds)) {
-                error = "--seconds wants a time from 0 to 86400, not \"" + std::string(value) + "\"";
+                error =
+                    "--seconds wants a time from 0 to 86400, not \"" + std::string(value) + "\"";
                 return false;
             }
         } else if (name == "--frames") {
             if (!wholeNumber(value, 0, 24L * 3600 * 60, n)) {
-                error = "--frames wants a whole number from 0 to 5184000, not \"" + std::string(value) + "\"";
+                error = "--frames wants a whole number from 0 to 5184000, not \"" +
+                        std::string(value) + "\"";
                 return false;
             }
             o.frames = n;
         } else if (name == "--dump-every") {
             if (!seconds(value, 1.0 / 60.0, 24 * 3600, o.dumpEvery)) {
-                error = "--dump-every wants a time of at least 1/60 s, not \"" + std::string(value) + "\"";
+                error = "--dump-every wants a time of at least 1/60 s, not \"" +
+                        std::string(value) + "\"";
                 return false;
             }
         } else if (name == "--dump-at") {
@@ -108,10 +114,12 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             std::size_t start = 0;
             while (start <= list.size()) {
                 const std::size_t comma = list.find(',', start);
-                const std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                const std::string item = list.substr(
+                    start, comma == std::string::npos ? std::string::npos : comma - start);
                 double t = 0;
                 if (!seconds(item.c_str(), 0, 24 * 3600, t)) {
-                    error = "--dump-at wants times in seconds separated by commas; \"" + item + "\" is not one";
+                    error = "--dump-at wants times in seconds separated by commas; \"" + item +
+                            "\" is not one";
                     return false;
                 }
                 o.dumpAt.push_back(t);
@@ -140,7 +148,9 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         return false;
     }
     if (!o.replayFile.empty() && (!o.scriptFile.empty() || o.level != 0)) {
-        error = "--replay takes its level, seed and input from the recording; drop --script and --level";
+        error =
+            "--replay takes its level, seed and input from the recording; drop --script and "
+            "--level";
         return false;
     }
     return true;

@@ -37,17 +37,21 @@ bool number(const json& object, const char* key, double& out, bool required, std
 }
 
 bool point(const json& value, engine::Vec2& out) {
-    if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number()) return false;
+    if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number())
+        return false;
     const double x = value[0].get<double>(), y = value[1].get<double>();
-    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e6 || std::fabs(y) > 1e6) return false;
+    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 1e6 || std::fabs(y) > 1e6)
+        return false;
     out = engine::Vec2(static_cast<float>(x), static_cast<float>(y));
     return true;
 }
 
 }  // namespace
 
-bool parseScriptLine(const std::string& text, int line, std::vector<ScriptEvent>& out, std::string& error) {
-    const auto blank = std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r'; });
+bool parseScriptLine(const std::string& text, int line, std::vector<ScriptEvent>& out,
+                     std::string& error) {
+    const auto blank = std::all_of(text.begin(), text.end(),
+                                   [](char c) { return c == ' ' || c == '\t' || c == '\r'; });
     if (blank) return true;
     json object = json::parse(text, nullptr, false);
     if (object.is_discarded()) return fail(error, line, "not a JSON object");
@@ -56,16 +60,21 @@ bool parseScriptLine(const std::string& text, int line, std::vector<ScriptEvent>
     ScriptEvent e;
     e.line = line;
     if (!number(object, "t", e.t, true, reason)) return fail(error, line, reason);
-    if (e.t < 0 || e.t > kLongest) return fail(error, line, "\"t\" must be between 0 and 86400 seconds");
+    if (e.t < 0 || e.t > kLongest)
+        return fail(error, line, "\"t\" must be between 0 and 86400 seconds");
 
-    const bool touch = object.contains("touch"), key = object.contains("key"), app = object.contains("app"),
-               swipe = object.contains("swipe"), call = object.contains("call"), dump = object.contains("dump");
+    const bool touch = object.contains("touch"), key = object.contains("key"),
+               app = object.contains("app"), swipe = object.contains("swipe"),
+               call = object.contains("call"), dump = object.contains("dump");
     if (touch + key + app + swipe + call + dump != 1)
-        return fail(error, line, "give exactly one of \"touch\", \"key\", \"app\", \"swipe\", \"call\", \"dump\"");
+        return fail(
+            error, line,
+            "give exactly one of \"touch\", \"key\", \"app\", \"swipe\", \"call\", \"dump\"");
 
     if (touch) {
         const json& phase = object["touch"];
-        if (!phase.is_string()) return fail(error, line, "\"touch\" must be \"down\", \"move\", \"up\" or \"cancel\"");
+        if (!phase.is_string())
+            return fail(error, line, "\"touch\" must be \"down\", \"move\", \"up\" or \"cancel\"");
         const std::string p = phase.get<std::string>();
         if (p == "down") {
             e.phase = ScriptEvent::TouchPhase::Down;
@@ -76,14 +85,18 @@ bool parseScriptLine(const std::string& text, int line, std::vector<ScriptEvent>
         } else if (p == "cancel") {
             e.phase = ScriptEvent::TouchPhase::Cancel;
         } else {
-            return fail(error, line, "\"touch\" must be \"down\", \"move\", \"up\" or \"cancel\", not \"" + p + "\"");
+            return fail(
+                error, line,
+                "\"touch\" must be \"down\", \"move\", \"up\" or \"cancel\", not \"" + p + "\"");
         }
         double x = 0, y = 0, id = 0;
         if (!number(object, "x", x, true, reason) || !number(object, "y", y, true, reason) ||
             !number(object, "id", id, false, reason))
             return fail(error, line, reason);
-        if (std::fabs(x) > 1e6 || std::fabs(y) > 1e6) return fail(error, line, "the touch is far outside the screen");
-        if (id < 0 || id > 63 || id != std::floor(id)) return fail(error, line, "\"id\" must be a whole number from 0 to 63");
+        if (std::fabs(x) > 1e6 || std::fabs(y) > 1e6)
+            return fail(error, line, "the touch is far outside the screen");
+        if (id < 0 || id > 63 || id != std::floor(id))
+            return fail(error, line, "\"id\" must be a whole number from 0 to 63");
         e.kind = ScriptEvent::Kind::Touch;
         e.point = engine::Vec2(static_cast<float>(x), static_cast<float>(y));
         e.id = static_cast<int>(id);
@@ -92,7 +105,8 @@ bool parseScriptLine(const std::string& text, int line, std::vector<ScriptEvent>
     }
     if (key) {
         const json& k = object["key"];
-        if (!k.is_string() || (k != "back" && k != "menu")) return fail(error, line, "\"key\" must be \"back\" or \"menu\"");
+        if (!k.is_string() || (k != "back" && k != "menu"))
+            return fail(error, line, "\"key\" must be \"back\" or \"menu\"");
         e.kind = ScriptEvent::Kind::Key;
         e.name = k.get<std::string>();
         out.push_back(e);
@@ -111,10 +125,12 @@ bool parseScriptLine(const std::string& text, int line, std::vector<ScriptEvent>
         const json& c = object["call"];
         if (!c.is_string()) return fail(error, line, "\"call\" must name a launch routine");
         if (!findLaunchRoutine(c.get<std::string>()))
-            return fail(error, line, "there is no launch routine called \"" + c.get<std::string>() + "\"");
+            return fail(error, line,
+                        "there is no launch routine called \"" + c.get<std::string>() + "\"");
         double arg = 0;
         if (!number(object, "arg", arg, true, reason)) return fail(error, line, reason);
-        if (arg < 0 || arg > 600) return fail(error, line, "\"arg\" must be between 0 and 600 seconds");
+        if (arg < 0 || arg > 600)
+            return fail(error, line, "\"arg\" must be between 0 and 600 seconds");
         e.kind = ScriptEvent::Kind::Call;
         e.name = c.get<std::string>();
         e.arg = arg;
@@ -129,16 +145,21 @@ bool parseScriptLine(const std::string& text, int line, std::vector<ScriptEvent>
     }
     // A swipe: down at the first point, moves spread evenly over the duration, up at the last.
     const json& points = object["swipe"];
-    if (!points.is_array() || points.size() < 2) return fail(error, line, "\"swipe\" must list at least two [x, y] points");
+    if (!points.is_array() || points.size() < 2)
+        return fail(error, line, "\"swipe\" must list at least two [x, y] points");
     std::vector<engine::Vec2> p(points.size());
     for (std::size_t i = 0; i < points.size(); ++i) {
-        if (!point(points[i], p[i])) return fail(error, line, "swipe point " + std::to_string(i + 1) + " is not [x, y]");
+        if (!point(points[i], p[i]))
+            return fail(error, line, "swipe point " + std::to_string(i + 1) + " is not [x, y]");
     }
     double duration = 0, id = 0;
-    if (!number(object, "duration", duration, true, reason) || !number(object, "id", id, false, reason))
+    if (!number(object, "duration", duration, true, reason) ||
+        !number(object, "id", id, false, reason))
         return fail(error, line, reason);
-    if (duration < 0 || duration > 60) return fail(error, line, "\"duration\" must be between 0 and 60 seconds");
-    if (id < 0 || id > 63 || id != std::floor(id)) return fail(error, line, "\"id\" must be a whole number from 0 to 63");
+    if (duration < 0 || duration > 60)
+        return fail(error, line, "\"duration\" must be between 0 and 60 seconds");
+    if (id < 0 || id > 63 || id != std::floor(id))
+        return fail(error, line, "\"id\" must be a whole number from 0 to 63");
     e.kind = ScriptEvent::Kind::Touch;
     e.id = static_cast<int>(id);
     const std::size_t n = p.size() - 1;
@@ -165,7 +186,8 @@ bool parseScript(std::istream& in, std::vector<ScriptEvent>& out, std::string& e
         if (text.size() > 1 << 20) return fail(error, line, "the line is longer than a megabyte");
         if (!parseScriptLine(text, line, out, error)) return false;
     }
-    std::stable_sort(out.begin(), out.end(), [](const ScriptEvent& a, const ScriptEvent& b) { return a.t < b.t; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const ScriptEvent& a, const ScriptEvent& b) { return a.t < b.t; });
     return true;
 }
 

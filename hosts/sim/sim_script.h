@@ -28,6 +28,7 @@ struct ScriptEvent {
 // Parses a whole script; a "swipe" line becomes its down, moves and up. On a bad line returns
 // false with "line N: reason" in `error`. Events come back ordered by time (stable).
 bool parseScript(std::istream& in, std::vector<ScriptEvent>& out, std::string& error);
-bool parseScriptLine(const std::string& text, int line, std::vector<ScriptEvent>& out, std::string& error);
+bool parseScriptLine(const std::string& text, int line, std::vector<ScriptEvent>& out,
+                     std::string& error);
 
 }  // namespace sim

@@ -14,7 +14,9 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-json pointJson(const engine::Vec2& p) { return json::array({p.x, p.y}); }
+json pointJson(const engine::Vec2& p) {
+    return json::array({p.x, p.y});
+}
 
 class JsonDescription : public engine::NodeDescription {
 public:
@@ -52,7 +54,8 @@ json describeTree(const engine::Node& node) {
     JsonDescription description(out);
     node.describe(description);
     json children = json::array();
-    for (const engine::Node* child : node.getChildren()) children.push_back(describeTree(*child));
+    for (const engine::Node* child : node.getChildren())
+        children.push_back(describeTree(*child));
     out["children"] = std::move(children);
     return out;
 }
@@ -83,7 +86,8 @@ json makeDump(double t, uint64_t frame, engine::headless::RecordingAudio& audio)
         g["waveSize"] = game->waveSize;
         json fruits = json::array();
         for (const auto& f : game->fruits) {
-            fruits.push_back(json{{"type", f->getFruitType()}, {"pos", pointJson(f->getPosition())}});
+            fruits.push_back(
+                json{{"type", f->getFruitType()}, {"pos", pointJson(f->getPosition())}});
         }
         g["fruits"] = std::move(fruits);
         dump["game"] = std::move(g);

@@ -38,8 +38,8 @@ void GameTest::SetUp() {
     ASSERT_TRUE(writeScratchAssets(assetDir_, error)) << error;
 
     platform_ = std::make_unique<engine::headless::Platform>(1280, 720);
-    engine::Director::getInstance()->getOpenGLView()->setDesignResolutionSize(1280, 720,
-                                                                               engine::ResolutionPolicy::ExactFit);
+    engine::Director::getInstance()->getOpenGLView()->setDesignResolutionSize(
+        1280, 720, engine::ResolutionPolicy::ExactFit);
     engine::setAssetRoot(assetDir_);
     engine::TextureCache::getInstance().removeAllTextures();
     engine::SpriteFrameCache::getInstance().removeAll();
@@ -56,18 +56,22 @@ void GameTest::TearDown() {
     engine::TextureCache::getInstance().removeAllTextures();
     engine::AutoreleasePool::shared().drain();
     std::string command = "rm -rf '" + assetDir_ + "'";
-    if (std::system(command.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", assetDir_.c_str());
+    if (std::system(command.c_str()) != 0)
+        std::fprintf(stderr, "could not remove %s\n", assetDir_.c_str());
 }
 
 LayerGamePlay* GameTest::openLevel(int theme, int level) {
     engine::Scene* scene = LayerGamePlay::scene(theme, level);
     engine::Director::getInstance()->replaceScene(scene);
     frames(1);
-    layer_ = scene->getChildren().empty() ? nullptr : static_cast<LayerGamePlay*>(scene->getChildren()[0]);
+    layer_ = scene->getChildren().empty() ? nullptr
+                                          : static_cast<LayerGamePlay*>(scene->getChildren()[0]);
     return layer_;
 }
 
-void GameTest::waitForTouches() { frames(61); }
+void GameTest::waitForTouches() {
+    frames(61);
+}
 
 void GameTest::swipe(const Vec2& from, const Vec2& to) {
     platform_->touchDown(from.x, from.y);

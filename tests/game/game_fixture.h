@@ -17,7 +17,6 @@ class SpriteFruit;
 
 namespace jstest {
 
-
 class GameTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -24,7 +24,8 @@ TEST_F(GameplayTest, TheLevelTableGivesEachLevelItsTargetAndClock) {
     struct Case {
         int level, target, seconds;
     };
-    for (const Case& c : std::vector<Case>{{1, 86, 42}, {10, 320, 75}, {11, 200, 50}, {24, 400, 50}, {40, 2000, 99}}) {
+    for (const Case& c : std::vector<Case>{
+             {1, 86, 42}, {10, 320, 75}, {11, 200, 50}, {24, 400, 50}, {40, 2000, 99}}) {
         LayerGamePlay* layer = openLevel(themeOfLevel(c.level), c.level);
         ASSERT_NE(layer, nullptr);
         EXPECT_EQ(layer->targetScore, c.target) << "level " << c.level;
@@ -57,7 +58,8 @@ TEST_F(GameplayTest, ASwipeAcrossAFruitCutsItOnceWithItsEffect) {
     EXPECT_EQ(layer->score, 1);
     EXPECT_TRUE(layer->fruits.empty());
     EXPECT_EQ(layer->swipeCuts, 1);
-    EXPECT_EQ(static_cast<int>(layer->progressBar->getCurrentProgress()), 1) << "1 of 86 is 1 percent";
+    EXPECT_EQ(static_cast<int>(layer->progressBar->getCurrentProgress()), 1)
+        << "1 of 86 is 1 percent";
     // Burst, splash and two halves were added; the fruit went.
     EXPECT_EQ(layer->getChildrenCount(), childrenBefore + 3);
     auto* burst = dynamic_cast<engine::ParticleSystem*>(layer->getChildByTag(CUT_PARTICLE_TAG));
@@ -72,14 +74,16 @@ TEST_F(GameplayTest, ASwipeAcrossAFruitCutsItOnceWithItsEffect) {
     platform_->touchUp(720, 360);
     frames(200);
     pieces = 0;
-    for (engine::Node* child : layer->getChildren()) pieces += child->getTag() == 4 ? 1 : 0;
+    for (engine::Node* child : layer->getChildren())
+        pieces += child->getTag() == 4 ? 1 : 0;
     EXPECT_EQ(pieces, 0) << "halves and splash remove themselves";
 }
 
 TEST_F(GameplayTest, ThreeCutsThenAPauseAwardTheComboAndANewRunLosesIt) {
     LayerGamePlay* layer = openLevel(1, 1);
     waitForTouches();
-    for (float x : {400.0f, 640.0f, 880.0f}) placeFruit(1, Vec2(x, 360));
+    for (float x : {400.0f, 640.0f, 880.0f})
+        placeFruit(1, Vec2(x, 360));
     platform_->touchDown(300, 360);
     frames(1);
     platform_->touchMove(1000, 360);
@@ -93,7 +97,8 @@ TEST_F(GameplayTest, ThreeCutsThenAPauseAwardTheComboAndANewRunLosesIt) {
     platform_->touchUp(1002, 361);
     frames(1);
 
-    for (float x : {400.0f, 640.0f, 880.0f}) placeFruit(2, Vec2(x, 200));
+    for (float x : {400.0f, 640.0f, 880.0f})
+        placeFruit(2, Vec2(x, 200));
     swipe(Vec2(300, 200), Vec2(1000, 200));
     EXPECT_EQ(layer->pendingCombo, 3) << "held over the release";
     placeFruit(2, Vec2(640, 500));
@@ -143,7 +148,8 @@ TEST_F(GameplayTest, StarsComeAtTheirScoreWindowsOnLevelOne) {
     struct Step {
         int score, stars;
     };
-    const std::vector<Step> steps = {{21, 0}, {22, 1}, {28, 1}, {29, 1}, {57, 1}, {58, 2}, {103, 2}, {104, 3}};
+    const std::vector<Step> steps = {{21, 0}, {22, 1}, {28, 1},  {29, 1},
+                                     {57, 1}, {58, 2}, {103, 2}, {104, 3}};
     for (const Step& s : steps) {
         layer->score = s.score;
         frames(1);
@@ -210,7 +216,8 @@ TEST_F(GameplayTest, CloudsDriftOnlyOnEveryThirdLevelFromFour) {
         LayerGamePlay* layer = openLevel(themeOfLevel(level), level);
         frames(60 * 4);
         int clouds = 0;
-        for (engine::Node* child : layer->getChildren()) clouds += child->getLocalZOrder() == 200 ? 1 : 0;
+        for (engine::Node* child : layer->getChildren())
+            clouds += child->getLocalZOrder() == 200 ? 1 : 0;
         const bool expected = level == 4 || level == 7 || level == 10 || level == 13 || level == 16;
         EXPECT_EQ(clouds, expected ? 1 : 0) << "level " << level;
     }

@@ -32,7 +32,7 @@ StoredValue I(int32_t v) {
 
 // The file store, counting the flushes that reach it.
 class CountingFileBackend : public engine::FileKeyValueBackend {
-  public:
+public:
     CountingFileBackend(const std::string& path, int* saves)
         : FileKeyValueBackend(path), saves_(saves) {}
     bool save(const Values& values) override {
@@ -40,12 +40,12 @@ class CountingFileBackend : public engine::FileKeyValueBackend {
         return FileKeyValueBackend::save(values);
     }
 
-  private:
+private:
     int* saves_;
 };
 
 class PlayerDataTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "js-player-XXXXXX").string();
         ASSERT_NE(mkdtemp(&pattern[0]), nullptr);

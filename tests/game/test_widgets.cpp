@@ -38,7 +38,8 @@ TEST(SliceGeometry, SegmentsAgainstABox) {
     };
     for (const SliceCase& c : cases) {
         EXPECT_EQ(segmentRectCollision(Vec2(100, 100), Vec2(200, 200), c.s), c.hits) << c.name;
-        EXPECT_EQ(segmentRectCollision(Vec2(200, 200), Vec2(100, 100), c.s), c.hits) << c.name << " (corners swapped)";
+        EXPECT_EQ(segmentRectCollision(Vec2(200, 200), Vec2(100, 100), c.s), c.hits)
+            << c.name << " (corners swapped)";
     }
 }
 
@@ -53,7 +54,8 @@ class WidgetTest : public jstest::GameTest {};
 
 std::vector<Vec2> pathOf(Blade* b) {
     std::vector<Vec2> out;
-    for (std::size_t i = 0; i < b->getPath()->count(); ++i) out.push_back(b->pointAt(i));
+    for (std::size_t i = 0; i < b->getPath()->count(); ++i)
+        out.push_back(b->pointAt(i));
     return out;
 }
 
@@ -78,13 +80,15 @@ TEST_F(WidgetTest, BladePushFillsGapsAndKeepsItsLimit) {
         fresh->push(Vec2(100 + c.d, 100));
         EXPECT_EQ(fresh->getPath()->count(), 1 + c.added) << "a push " << c.d << " away";
     }
-    for (int i = 0; i < 40; ++i) b->push(Vec2(25.0f + 30.0f * i, 0));
+    for (int i = 0; i < 40; ++i)
+        b->push(Vec2(25.0f + 30.0f * i, 0));
     EXPECT_EQ(b->getPath()->count(), 50u);
 }
 
 TEST_F(WidgetTest, ADimmedTrailShrinksAPointAFrameAndIsFreeAtTwo) {
     engine::Retained<Blade> b(Blade::bladeWithMaximumPoint(50));
-    for (int i = 0; i < 10; ++i) b->push(Vec2(5.0f * i, 0));
+    for (int i = 0; i < 10; ++i)
+        b->push(Vec2(5.0f * i, 0));
     ASSERT_EQ(b->getPath()->count(), 10u);
     b->dim(true);
     engine::NullRenderer r;
@@ -192,7 +196,8 @@ TEST_F(WidgetTest, AFruitIsItsPictureCentredOnItsPosition) {
     EXPECT_EQ(f->getChildren()[0]->getTag(), 7);
     EXPECT_EQ(f->getAnchorPoint(), Vec2(0.5f, 0.5f));
     EXPECT_EQ(SpriteFruit::create(103)->getFruitType(), 103);
-    EXPECT_EQ(SpriteFruit::create(55)->getContentSize(), engine::Size(0, 0)) << "no picture for an unknown code";
+    EXPECT_EQ(SpriteFruit::create(55)->getContentSize(), engine::Size(0, 0))
+        << "no picture for an unknown code";
 }
 
 TEST_F(WidgetTest, TheBombRunsItsFuseForever) {
@@ -222,22 +227,78 @@ struct PrimitiveCase {
 
 TEST_F(WidgetTest, EachLaunchPrimitiveStartsPeaksAndEndsWhereItSays) {
     const std::vector<PrimitiveCase> cases = {
-        {"vertical toss ignores the apex x", [](LayerGamePlay* l) { l->CreateFruitDemo({883, -100}, {589, 111}, 2, 1); },
-         {883, -100}, 60, {883, 111}, 120, {883, -100}},
-        {"two hops over the line", [](LayerGamePlay* l) { l->CreateFruitDemoX_Y({0, 100}, {400, 100}, 2, 1, 0); },
-         {0, 100}, 30, {100, 600}, 120, {400, 100}},
-        {"two hops under the line", [](LayerGamePlay* l) { l->CreateFruitDemoY_X({0, 650}, {400, 650}, 2, 1, 0.5f); },
-         {0, 650}, 60, {100, 150}, 150, {400, 650}},
-        {"a scattered arc", [](LayerGamePlay* l) { l->createLuan({100, -80}, {500, -80}, 2, 2, 600); },
-         {100, -80}, 60, {300, 520}, 120, {500, -80}},
-        {"a fall from the top", [](LayerGamePlay* l) { l->createTop({300, 800}, {300, -100}, 3, 3); },
-         {300, 800}, 90, {300, 350}, 180, {300, -100}},
-        {"a delayed side arc", [](LayerGamePlay* l) { l->creatLeftLeftOne({-80, 100}, {700, 100}, 300, 2, 1, 4); },
-         {-80, 100}, 120, {310, 400}, 180, {700, 100}},
-        {"the circle's member", [](LayerGamePlay* l) { l->createYuanOne({640, -80}, {800, 360}, {900, -80}, 1, 2, 1, 5); },
-         {640, -80}, 60, {640, 360}, 240, {900, -80}},
-        {"a tossed fruit", [](LayerGamePlay* l) { l->tossFruit(6, {200, -80}, TossPath{true, {600, -80}, 620}, 2, 720); },
-         {200, -80}, 60, {400, 540}, 120, {600, -80}},
+        {"vertical toss ignores the apex x",
+         [](LayerGamePlay* l) {
+             l->CreateFruitDemo({883, -100}, {589, 111}, 2, 1);
+         },
+         {883, -100},
+         60,
+         {883, 111},
+         120,
+         {883, -100}},
+        {"two hops over the line",
+         [](LayerGamePlay* l) {
+             l->CreateFruitDemoX_Y({0, 100}, {400, 100}, 2, 1, 0);
+         },
+         {0, 100},
+         30,
+         {100, 600},
+         120,
+         {400, 100}},
+        {"two hops under the line",
+         [](LayerGamePlay* l) {
+             l->CreateFruitDemoY_X({0, 650}, {400, 650}, 2, 1, 0.5f);
+         },
+         {0, 650},
+         60,
+         {100, 150},
+         150,
+         {400, 650}},
+        {"a scattered arc",
+         [](LayerGamePlay* l) {
+             l->createLuan({100, -80}, {500, -80}, 2, 2, 600);
+         },
+         {100, -80},
+         60,
+         {300, 520},
+         120,
+         {500, -80}},
+        {"a fall from the top",
+         [](LayerGamePlay* l) {
+             l->createTop({300, 800}, {300, -100}, 3, 3);
+         },
+         {300, 800},
+         90,
+         {300, 350},
+         180,
+         {300, -100}},
+        {"a delayed side arc",
+         [](LayerGamePlay* l) {
+             l->creatLeftLeftOne({-80, 100}, {700, 100}, 300, 2, 1, 4);
+         },
+         {-80, 100},
+         120,
+         {310, 400},
+         180,
+         {700, 100}},
+        {"the circle's member",
+         [](LayerGamePlay* l) {
+             l->createYuanOne({640, -80}, {800, 360}, {900, -80}, 1, 2, 1, 5);
+         },
+         {640, -80},
+         60,
+         {640, 360},
+         240,
+         {900, -80}},
+        {"a tossed fruit",
+         [](LayerGamePlay* l) {
+             l->tossFruit(6, {200, -80}, TossPath{true, {600, -80}, 620}, 2, 720);
+         },
+         {200, -80},
+         60,
+         {400, 540},
+         120,
+         {600, -80}},
     };
     for (const PrimitiveCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -260,7 +321,8 @@ TEST_F(WidgetTest, EachLaunchPrimitiveStartsPeaksAndEndsWhereItSays) {
 
 TEST_F(WidgetTest, ASingleRandomFruitRisesFromBelowAndFallsBackBelow) {
     LayerGamePlay* layer = openLevel(1, 1);
-    for (int i = 0; i < 50; ++i) layer->randomOneFruit(3.0f);
+    for (int i = 0; i < 50; ++i)
+        layer->randomOneFruit(3.0f);
     for (const auto& f : layer->fruits) {
         EXPECT_EQ(f->getPosition().y, -80.0f);
         EXPECT_GE(f->getPosition().x, 0.0f);
@@ -269,7 +331,8 @@ TEST_F(WidgetTest, ASingleRandomFruitRisesFromBelowAndFallsBackBelow) {
         EXPECT_LE(f->getFruitType(), 15);
     }
     frames(90);
-    for (const auto& f : layer->fruits) EXPECT_NEAR(f->getPosition().y, 540.0f, 0.05f) << "620 above the line at mid-flight";
+    for (const auto& f : layer->fruits)
+        EXPECT_NEAR(f->getPosition().y, 540.0f, 0.05f) << "620 above the line at mid-flight";
 }
 
 }  // namespace

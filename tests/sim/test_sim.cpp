@@ -7,10 +7,10 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-#include <map>
 #include <vector>
 
 #include "engine/file_store.h"
@@ -46,9 +46,9 @@ SimRun sim(const std::string& args, const std::string& script = "") {
     static int n = 0;
     const std::string base = scratch("run" + std::to_string(++n));
     std::ofstream(base + ".script") << script;
-    const std::string command = std::string(JS_SIM_BINARY) + " --assets " + JS_ASSET_DIR + " " + args +
-                                (script.empty() ? "" : " --script " + base + ".script") + " >" + base + ".out 2>" +
-                                base + ".err";
+    const std::string command = std::string(JS_SIM_BINARY) + " --assets " + JS_ASSET_DIR + " " +
+                                args + (script.empty() ? "" : " --script " + base + ".script") +
+                                " >" + base + ".out 2>" + base + ".err";
     SimRun r;
     const int raw = std::system(command.c_str());
     r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -61,7 +61,8 @@ std::vector<json> dumps(const std::string& out) {
     std::vector<json> all;
     std::istringstream in(out);
     std::string line;
-    while (std::getline(in, line)) all.push_back(json::parse(line));
+    while (std::getline(in, line))
+        all.push_back(json::parse(line));
     return all;
 }
 
@@ -102,7 +103,8 @@ TEST(Sim, TheSameSeedAndScriptGiveTheSameRunAndAnotherSeedDoesNot) {
 
 TEST(Sim, TheBackKeyDuringTheFirstSecondChangesNothing) {
     const SimRun quiet = sim("--seed 3 --level 1 --dump-at 0.9 --seconds 1");
-    const SimRun pressed = sim("--seed 3 --level 1 --dump-at 0.9 --seconds 1", "{\"t\":0.5,\"key\":\"back\"}\n");
+    const SimRun pressed =
+        sim("--seed 3 --level 1 --dump-at 0.9 --seconds 1", "{\"t\":0.5,\"key\":\"back\"}\n");
     ASSERT_EQ(quiet.status, 0) << quiet.err;
     ASSERT_EQ(pressed.status, 0) << pressed.err;
     EXPECT_EQ(quiet.out, pressed.out);
@@ -117,7 +119,8 @@ TEST(Sim, DataKeepsTheStoreBetweenRuns) {
         values["fewwfw"] = {engine::StoredValue::Kind::Bool, 0};
         values["t_1_l_3"] = {engine::StoredValue::Kind::Int, 2};
         mkdir(dir.c_str(), 0755);
-        std::ofstream(dir + "/juicestorm.store", std::ios::binary) << engine::formatStoreText(values);
+        std::ofstream(dir + "/juicestorm.store", std::ios::binary)
+            << engine::formatStoreText(values);
     }
     const SimRun first = sim("--seed 1 --level 1 --seconds 0.5 --data " + dir);
     const SimRun second = sim("--seed 1 --level 1 --seconds 0.5 --data " + dir);
@@ -130,9 +133,11 @@ TEST(Sim, DataKeepsTheStoreBetweenRuns) {
     EXPECT_EQ(store["fewwfw"], false);
     EXPECT_EQ(store["t_1_l_3"], 2);
     EXPECT_EQ(dumps(first.out).back()["store"], store);
-    EXPECT_TRUE(dumps(fresh.out).back()["store"].empty()) << "without --data the store starts empty";
+    EXPECT_TRUE(dumps(fresh.out).back()["store"].empty())
+        << "without --data the store starts empty";
     // With music off, the level's track is not started.
-    for (const json& a : secondDumps.back()["audio"]) EXPECT_NE(a["op"], "music");
+    for (const json& a : secondDumps.back()["audio"])
+        EXPECT_NE(a["op"], "music");
 }
 
 TEST(Sim, DumpsComeAtTheirTimesWithEveryField) {
@@ -144,13 +149,15 @@ TEST(Sim, DumpsComeAtTheirTimesWithEveryField) {
     EXPECT_EQ(d[1]["frame"], 60);
     EXPECT_EQ(d[2]["frame"], 90);
     EXPECT_EQ(d[3]["frame"], 119);
-    for (const char* field : {"t", "frame", "scene", "paused", "tree", "game", "audio", "host", "store"}) {
+    for (const char* field :
+         {"t", "frame", "scene", "paused", "tree", "game", "audio", "host", "store"}) {
         EXPECT_TRUE(d[0].contains(field)) << field;
     }
     EXPECT_EQ(d[0]["game"]["level"], 4);
     EXPECT_EQ(d[0]["game"]["targetScore"], 130);
     bool hid = false;
-    for (const json& h : d[0]["host"]) hid = hid || h["method"] == "CPP_hideBanner";
+    for (const json& h : d[0]["host"])
+        hid = hid || h["method"] == "CPP_hideBanner";
     EXPECT_TRUE(hid);
 }
 
@@ -173,7 +180,8 @@ TEST(Sim, BadOptionsAndScriptLinesAreRefusedWithStatusTwo) {
         {"bad touch phase", "", "{\"t\":1,\"touch\":\"press\",\"x\":1,\"y\":2}\n", "line 1"},
         {"bad key", "", "\n{\"t\":1,\"key\":\"home\"}\n", "line 2"},
         {"bad app", "", "{\"t\":1,\"app\":\"sleep\"}\n", "line 1"},
-        {"unknown routine", "", "{\"t\":1,\"call\":\"createNothing\",\"arg\":2}\n", "createNothing"},
+        {"unknown routine", "", "{\"t\":1,\"call\":\"createNothing\",\"arg\":2}\n",
+         "createNothing"},
         {"short swipe", "", "{\"t\":1,\"swipe\":[[1,2]],\"duration\":0.1}\n", "line 1"},
         {"two kinds", "", "{\"t\":1,\"key\":\"back\",\"dump\":true}\n", "exactly one"},
     };

@@ -5,8 +5,8 @@
 
 #include "engine/autorelease_pool.h"
 #include "engine/director.h"
-#include "engine/layer.h"
 #include "engine/glview.h"
+#include "engine/layer.h"
 #include "engine_headless/headless.h"
 
 namespace jstest {

@@ -38,7 +38,8 @@ std::string particleFile(int maxParticles) {
            "<key>speed</key><real>200</real><key>angleVariance</key><real>180</real>"
            "<key>startParticleSize</key><real>16</real>"
            "<key>startColorRed</key><real>1</real><key>startColorAlpha</key><real>1</real>"
-           "<key>blendFuncSource</key><integer>1</integer><key>blendFuncDestination</key><integer>771</integer>"
+           "<key>blendFuncSource</key><integer>1</integer><key>blendFuncDestination</"
+           "key><integer>771</integer>"
            "<key>textureFileName</key><string>spark.png</string>"
            "</dict></plist>\n";
 }
@@ -46,24 +47,35 @@ std::string particleFile(int maxParticles) {
 // Every frame the gameplay scene names, at the size it is tested with.
 std::vector<std::pair<std::string, Size>> frameList() {
     std::vector<std::pair<std::string, Size>> frames;
-    auto add = [&](const std::string& name, float w, float h) { frames.emplace_back(name, Size(w, h)); };
+    auto add = [&](const std::string& name, float w, float h) {
+        frames.emplace_back(name, Size(w, h));
+    };
     for (int n = 1; n <= 15; ++n) {
         add("fruitkt" + std::to_string(n) + ".png", kFruitSize, kFruitSize);
         add("fruitkt" + std::to_string(n) + "_1.png", 60, 100);
         add("fruitkt" + std::to_string(n) + "_2.png", 60, 100);
     }
-    for (int n = 1; n <= 10; ++n) add("ktbomb" + std::to_string(n) + ".png", 90, 110);
-    for (const char* name : {"caihkt.png", "kttimeclick.png"}) add(name, kFruitSize, kFruitSize);
-    for (const char* name : {"caihkt1.png", "caihkt2.png", "kttimeclick_1.png", "kttimeclick_2.png"}) add(name, 60, 100);
+    for (int n = 1; n <= 10; ++n)
+        add("ktbomb" + std::to_string(n) + ".png", 90, 110);
+    for (const char* name : {"caihkt.png", "kttimeclick.png"})
+        add(name, kFruitSize, kFruitSize);
+    for (const char* name :
+         {"caihkt1.png", "caihkt2.png", "kttimeclick_1.png", "kttimeclick_2.png"})
+        add(name, 60, 100);
     for (const char* family : {"yellow00", "green00", "white00", "red00", "juhong00", "zengse"}) {
-        for (int k = 1; k <= 73; k += 3) add(family + std::to_string(k) + ".png", 200, 200);
+        for (int k = 1; k <= 73; k += 3)
+            add(family + std::to_string(k) + ".png", 200, 200);
     }
-    for (const char* digits : {"t", "y", "g", "num", "gp", "numb", "numj", "cb", "nn", "gd", "numd"}) {
-        for (int d = 0; d <= 9; ++d) add(digits + std::to_string(d) + ".png", 22, 30);
+    for (const char* digits :
+         {"t", "y", "g", "num", "gp", "numb", "numj", "cb", "nn", "gd", "numd"}) {
+        for (int d = 0; d <= 9; ++d)
+            add(digits + std::to_string(d) + ".png", 22, 30);
     }
-    for (int n = 1; n <= 4; ++n) add("ktgamebg" + std::to_string(n) + ".png", 1280, 720);
-    for (const char* name : {"ktbest.png", "kttag.png", "ktjt.png", "ktclock.png", "ktsstar2.png", "ktsstar.png",
-                             "cloud.png", "ktgood.png", "ktgreat.png", "ktexcellent.png", "ktamazing.png"}) {
+    for (int n = 1; n <= 4; ++n)
+        add("ktgamebg" + std::to_string(n) + ".png", 1280, 720);
+    for (const char* name :
+         {"ktbest.png", "kttag.png", "ktjt.png", "ktclock.png", "ktsstar2.png", "ktsstar.png",
+          "cloud.png", "ktgood.png", "ktgreat.png", "ktexcellent.png", "ktamazing.png"}) {
         add(name, 60, 60);
     }
     add("kttargetbg.png", 500, 300);
@@ -81,7 +93,8 @@ bool writeScratchAssets(const std::string& dir, std::string& error) {
     if (!engine::writePng(dir + "/spark.png", solid(8, 8), error)) return false;
     if (!engine::writePng(dir + "/kteffect/spark.png", solid(8, 8), error)) return false;
     for (int n = 1; n <= 5; ++n) {
-        if (!engine::writePng(dir + "/kteffect" + std::to_string(n) + ".png", solid(32, 16), error)) return false;
+        if (!engine::writePng(dir + "/kteffect" + std::to_string(n) + ".png", solid(32, 16), error))
+            return false;
     }
     writeFile(dir + "/firestar.plist", particleFile(40));
     for (int n : {1, 2, 3, 6, 7, 9, 10, 11, 13, 14, 15})
@@ -93,7 +106,8 @@ void registerScratchFrames() {
     engine::Texture2D* atlas = engine::Texture2D::createWithImage(solid(64, 64), "");
     for (const auto& f : frameList()) {
         engine::SpriteFrameCache::getInstance().addSpriteFrame(
-            engine::SpriteFrame::create(atlas, engine::Rect(0, 0, f.second.width, f.second.height)), f.first);
+            engine::SpriteFrame::create(atlas, engine::Rect(0, 0, f.second.width, f.second.height)),
+            f.first);
     }
 }
 

@@ -33,15 +33,48 @@ struct PathCase {
 
 TEST_F(ActionTest, PathsPassThroughTheirFormulaPoints) {
     const std::vector<PathCase> cases = {
-        {"move to", [] { return MoveTo::create(1.0f, Vec2(100, 40)); }, {0, 0}, {25, 10}, {50, 20}, {100, 40}},
-        {"move by", [] { return MoveBy::create(1.0f, Vec2(-40, 80)); }, {10, 10}, {0, 30}, {-10, 50}, {-30, 90}},
-        {"one hop up", [] { return JumpTo::create(1.0f, Vec2(100, 0), 50, 1); }, {0, 0}, {25, 37.5f}, {50, 50}, {100, 0}},
-        {"two hops up", [] { return JumpTo::create(1.0f, Vec2(100, 0), 500, 2); }, {0, 0}, {25, 500}, {50, 0}, {100, 0}},
-        {"two hops below the line", [] { return JumpTo::create(1.0f, Vec2(100, 650), -500, 2); },
-         {0, 650}, {25, 150}, {50, 650}, {100, 650}},
-        {"straight up and back", [] { return JumpTo::create(1.0f, Vec2(883, -100), 211, 1); },
-         {883, -100}, {883, 58.25f}, {883, 111}, {883, -100}},
-        {"jump by", [] { return JumpBy::create(1.0f, Vec2(100, 20), 40, 1); }, {0, 0}, {25, 35}, {50, 50}, {100, 20}},
+        {"move to",
+         [] { return MoveTo::create(1.0f, Vec2(100, 40)); },
+         {0, 0},
+         {25, 10},
+         {50, 20},
+         {100, 40}},
+        {"move by",
+         [] { return MoveBy::create(1.0f, Vec2(-40, 80)); },
+         {10, 10},
+         {0, 30},
+         {-10, 50},
+         {-30, 90}},
+        {"one hop up",
+         [] { return JumpTo::create(1.0f, Vec2(100, 0), 50, 1); },
+         {0, 0},
+         {25, 37.5f},
+         {50, 50},
+         {100, 0}},
+        {"two hops up",
+         [] { return JumpTo::create(1.0f, Vec2(100, 0), 500, 2); },
+         {0, 0},
+         {25, 500},
+         {50, 0},
+         {100, 0}},
+        {"two hops below the line",
+         [] { return JumpTo::create(1.0f, Vec2(100, 650), -500, 2); },
+         {0, 650},
+         {25, 150},
+         {50, 650},
+         {100, 650}},
+        {"straight up and back",
+         [] { return JumpTo::create(1.0f, Vec2(883, -100), 211, 1); },
+         {883, -100},
+         {883, 58.25f},
+         {883, 111},
+         {883, -100}},
+        {"jump by",
+         [] { return JumpBy::create(1.0f, Vec2(100, 20), 40, 1); },
+         {0, 0},
+         {25, 35},
+         {50, 50},
+         {100, 20}},
     };
     for (const PathCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -68,7 +101,8 @@ struct EaseCase {
 
 TEST_F(ActionTest, EaseCurvesAtKnownPoints) {
     const std::vector<EaseCase> cases = {
-        {"sine in", [](ActionInterval* a) { return EaseSineIn::create(a); }, 1.0f - std::cos(kPi / 4.0f)},
+        {"sine in", [](ActionInterval* a) { return EaseSineIn::create(a); },
+         1.0f - std::cos(kPi / 4.0f)},
         {"elastic out", [](ActionInterval* a) { return EaseElasticOut::create(a); }, 1.015625f},
     };
     for (const EaseCase& c : cases) {
@@ -103,8 +137,9 @@ TEST_F(ActionTest, ASequenceEndsOnTheFrameItsDurationsSay) {
 TEST_F(ActionTest, ASpawnLastsAsLongAsItsLongestPart) {
     Node* n = addNode();
     bool after = false;
-    n->runAction(Sequence::create({Spawn::create({MoveTo::create(1.0f, Vec2(90, -80)), RotateBy::create(2.0f, -360)}),
-                                   CallFunc::create([&] { after = true; })}));
+    n->runAction(Sequence::create(
+        {Spawn::create({MoveTo::create(1.0f, Vec2(90, -80)), RotateBy::create(2.0f, -360)}),
+         CallFunc::create([&] { after = true; })}));
     frames(60);
     EXPECT_EQ(n->getPosition(), Vec2(90, -80));
     EXPECT_NEAR(n->getRotation(), -180.0f, 0.01f);
@@ -135,10 +170,11 @@ TEST_F(ActionTest, RotateToStepsKeepTurningOneWay) {
 
 TEST_F(ActionTest, RepeatRunsItsActionTheGivenNumberOfTimes) {
     Node* n = addNode();
-    n->runAction(Repeat::create(Sequence::create({MoveTo::create(0.05f, Vec2(5, 0)), MoveTo::create(0.05f, Vec2(-5, 0)),
-                                                  MoveTo::create(0.05f, Vec2(0, 5)), MoveTo::create(0.05f, Vec2(0, -5)),
-                                                  MoveTo::create(0.05f, Vec2(0, 0))}),
-                                5));
+    n->runAction(Repeat::create(
+        Sequence::create({MoveTo::create(0.05f, Vec2(5, 0)), MoveTo::create(0.05f, Vec2(-5, 0)),
+                          MoveTo::create(0.05f, Vec2(0, 5)), MoveTo::create(0.05f, Vec2(0, -5)),
+                          MoveTo::create(0.05f, Vec2(0, 0))}),
+        5));
     frames(74);
     EXPECT_EQ(n->getNumberOfRunningActions(), 1u);
     frames(1);  // 5 x 0.25 s = 1.25 s = 75 frames
@@ -204,8 +240,9 @@ TEST_F(ActionTest, ACallBackThatRemovesItsOwnNodeEndsTheSequenceSafely) {
     scene_->addChild(owner);
     Node* n = addNode();
     bool after = false;
-    n->runAction(Sequence::create({DelayTime::create(0.1f), CallFunc::create(owner, &Remover::removeIt),
-                                   CallFunc::create([&] { after = true; })}));
+    n->runAction(
+        Sequence::create({DelayTime::create(0.1f), CallFunc::create(owner, &Remover::removeIt),
+                          CallFunc::create([&] { after = true; })}));
     frames(10);
     EXPECT_EQ(owner->calls, 1);
     EXPECT_FALSE(after) << "the rest of the sequence died with its node";
@@ -216,7 +253,8 @@ TEST_F(ActionTest, ACallBackGetsItsNodeAndData) {
     Remover* owner = Remover::create();
     scene_->addChild(owner);
     Node* n = addNode();
-    n->runAction(Sequence::create({MoveTo::create(0.1f, Vec2(1, 1)), CallFunc::create(owner, &Remover::mark, n)}));
+    n->runAction(Sequence::create(
+        {MoveTo::create(0.1f, Vec2(1, 1)), CallFunc::create(owner, &Remover::mark, n)}));
     frames(6);
     EXPECT_EQ(owner->seen, n);
     EXPECT_EQ(n->getTag(), 123456);

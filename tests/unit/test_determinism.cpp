@@ -33,7 +33,8 @@ public:
             const float endX = static_cast<float>(nextRandom() % 1280);
             n->runAction(Spawn::create({JumpTo::create(t * 8, Vec2(endX, -80), 620, 1 + i % 2),
                                         RotateBy::create(t * 8, 360.0f * t)}));
-            n->runAction(Sequence::create({DelayTime::create(t * 8), CallFunc::create(this, &Storm::mark)}));
+            n->runAction(
+                Sequence::create({DelayTime::create(t * 8), CallFunc::create(this, &Storm::mark)}));
         }
     }
     void mark(Node* n) { n->setTag(123456); }
@@ -42,7 +43,8 @@ public:
         for (Node* c : getChildren()) {
             if (c->getTag() == 123456) done.push_back(c);
         }
-        for (Node* c : done) removeChild(c, true);
+        for (Node* c : done)
+            removeChild(c, true);
     }
 };
 
@@ -53,7 +55,8 @@ uint64_t hashTree(const Node* node, uint64_t h) {
     mix(std::lround(node->getRotation() * 1000));
     mix(node->getTag());
     mix(node->getLocalZOrder());
-    for (const Node* c : node->getChildren()) h = hashTree(c, h);
+    for (const Node* c : node->getChildren())
+        h = hashTree(c, h);
     return h;
 }
 
@@ -67,7 +70,8 @@ TEST_F(DeterminismTest, ABusySceneHashesTheSameEveryRun) {
     frames(600);
     const uint64_t hash = hashTree(s, 1469598103934665603ULL);
     const uint64_t expected = 0x553909aa8958c96dULL;
-    if (hash != expected) std::printf("busy scene hash: 0x%016llxULL\n", static_cast<unsigned long long>(hash));
+    if (hash != expected)
+        std::printf("busy scene hash: 0x%016llxULL\n", static_cast<unsigned long long>(hash));
     EXPECT_EQ(hash, expected);
 }
 

@@ -57,7 +57,7 @@ void writeFile(const std::string& path, const std::string& text) {
 }
 
 class FileStoreTest : public ::testing::Test {
-  protected:
+protected:
     void SetUp() override {
         std::string pattern = (fs::temp_directory_path() / "js-store-XXXXXX").string();
         ASSERT_NE(mkdtemp(&pattern[0]), nullptr);

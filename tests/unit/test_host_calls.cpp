@@ -92,7 +92,7 @@ TEST(ModifiedUtf8, NoInputLeavesAZeroByteOrAnInvalidSequence) {
 }
 
 class CountingCalls : public HostCalls {
-  public:
+public:
     void callStaticVoid(const std::string&, const std::string& method) override {
         seen.push_back(method);
     }

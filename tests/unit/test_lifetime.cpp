@@ -21,8 +21,8 @@ public:
         for (int i = 0; i < 20; ++i) {
             Node* n = Node::create();
             addChild(n, i % 3);
-            n->runAction(RepeatForever::create(Sequence::create({MoveBy::create(0.2f, Vec2(5, 0)),
-                                                                 CallFunc::create(this, &Busy::touched)})));
+            n->runAction(RepeatForever::create(Sequence::create(
+                {MoveBy::create(0.2f, Vec2(5, 0)), CallFunc::create(this, &Busy::touched)})));
         }
         schedule(&Busy::tick, 0.1f);
         scheduleUpdate();

@@ -34,7 +34,8 @@ protected:
         scene_->addChild(screen_);
     }
     Menu* button(int tag, const Vec2& at, int priority = Menu::kDefaultPriority) {
-        MenuItemSprite* item = MenuItemSprite::create(box(100, 100), box(100, 100), screen_, &Screen::pressed);
+        MenuItemSprite* item =
+            MenuItemSprite::create(box(100, 100), box(100, 100), screen_, &Screen::pressed);
         item->setTag(tag);
         Menu* menu = Menu::createWithItem(item);
         menu->setPosition(at);

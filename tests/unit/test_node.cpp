@@ -61,7 +61,8 @@ TEST_F(NodeTest, ChildrenDrawByZWithTiesInInsertionOrder) {
     parent->reorderChild(e, 0);  // a reorder counts as arriving last among equals
     log_.clear();
     visit();
-    EXPECT_EQ(log_, (std::vector<std::string>{"draw b", "draw parent", "draw d", "draw e", "draw a", "draw c"}));
+    EXPECT_EQ(log_, (std::vector<std::string>{"draw b", "draw parent", "draw d", "draw e", "draw a",
+                                              "draw c"}));
 }
 
 TEST_F(NodeTest, InvisibleNodesAndTheirChildrenAreNotDrawn) {
@@ -97,7 +98,15 @@ TEST_F(NodeTest, TransformsPlaceTheAnchorAtThePositionAndTurnClockwise) {
     const std::vector<TransformCase> cases = {
         {"centre anchor", {640, 360}, {0.5f, 0.5f}, {100, 50}, 1, 1, 0, {0, 0}, {590, 335}},
         {"lower-left anchor", {10, 20}, {0, 0}, {100, 50}, 1, 1, 0, {100, 50}, {110, 70}},
-        {"scaled about the anchor", {0, 0}, {0.5f, 0.5f}, {100, 100}, 2, 0.5f, 0, {100, 100}, {100, 25}},
+        {"scaled about the anchor",
+         {0, 0},
+         {0.5f, 0.5f},
+         {100, 100},
+         2,
+         0.5f,
+         0,
+         {100, 100},
+         {100, 25}},
         {"quarter turn clockwise", {0, 0}, {0, 0}, {10, 10}, 1, 1, 90, {10, 0}, {0, -10}},
         {"quarter turn back", {0, 0}, {0, 0}, {10, 10}, 1, 1, -90, {10, 0}, {0, 10}},
     };

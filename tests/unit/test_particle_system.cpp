@@ -86,7 +86,9 @@ TEST_F(ParticleTest, ResetStartsEmittingAfresh) {
 }
 
 // One particle a frame (a pool of 120 that lives 2 s); particle 0 is the oldest.
-ParticleConfig steady(EmitterType type) { return burst(type, 120, 2.0f, -1); }
+ParticleConfig steady(EmitterType type) {
+    return burst(type, 120, 2.0f, -1);
+}
 
 TEST_F(ParticleTest, GravityParticlesFlyAndFall) {
     ParticleConfig c = steady(EmitterType::Gravity);

@@ -9,7 +9,8 @@ TEST(Random, MatchesTheSystemLrand48SequenceForKnownSeeds) {
     for (long seed : {0L, 1L, 42L, 1735000000L, -7L}) {
         srand48(seed);
         engine::seedRandom(seed);
-        for (int i = 0; i < 1000; ++i) ASSERT_EQ(engine::nextRandom(), lrand48()) << "seed " << seed << " draw " << i;
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_EQ(engine::nextRandom(), lrand48()) << "seed " << seed << " draw " << i;
     }
 }
 

@@ -77,7 +77,8 @@ TEST_F(SchedulerTest, TimersFireOnTheFramesTheirTimesSay) {
         frames(c.runFrames);
         ASSERT_EQ(t->calls.size(), c.callOffsets.size());
         for (std::size_t i = 0; i < c.callOffsets.size(); ++i) {
-            EXPECT_EQ(t->calls[i].frame + 1 - armed, static_cast<uint64_t>(c.callOffsets[i])) << "call " << i;
+            EXPECT_EQ(t->calls[i].frame + 1 - armed, static_cast<uint64_t>(c.callOffsets[i]))
+                << "call " << i;
         }
         t->removeFromParent();
     }

@@ -25,14 +25,16 @@ public:
     void onTouchMoved(Touch*, Event*) override { log_->push_back(name_ + " moved"); }
     void onTouchEnded(Touch* t, Event*) override {
         const Vec2 p = t->getLocation();
-        log_->push_back(name_ + " ended at " + std::to_string(int(p.x)) + "," + std::to_string(int(p.y)));
+        log_->push_back(name_ + " ended at " + std::to_string(int(p.x)) + "," +
+                        std::to_string(int(p.y)));
     }
     void onTouchesBegan(const std::vector<Touch*>& set, Event*) override {
         log_->push_back(name_ + " set began " + std::to_string(set.size()));
     }
     void onTouchesMoved(const std::vector<Touch*>& set, Event*) override {
         const Vec2 p = set[0]->getLocation(), q = set[0]->getPreviousLocation();
-        log_->push_back(name_ + " set moved " + std::to_string(int(q.x)) + "->" + std::to_string(int(p.x)));
+        log_->push_back(name_ + " set moved " + std::to_string(int(q.x)) + "->" +
+                        std::to_string(int(p.x)));
     }
     Node* removeOnBegin = nullptr;
 
@@ -69,8 +71,8 @@ TEST_F(TouchTest, LowerPriorityFirstAndASwallowedTouchGoesNoFurther) {
     targeted("list", 1, false, true);
     platform_->touchDown(100, 100);
     platform_->touchUp(110, 120);
-    EXPECT_EQ(log_, (std::vector<std::string>{"scroll began 0", "menu began 0", "scroll ended at 110,120",
-                                              "menu ended at 110,120"}));
+    EXPECT_EQ(log_, (std::vector<std::string>{"scroll began 0", "menu began 0",
+                                              "scroll ended at 110,120", "menu ended at 110,120"}));
 }
 
 TEST_F(TouchTest, AnUnclaimedTouchReachesLaterHandlersAndTheAllAtOnceLayers) {
@@ -79,7 +81,8 @@ TEST_F(TouchTest, AnUnclaimedTouchReachesLaterHandlersAndTheAllAtOnceLayers) {
     platform_->touchDown(100, 100);
     platform_->touchMove(130, 100);
     platform_->touchUp(130, 100);
-    EXPECT_EQ(log_, (std::vector<std::string>{"menu began 0", "layer set began 1", "layer set moved 100->130"}));
+    EXPECT_EQ(log_, (std::vector<std::string>{"menu began 0", "layer set began 1",
+                                              "layer set moved 100->130"}));
 }
 
 TEST_F(TouchTest, OnlyTheClaimingHandlerSeesItsTouchMoveAndEnd) {

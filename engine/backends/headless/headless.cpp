@@ -129,15 +129,26 @@ void Platform::touch(int phase, float x, float y, int id) {
     Director* director = Director::getInstance();
     Vec2 view(x, y);
     if (GLView* v = director->getOpenGLView()) view = v->convertToView(Vec2(x, y));
-    director->getTouchDispatcher()->handleTouches(static_cast<TouchPhase>(phase), 1, &id, &view.x, &view.y);
+    director->getTouchDispatcher()->handleTouches(static_cast<TouchPhase>(phase), 1, &id, &view.x,
+                                                  &view.y);
 }
 
-void Platform::touchDown(float x, float y, int id) { touch(static_cast<int>(TouchPhase::Began), x, y, id); }
-void Platform::touchMove(float x, float y, int id) { touch(static_cast<int>(TouchPhase::Moved), x, y, id); }
-void Platform::touchUp(float x, float y, int id) { touch(static_cast<int>(TouchPhase::Ended), x, y, id); }
-void Platform::touchCancel(float x, float y, int id) { touch(static_cast<int>(TouchPhase::Cancelled), x, y, id); }
+void Platform::touchDown(float x, float y, int id) {
+    touch(static_cast<int>(TouchPhase::Began), x, y, id);
+}
+void Platform::touchMove(float x, float y, int id) {
+    touch(static_cast<int>(TouchPhase::Moved), x, y, id);
+}
+void Platform::touchUp(float x, float y, int id) {
+    touch(static_cast<int>(TouchPhase::Ended), x, y, id);
+}
+void Platform::touchCancel(float x, float y, int id) {
+    touch(static_cast<int>(TouchPhase::Cancelled), x, y, id);
+}
 
-void Platform::key(KeyCode key) { Director::getInstance()->getKeypadDispatcher()->dispatchKey(key); }
+void Platform::key(KeyCode key) {
+    Director::getInstance()->getKeypadDispatcher()->dispatchKey(key);
+}
 
 }  // namespace headless
 }  // namespace engine

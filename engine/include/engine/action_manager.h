@@ -36,7 +36,7 @@ public:
 
 private:
     struct Entry {
-        Node* target = nullptr;  // retained while it has actions
+        Node* target = nullptr;        // retained while it has actions
         std::vector<Action*> actions;  // retained; null slots while stepping
         bool paused = false;
         bool dead = false;

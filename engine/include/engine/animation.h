@@ -15,7 +15,8 @@ public:
     static Animation* create(const std::vector<SpriteFrame*>& frames, float delayPerFrame);
     // Looks each name up in the sprite-frame cache; a missing frame is skipped (and logged by the
     // cache).
-    static Animation* createWithFrameNames(const std::vector<std::string>& names, float delayPerFrame);
+    static Animation* createWithFrameNames(const std::vector<std::string>& names,
+                                           float delayPerFrame);
     bool init(const std::vector<SpriteFrame*>& frames, float delayPerFrame);
 
     std::size_t frameCount() const { return frames_.size(); }

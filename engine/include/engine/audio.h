@@ -37,7 +37,9 @@ public:
     std::unique_ptr<AudioBackend> releaseBackend();
     AudioBackend& backend() { return *backend_; }
 
-    void playBackgroundMusic(const std::string& file, bool loop = true) { backend_->playMusic(file, loop); }
+    void playBackgroundMusic(const std::string& file, bool loop = true) {
+        backend_->playMusic(file, loop);
+    }
     void pauseBackgroundMusic() { backend_->pauseMusic(); }
     void resumeBackgroundMusic() { backend_->resumeMusic(); }
     void stopBackgroundMusic() { backend_->stopMusic(); }

@@ -55,7 +55,7 @@ StoreParseResult parseStoreText(const char* data, size_t size);
 std::string formatStoreText(const std::map<std::string, StoredValue>& values);
 
 class FileKeyValueBackend : public KeyValueBackend {
-  public:
+public:
     // `path` is the store file; its folder is created on the first flush when missing.
     explicit FileKeyValueBackend(std::string path);
 
@@ -72,7 +72,7 @@ class FileKeyValueBackend : public KeyValueBackend {
     // Where the last load put a damaged file; empty when nothing was moved aside.
     const std::string& damagedCopy() const { return damagedCopy_; }
 
-  private:
+private:
     bool moveAside(const std::string& reason);
 
     std::string path_;

@@ -16,8 +16,16 @@ struct Vec2 {
     Vec2 operator-(const Vec2& o) const { return {x - o.x, y - o.y}; }
     Vec2 operator-() const { return {-x, -y}; }
     Vec2 operator*(float s) const { return {x * s, y * s}; }
-    Vec2& operator+=(const Vec2& o) { x += o.x; y += o.y; return *this; }
-    Vec2& operator-=(const Vec2& o) { x -= o.x; y -= o.y; return *this; }
+    Vec2& operator+=(const Vec2& o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Vec2& operator-=(const Vec2& o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
     bool operator==(const Vec2& o) const { return x == o.x && y == o.y; }
     bool operator!=(const Vec2& o) const { return !(*this == o); }
     float length() const { return std::sqrt(x * x + y * y); }
@@ -62,7 +70,8 @@ struct Color3B {
 struct Color4B {
     uint8_t r = 0, g = 0, b = 0, a = 0;
     constexpr Color4B() = default;
-    constexpr Color4B(uint8_t pr, uint8_t pg, uint8_t pb, uint8_t pa) : r(pr), g(pg), b(pb), a(pa) {}
+    constexpr Color4B(uint8_t pr, uint8_t pg, uint8_t pb, uint8_t pa)
+        : r(pr), g(pg), b(pb), a(pa) {}
 };
 
 struct Color4F {
@@ -91,6 +100,8 @@ bool sizeFromString(const std::string& text, Size* out);
 bool rectFromString(const std::string& text, Rect* out);
 
 constexpr float kPi = 3.14159265358979323846f;
-inline float degreesToRadians(float deg) { return deg * (kPi / 180.0f); }
+inline float degreesToRadians(float deg) {
+    return deg * (kPi / 180.0f);
+}
 
 }  // namespace engine

@@ -10,7 +10,7 @@
 namespace engine {
 
 class HostCalls {
-  public:
+public:
     virtual ~HostCalls() = default;
     // `className` is a JNI class path ("com/example/Activity"). A class or method the host does
     // not have makes the call do nothing; nothing is reported to the caller.
@@ -30,7 +30,7 @@ struct HostRequest {
 
 // The stand-in for hosts without a JVM: every request is kept in order and logged at debug level.
 class RecordingHostCalls : public HostCalls {
-  public:
+public:
     void callStaticVoid(const std::string& className, const std::string& method) override;
     void callStaticVoidString(const std::string& className, const std::string& method,
                               const std::string& value) override;
@@ -39,7 +39,7 @@ class RecordingHostCalls : public HostCalls {
     // Hands over what was recorded since the last call (the sim reads it once per dump).
     std::vector<HostRequest> takeRequests();
 
-  private:
+private:
     void record(HostRequest request);
     mutable std::mutex mutex_;
     std::vector<HostRequest> requests_;

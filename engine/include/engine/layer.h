@@ -51,7 +51,6 @@ public:
     Layer();
 
 protected:
-
 private:
     void unregisterTouches();
     bool touchEnabled_ = false;

@@ -69,8 +69,8 @@ private:
 class MenuItemImage {
 public:
     template <class T>
-    static MenuItemSprite* create(const std::string& normalFile, const std::string& selectedFile, T* target,
-                                  void (T::*fn)(Ref*)) {
+    static MenuItemSprite* create(const std::string& normalFile, const std::string& selectedFile,
+                                  T* target, void (T::*fn)(Ref*)) {
         MenuItemSprite* item = create(normalFile, selectedFile);
         if (item) item->setCallback(target, fn);
         return item;

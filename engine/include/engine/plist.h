@@ -11,7 +11,7 @@
 namespace engine {
 
 class PlistValue {
-  public:
+public:
     enum class Type { Null, Dict, Array, String, Integer, Real, Bool, Data, Date };
 
     PlistValue() = default;
@@ -62,7 +62,7 @@ class PlistValue {
     // "a dict", "an integer", ...: for error messages.
     static const char* describe(Type type);
 
-  private:
+private:
     void rebuildIndex();
 
     Type type_ = Type::Null;

@@ -47,14 +47,16 @@ public:
     virtual void drawColorRect(const Size& size, const Color4B& color, uint8_t opacity,
                                const AffineTransform& transform) = 0;
     virtual void drawParticles(const ParticleSystem& system, const AffineTransform& transform) = 0;
-    virtual void drawTriangleStrip(const TriangleStrip& strip, const AffineTransform& transform) = 0;
+    virtual void drawTriangleStrip(const TriangleStrip& strip,
+                                   const AffineTransform& transform) = 0;
     // Drawing between these is cut to a rectangle of design units (a scroll view's window).
     virtual void pushClip(const Rect& designRect) {}
     virtual void popClip() {}
     // A page turn: `page` curled away over `behind` (curl 0 = lying flat over it, 1 = turned off
     // the screen). Renderers with render targets draw the page as a curled sheet; the default
     // (headless) visits `behind`, then `page`, so both scenes are drawn every frame anywhere.
-    virtual void drawPageTurn(Node& behind, Node& page, float curl, const AffineTransform& transform);
+    virtual void drawPageTurn(Node& behind, Node& page, float curl,
+                              const AffineTransform& transform);
     // Draw calls issued in the last finished frame.
     virtual std::size_t drawCalls() const { return 0; }
 };
@@ -64,7 +66,9 @@ class NullRenderer : public Renderer {
 public:
     void beginFrame() override { items_ = 0; }
     void drawSprite(const Sprite&, const AffineTransform&) override { ++items_; }
-    void drawColorRect(const Size&, const Color4B&, uint8_t, const AffineTransform&) override { ++items_; }
+    void drawColorRect(const Size&, const Color4B&, uint8_t, const AffineTransform&) override {
+        ++items_;
+    }
     void drawParticles(const ParticleSystem&, const AffineTransform&) override { ++items_; }
     void drawTriangleStrip(const TriangleStrip&, const AffineTransform&) override { ++items_; }
     std::size_t itemsDrawn() const { return items_; }

@@ -25,9 +25,10 @@ public:
     Scheduler& operator=(const Scheduler&) = delete;
 
     // Arms `selector` on `target`: the first call comes after `delay` when one is given, else
-    // one `interval` after arming; then every `interval`, `repeat` more times. Arming a callback that is armed only changes its interval. `bound`
-    // marks timers armed through a node: they pause with the node and end with its cleanup.
-    // Timers made directly on the scheduler (bound = false) keep running off the tree.
+    // one `interval` after arming; then every `interval`, `repeat` more times. Arming a callback
+    // that is armed only changes its interval. `bound` marks timers armed through a node: they
+    // pause with the node and end with its cleanup. Timers made directly on the scheduler (bound =
+    // false) keep running off the tree.
     void schedule(Ref* target, ScheduleSelector selector, float interval, unsigned repeat,
                   float delay, bool paused, bool bound = false);
     template <class T>
@@ -73,12 +74,12 @@ private:
         double interval;
         double elapsed;
         double delay;
-        unsigned repeat;      // calls left after the next one
+        unsigned repeat;  // calls left after the next one
         bool waitingDelay;
         bool paused;
         bool bound;
         bool dead;
-        bool fresh;           // armed during the current step
+        bool fresh;  // armed during the current step
     };
     struct Update {
         Node* target;

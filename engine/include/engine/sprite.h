@@ -66,7 +66,6 @@ public:
     Sprite();
 
 protected:
-
     Retained<Texture2D> texture_;
     Retained<SpriteFrame> frame_;
     Rect rect_;

@@ -35,7 +35,9 @@ public:
 
     int getPixelsWide() const { return width_; }
     int getPixelsHigh() const { return height_; }
-    Size getContentSize() const { return Size(static_cast<float>(width_), static_cast<float>(height_)); }
+    Size getContentSize() const {
+        return Size(static_cast<float>(width_), static_cast<float>(height_));
+    }
     bool hasPremultipliedAlpha() const { return premultiplied_; }
     const std::string& getSource() const { return source_; }
 

@@ -72,12 +72,14 @@ public:
     bool isDispatchingEvents() const { return dispatching_; }
 
     // From the host: one call per event with every finger that changed, in view pixels.
-    void handleTouches(TouchPhase phase, int count, const int* ids, const float* xs, const float* ys);
+    void handleTouches(TouchPhase phase, int count, const int* ids, const float* xs,
+                       const float* ys);
 
     std::size_t activeTouchCount() const { return touches_.size(); }
 
     // Sees every set of touches the host hands over, before it is dispatched (a recorder).
-    using Observer = std::function<void(TouchPhase phase, int count, const int* ids, const float* xs, const float* ys)>;
+    using Observer = std::function<void(TouchPhase phase, int count, const int* ids,
+                                        const float* xs, const float* ys)>;
     void setObserver(Observer observer) { observer_ = std::move(observer); }
 
 private:

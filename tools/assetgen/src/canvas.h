@@ -124,7 +124,7 @@ PaintFn bodyShade(const Shape& s, V2 c, float r, Col base, float rim = 0.35f, fl
 enum class Blend { Over, Add, Erase, Multiply, Under };
 
 class Canvas {
-  public:
+public:
     Canvas() = default;
     Canvas(int w, int h);
     int w = 0, h = 0;
@@ -157,14 +157,14 @@ class Canvas {
 
 // Deterministic pseudo-random numbers (no global state).
 class Rng {
-  public:
+public:
     explicit Rng(uint64_t seed) : s_(seed * 6364136223846793005ULL + 1442695040888963407ULL) {}
     uint32_t next();
     float uni() { return (next() >> 8) * (1.f / 16777216.f); }
     float range(float a, float b) { return a + (b - a) * uni(); }
     int irange(int a, int b) { return a + int(next() % uint32_t(b - a + 1)); }
 
-  private:
+private:
     uint64_t s_;
 };
 

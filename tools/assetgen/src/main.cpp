@@ -100,7 +100,7 @@ void runJobs(std::vector<std::function<void()>>& jobs, int threads) {
 }
 
 class Errors {
-  public:
+public:
     void add(const std::string& e) {
         std::lock_guard<std::mutex> lock(m_);
         list_.push_back(e);
@@ -113,7 +113,7 @@ class Errors {
             std::fprintf(stderr, "assetgen: %s\n", e.c_str());
     }
 
-  private:
+private:
     std::mutex m_;
     std::vector<std::string> list_;
 };

@@ -19,7 +19,7 @@ bool contains(const Rect& a, const Rect& b) {
 
 // MaxRects with the best-short-side-fit rule: good density for mixed sizes, fully deterministic.
 class MaxRects {
-  public:
+public:
     MaxRects(int w, int h) { free_.push_back({0, 0, w, h}); }
 
     bool insert(int w, int h, Rect& out) {
@@ -42,7 +42,7 @@ class MaxRects {
         return true;
     }
 
-  private:
+private:
     void split(const Rect& used) {
         std::vector<Rect> next;
         for (const Rect& f : free_) {

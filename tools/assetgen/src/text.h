@@ -21,7 +21,7 @@ struct Field {
 };
 
 class Font {
-  public:
+public:
     Font();
     ~Font();
     Font(const Font&) = delete;
@@ -31,7 +31,7 @@ class Font {
     Field line(const std::string& utf8, float pxHeight, float tracking = 0, float pad = 12) const;
     float advance(const std::string& utf8, float pxHeight, float tracking = 0) const;
 
-  private:
+private:
     friend Shape arcText(const Font&, const std::string&, float, V2, float, float, float, float);
     struct Impl;
     std::unique_ptr<Impl> impl_;

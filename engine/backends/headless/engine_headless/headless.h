@@ -21,7 +21,7 @@ struct AudioEvent {
                        // "stopAllEffects", "preloadEffect", "preloadMusic"
     std::string file;  // for music, effect and preloads
     uint32_t id = 0;   // for effect and stopEffect
-    bool loop = false; // for music
+    bool loop = false;  // for music
 };
 
 // Records every call in order; music state is tracked so is-playing answers truthfully. It can

@@ -27,7 +27,7 @@ jstring newJavaString(JNIEnv* env, const std::string& utf8);
 
 // HostCalls as JNI: FindClass, GetStaticMethodID, CallStaticVoidMethod on the calling thread.
 class JniHostCalls : public HostCalls {
-  public:
+public:
     void callStaticVoid(const std::string& className, const std::string& method) override;
     void callStaticVoidString(const std::string& className, const std::string& method,
                               const std::string& value) override;
