@@ -5,7 +5,10 @@
 set -u
 desktop=$1 sim=$2 assets=$3 dir=$4
 rm -rf "$dir" && mkdir -p "$dir"
-SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24" env SDL_VIDEODRIVER=x11 \
+# The desktop's own leak check is the desktop smoke test's (it knows the GL driver's leftovers);
+# here only the replay is checked for leaks.
+SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24" \
+    env SDL_VIDEODRIVER=x11 ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
     "$desktop" --assets "$assets" --data-dir "$dir/data" --seed 5 --level 2 \
     --smoke-test --smoke-frames 240 --record "$dir/game.rec" || { echo "the desktop session failed"; exit 1; }
 "$sim" --assets "$assets" --replay "$dir/game.rec" --out "$dir/replay.dump" \

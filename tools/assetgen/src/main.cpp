@@ -321,7 +321,10 @@ int main(int argc, char** argv) {
                 return;
             }
             std::string tex = sheet + ".jstx";
-            std::vector<uint8_t> box = engine::encodeTextureContainer(packed.texture, key);
+            // Stored premultiplied, as the renderer draws it, so loading has nothing to convert.
+            engine::Image stored = packed.texture;
+            engine::premultiplyAlpha(stored);
+            std::vector<uint8_t> box = engine::encodeTextureContainer(stored, key);
             if (box.empty()) errors.add(sheet + ": the texture container could not be made");
             if (!writeFile(opt.out + "/" + tex, box.data(), box.size(), err) ||
                 !writeFile(opt.out + "/" + sheet + ".plist", sheetPlist(packed, tex), err))
