@@ -27,8 +27,6 @@ public final class JvmHostTest {
     private static final int[][] CIPHER_BASE64_LENGTHS = {
         {65556, 52}, {65557, 40}, {65562, 120}, {65572, 32}, {65573, 56}, {65577, 16}};
 
-    private static int passed = 0;
-    private static int failed = 0;
 
     private JvmHostTest() {}
 
@@ -39,42 +37,41 @@ public final class JvmHostTest {
         }
         System.load(args[0]);
 
-        section("load", JvmHostTest::loadChecks);
-        section("identifier export", JvmHostTest::identifierChecks);
-        section("identifier export from many threads", JvmHostTest::concurrentIdentifierChecks);
-        section("bridge requests", JvmHostTest::bridgeChecks);
-        section("request strings", JvmHostTest::stringChecks);
-        section("silent no-op", JvmHostTest::missingMethodChecks);
+        Checks.section("load", JvmHostTest::loadChecks);
+        Checks.section("identifier export", JvmHostTest::identifierChecks);
+        Checks.section("identifier export from many threads", JvmHostTest::concurrentIdentifierChecks);
+        Checks.section("bridge requests", JvmHostTest::bridgeChecks);
+        Checks.section("request strings", JvmHostTest::stringChecks);
+        Checks.section("silent no-op", JvmHostTest::missingMethodChecks);
 
-        System.out.println(passed + " passed, " + failed + " failed");
-        System.exit(failed == 0 ? 0 : 1);
+        Checks.finish();
     }
 
     // --- checks ---------------------------------------------------------------------------------
 
     private static void loadChecks() {
-        check("JNI_OnLoad ran once", NativeTestSupport.onLoadCount() == 1,
+        Checks.check("JNI_OnLoad ran once", NativeTestSupport.onLoadCount() == 1,
               "count " + NativeTestSupport.onLoadCount());
-        check("JNI_OnLoad returned JNI 1.4", NativeTestSupport.onLoadResult() == 0x00010004,
+        Checks.check("JNI_OnLoad returned JNI 1.4", NativeTestSupport.onLoadResult() == 0x00010004,
               "returned 0x" + Integer.toHexString(NativeTestSupport.onLoadResult()));
-        check("the engine holds this VM", NativeTestSupport.engineHasThisVM(), "");
-        check("requests go through JNI", NativeTestSupport.usesJniHostCalls(), "");
+        Checks.check("the engine holds this VM", NativeTestSupport.engineHasThisVM(), "");
+        Checks.check("requests go through JNI", NativeTestSupport.usesJniHostCalls(), "");
     }
 
     private static void identifierChecks() {
-        check("65561 is the store identifier", "play".equals(TopActivity.nativeGetID(65561)),
+        Checks.check("65561 is the store identifier", "play".equals(TopActivity.nativeGetID(65561)),
               show(TopActivity.nativeGetID(65561)));
         int[] unlisted = {65555, 65563, 65564, 65571, 65574, 65576, 65578, 0, -1, 1,
                           Integer.MIN_VALUE, Integer.MAX_VALUE};
         for (int id : unlisted) {
-            check("id " + id + " is not listed", NO_SUCH_ID.equals(TopActivity.nativeGetID(id)),
+            Checks.check("id " + id + " is not listed", NO_SUCH_ID.equals(TopActivity.nativeGetID(id)),
                   show(TopActivity.nativeGetID(id)));
         }
         String word = TopActivity.nativeGetID(65558);
-        check("65558 is a 12-letter word", word != null && word.matches("[a-z]{12}"), show(word));
+        Checks.check("65558 is a 12-letter word", word != null && word.matches("[a-z]{12}"), show(word));
         for (int id : new int[] {65559, 65560}) {
             String address = TopActivity.nativeGetID(id);
-            check("id " + id + " is a web address",
+            Checks.check("id " + id + " is a web address",
                   address != null && address.matches("https?://[A-Za-z0-9.-]+(/\\S*)?"),
                   show(address));
         }
@@ -82,16 +79,16 @@ public final class JvmHostTest {
             int id = entry[0];
             String value = TopActivity.nativeGetID(id);
             String cipher = NativeTestSupport.cipherEntry(id);
-            check("id " + id + " has an enciphered table value",
+            Checks.check("id " + id + " has an enciphered table value",
                   cipher != null && cipher.length() == 1 + entry[1], show(cipher));
             if (cipher == null || value == null) continue;
             char key = cipher.charAt(0);
             String base64 = cipher.substring(1);
             int decoded = Base64.getDecoder().decode(base64).length;
-            check("id " + id + " deciphers to " + decoded + " printable characters",
+            Checks.check("id " + id + " deciphers to " + decoded + " printable characters",
                   value.length() == decoded && value.matches("[\\x21-\\x7e]*"), show(value));
             // Enciphering the answer again with the same key must give the table's text back.
-            check("id " + id + " enciphers back to its table value",
+            Checks.check("id " + id + " enciphers back to its table value",
                   base64.equals(encipher(value, key)), show(value));
         }
     }
@@ -125,9 +122,9 @@ public final class JvmHostTest {
         }
         start.countDown();
         for (Thread worker : workers) worker.join();
-        check(threads + " threads get the same identifiers", mismatches.get() == 0,
+        Checks.check(threads + " threads get the same identifiers", mismatches.get() == 0,
               mismatches.get() + " of " + calls.get() + " calls differed");
-        check("every threaded call ran", calls.get() == threads * rounds * expected.size(),
+        Checks.check("every threaded call ran", calls.get() == threads * rounds * expected.size(),
               calls.get() + " calls");
     }
 
@@ -139,7 +136,7 @@ public final class JvmHostTest {
         NativeTestSupport.showOfferWall();
         NativeTestSupport.showMoreGames(utf8("com.kestrelplay.bubblereef"));
         List<String> calls = TopActivity.takeCalls();
-        check("the five requests arrive in order",
+        Checks.check("the five requests arrive in order",
               calls.equals(Arrays.asList("CPP_startBanner", "CPP_showBanner", "CPP_hideBanner",
                                          "CPP_showOfferWall",
                                          "CPP_showMoreGames(com.kestrelplay.bubblereef)")),
@@ -147,7 +144,7 @@ public final class JvmHostTest {
 
         NativeTestSupport.showMoreGamesFromNativeThread(utf8("com.kestrelplay.näher"));
         calls = TopActivity.takeCalls();
-        check("a request from a native thread arrives",
+        Checks.check("a request from a native thread arrives",
               calls.equals(Arrays.asList("CPP_showMoreGames(com.kestrelplay.näher)")),
               show(calls.toString()));
 
@@ -156,7 +153,7 @@ public final class JvmHostTest {
         NativeTestSupport.showOfferWall();
         NativeTestSupport.showBanner();
         calls = TopActivity.takeCalls();
-        check("a throwing host method is survived",
+        Checks.check("a throwing host method is survived",
               calls.equals(Arrays.asList("CPP_showOfferWall", "CPP_showBanner")),
               calls.toString());
     }
@@ -180,14 +177,14 @@ public final class JvmHostTest {
         };
         for (Object[] c : cases) {
             String got = moreGamesArgument((byte[]) c[1]);
-            check("showMoreGames: " + c[0], c[2].equals(got),
+            Checks.check("showMoreGames: " + c[0], c[2].equals(got),
                   "got " + show(got) + ", want " + show((String) c[2]));
         }
 
         StringBuilder longText = new StringBuilder();
         while (longText.length() < 300000) longText.append("com.ä日\uD83D\uDE00\u0000x.");
         String want = longText.toString();
-        check("showMoreGames: over-long string", want.equals(moreGamesArgument(utf8(want))),
+        Checks.check("showMoreGames: over-long string", want.equals(moreGamesArgument(utf8(want))),
               "a string of " + want.length() + " characters came back different");
 
         // Random bytes, checked against a decoder written from Unicode's table of well-formed
@@ -212,7 +209,7 @@ public final class JvmHostTest {
                     firstDifference = hex(raw) + ": got " + show(got) + ", want " + show(expect);
             }
         }
-        check("showMoreGames: random bytes, one U+FFFD per maximal ill-formed part",
+        Checks.check("showMoreGames: random bytes, one U+FFFD per maximal ill-formed part",
               differences == 0, differences + " differed, first " + firstDifference);
     }
 
@@ -263,16 +260,16 @@ public final class JvmHostTest {
         NativeTestSupport.setHostClass("com/kestrelplay/juicestormgame/PartialActivity");
         makeEveryRequest();
         List<String> partial = PartialActivity.takeCalls();
-        check("only the method the class has is called",
+        Checks.check("only the method the class has is called",
               partial.equals(Arrays.asList("CPP_showBanner")), partial.toString());
 
         NativeTestSupport.setHostClass("com/kestrelplay/juicestormgame/NoSuchActivity");
         makeEveryRequest();
 
         NativeTestSupport.setHostClass(null);
-        check("nothing reached TopActivity meanwhile", TopActivity.takeCalls().isEmpty(), "");
+        Checks.check("nothing reached TopActivity meanwhile", TopActivity.takeCalls().isEmpty(), "");
         NativeTestSupport.showBanner();
-        check("requests reach TopActivity again",
+        Checks.check("requests reach TopActivity again",
               TopActivity.takeCalls().equals(Arrays.asList("CPP_showBanner")), "");
     }
 
@@ -331,28 +328,5 @@ public final class JvmHostTest {
             else s.append(String.format("\\u%04X", (int) c));
         }
         return s.append('"').toString();
-    }
-
-    private interface Section {
-        void run() throws Exception;
-    }
-
-    private static void section(String name, Section body) {
-        System.out.println("-- " + name);
-        try {
-            body.run();
-        } catch (Throwable t) {
-            check(name + " ran without an exception", false, t.toString());
-        }
-    }
-
-    private static void check(String name, boolean ok, String detail) {
-        if (ok) {
-            passed++;
-            System.out.println("ok   " + name);
-        } else {
-            failed++;
-            System.out.println("FAIL " + name + (detail.isEmpty() ? "" : ": " + detail));
-        }
     }
 }

@@ -59,8 +59,6 @@ public final class JvmRendererTest {
         new Hud("ktclock.png", 1182, 677, 1.0, 1160, 668, 1196, 700),
     };
 
-    private static int passed = 0;
-    private static int failed = 0;
     private static JuiceStormRenderer renderer;
     private static Picture background;
     private static final List<String> hostCalls = new ArrayList<>();
@@ -99,38 +97,37 @@ public final class JvmRendererTest {
         renderer = new JuiceStormRenderer();
         renderer.nativeSetAssetRoot(args[1]);
 
-        section("start", JvmRendererTest::startChecks);
-        section("first frames", JvmRendererTest::firstFrameChecks);
-        section("touches", JvmRendererTest::touchChecks);
-        section("pause and resume", JvmRendererTest::pauseChecks);
-        section("lost context", () -> lostContextChecks(WIDTH, HEIGHT, 1, "after-loss"));
-        section("lost context at another size", () -> lostContextChecks(640, 480, 2, "resized"));
-        section("keys", JvmRendererTest::keyChecks);
-        section("whole run", JvmRendererTest::wholeRunChecks);
+        Checks.section("start", JvmRendererTest::startChecks);
+        Checks.section("first frames", JvmRendererTest::firstFrameChecks);
+        Checks.section("touches", JvmRendererTest::touchChecks);
+        Checks.section("pause and resume", JvmRendererTest::pauseChecks);
+        Checks.section("lost context", () -> lostContextChecks(WIDTH, HEIGHT, 1, "after-loss"));
+        Checks.section("lost context at another size", () -> lostContextChecks(640, 480, 2, "resized"));
+        Checks.section("keys", JvmRendererTest::keyChecks);
+        Checks.section("whole run", JvmRendererTest::wholeRunChecks);
 
-        System.out.println(passed + " passed, " + failed + " failed");
-        System.exit(failed == 0 ? 0 : 1);
+        Checks.finish();
     }
 
     // --- checks ---------------------------------------------------------------------------------
 
     private static void startChecks() {
-        check("no frame runs before the surface exists", renderer.nativeRender()
+        Checks.check("no frame runs before the surface exists", renderer.nativeRender()
               && NativeTestSupport.totalFrames() == 0, "frames " + NativeTestSupport.totalFrames());
         String error = NativeTestSupport.createGLContext(WIDTH, HEIGHT);
-        check("an offscreen GL context is made", error == null, String.valueOf(error));
+        Checks.check("an offscreen GL context is made", error == null, String.valueOf(error));
         if (error != null) throw new IllegalStateException("no GL, nothing else can be checked");
         renderer.nativeInit(WIDTH, HEIGHT);
         takeHostCalls();
-        check("one application object exists", NativeTestSupport.applicationId() != 0, "");
-        check("the game asked for its banner once",
+        Checks.check("one application object exists", NativeTestSupport.applicationId() != 0, "");
+        Checks.check("the game asked for its banner once",
               Collections.frequency(hostCalls, "CPP_startBanner") == 1, hostCalls.toString());
-        check("the scene starts with the first frame", NativeTestSupport.runningSceneId() == 0, "");
+        Checks.check("the scene starts with the first frame", NativeTestSupport.runningSceneId() == 0, "");
         renderFrames(1);
-        check("the first scene is level 1's gameplay",
+        Checks.check("the first scene is level 1's gameplay",
               NativeTestSupport.gamePlayField("level") == 1, fieldText("level"));
         int[] background = NativeTestSupport.picture("ktgamebg1.png");
-        check("level 1's background frame is in its sheet", background != null, "");
+        Checks.check("level 1's background frame is in its sheet", background != null, "");
         if (background != null) JvmRendererTest.background = new Picture(background);
     }
 
@@ -142,9 +139,9 @@ public final class JvmRendererTest {
                && System.nanoTime() < deadline) {
             renderFrames(10);
         }
-        check("240 frames were drawn", NativeTestSupport.totalFrames() >= 240,
+        Checks.check("240 frames were drawn", NativeTestSupport.totalFrames() >= 240,
               "frames " + NativeTestSupport.totalFrames());
-        check("level 1 is being played", NativeTestSupport.gamePlayField("gameState") == GAME_PLAYING,
+        Checks.check("level 1 is being played", NativeTestSupport.gamePlayField("gameState") == GAME_PLAYING,
               fieldText("gameState"));
         Picture frame = readFrame("first");
         checkGamePlayPicture("first frames", frame, WIDTH, HEIGHT);
@@ -156,9 +153,9 @@ public final class JvmRendererTest {
         float[] xs = {200, 260, 320, 380, 440, 500, 560, 620, 680, 700};
         renderer.nativeTouchesBegin(new int[] {0}, new float[] {xs[0]}, new float[] {y});
         renderFrames(1);
-        check("a finger is down", NativeTestSupport.activeTouches() == 1,
+        Checks.check("a finger is down", NativeTestSupport.activeTouches() == 1,
               "touches " + NativeTestSupport.activeTouches());
-        check("the swipe recorder is touching", NativeTestSupport.gamePlayField("touching") == 1,
+        Checks.check("the swipe recorder is touching", NativeTestSupport.gamePlayField("touching") == 1,
               fieldText("touching"));
         for (int i = 1; i < xs.length; ++i) {
             renderer.nativeTouchesMove(new int[] {0}, new float[] {xs[i]}, new float[] {y});
@@ -169,43 +166,43 @@ public final class JvmRendererTest {
         int wantY = Math.round(DESIGN_HEIGHT - y * DESIGN_HEIGHT / HEIGHT);
         int gotX = NativeTestSupport.gamePlayField("swipeX");
         int gotY = NativeTestSupport.gamePlayField("swipeY");
-        check("the swipe point is the finger in design units",
+        Checks.check("the swipe point is the finger in design units",
               Math.abs(gotX - wantX) <= 1 && Math.abs(gotY - wantY) <= 1,
               "got (" + gotX + ", " + gotY + "), want (" + wantX + ", " + wantY + ")");
-        check("a blade follows the finger", NativeTestSupport.gamePlayField("bladePoints") >= 2,
+        Checks.check("a blade follows the finger", NativeTestSupport.gamePlayField("bladePoints") >= 2,
               fieldText("bladePoints"));
         Picture frame = readFrame("swipe");
         if (frame != null && background != null) {
             // The trail's newest part lies along the finger's last steps.
             double changed = trailShare(frame, 560, 680, y);
-            check("the blade trail is drawn under the finger", changed > 0.5,
+            Checks.check("the blade trail is drawn under the finger", changed > 0.5,
                   String.format("%.2f of the pixels along the swipe differ from the background",
                                 changed));
         }
         renderer.nativeTouchesEnd(new int[] {0}, new float[] {xs[xs.length - 1]}, new float[] {y});
         renderFrames(1);
-        check("lifting the finger ends the swipe",
+        Checks.check("lifting the finger ends the swipe",
               NativeTestSupport.activeTouches() == 0 && NativeTestSupport.gamePlayField("touching") == 0,
               "touches " + NativeTestSupport.activeTouches() + ", " + fieldText("touching"));
         renderFrames(60);
-        check("the trail fades once the finger is up",
+        Checks.check("the trail fades once the finger is up",
               NativeTestSupport.gamePlayField("bladePoints") == 0, fieldText("bladePoints"));
 
         // Two fingers in one event, then the system takes them both away.
         renderer.nativeTouchesBegin(new int[] {3, 7}, new float[] {100, 800}, new float[] {100, 400});
-        check("two fingers in one event are both down", NativeTestSupport.activeTouches() == 2,
+        Checks.check("two fingers in one event are both down", NativeTestSupport.activeTouches() == 2,
               "touches " + NativeTestSupport.activeTouches());
         renderer.nativeTouchesCancel(new int[] {3, 7}, new float[] {100, 800}, new float[] {100, 400});
-        check("a cancelled event lifts them", NativeTestSupport.activeTouches() == 0,
+        Checks.check("a cancelled event lifts them", NativeTestSupport.activeTouches() == 0,
               "touches " + NativeTestSupport.activeTouches());
         // Arrays of different lengths: the fingers the shortest one describes.
         renderer.nativeTouchesBegin(new int[] {1, 2, 4}, new float[] {10, 20}, new float[] {30, 40, 50});
-        check("only fully described fingers go down", NativeTestSupport.activeTouches() == 2,
+        Checks.check("only fully described fingers go down", NativeTestSupport.activeTouches() == 2,
               "touches " + NativeTestSupport.activeTouches());
         renderer.nativeTouchesEnd(new int[] {1, 2}, new float[] {10, 20}, new float[] {30, 40});
         renderer.nativeTouchesBegin(null, new float[] {1}, new float[] {1});
         renderer.nativeTouchesBegin(new int[0], new float[0], new float[0]);
-        check("empty and missing arrays are ignored", NativeTestSupport.activeTouches() == 0,
+        Checks.check("empty and missing arrays are ignored", NativeTestSupport.activeTouches() == 0,
               "touches " + NativeTestSupport.activeTouches());
         renderFrames(30);
     }
@@ -213,28 +210,28 @@ public final class JvmRendererTest {
     private static void pauseChecks() throws InterruptedException {
         long frames = NativeTestSupport.totalFrames();
         renderer.nativeOnPause();
-        check("going to the background stops the frame loop", !NativeTestSupport.isAnimating(), "");
+        Checks.check("going to the background stops the frame loop", !NativeTestSupport.isAnimating(), "");
         boolean keepGoing = true;
         for (int i = 0; i < 30; ++i) keepGoing &= renderer.nativeRender();
-        check("no frame runs while stopped",
+        Checks.check("no frame runs while stopped",
               keepGoing && NativeTestSupport.totalFrames() == frames,
               (NativeTestSupport.totalFrames() - frames) + " frames ran");
         Thread.sleep(500);
         renderer.nativeOnResume();
-        check("coming back starts the frame loop", NativeTestSupport.isAnimating(), "");
+        Checks.check("coming back starts the frame loop", NativeTestSupport.isAnimating(), "");
         renderer.nativeRender();
-        check("the first frame back runs", NativeTestSupport.totalFrames() == frames + 1,
+        Checks.check("the first frame back runs", NativeTestSupport.totalFrames() == frames + 1,
               (NativeTestSupport.totalFrames() - frames) + " frames ran");
-        check("the time away is not played", NativeTestSupport.lastFrameStep() == 0.0f,
+        Checks.check("the time away is not played", NativeTestSupport.lastFrameStep() == 0.0f,
               "step " + NativeTestSupport.lastFrameStep());
         Thread.sleep(20);
         renderer.nativeRender();
         float step = NativeTestSupport.lastFrameStep();
-        check("the next frame steps by the time since the last",
+        Checks.check("the next frame steps by the time since the last",
               step >= 0.019f && step <= LONGEST_STEP, "step " + step);
         Thread.sleep(250);
         renderer.nativeRender();
-        check("a long stall steps by at most 1/15 s",
+        Checks.check("a long stall steps by at most 1/15 s",
               NativeTestSupport.lastFrameStep() == LONGEST_STEP,
               "step " + NativeTestSupport.lastFrameStep());
         renderFrames(30);
@@ -249,21 +246,21 @@ public final class JvmRendererTest {
 
         NativeTestSupport.destroyGLContext();
         String error = NativeTestSupport.createGLContext(width, height);
-        check("a new GL context is made", error == null, String.valueOf(error));
+        Checks.check("a new GL context is made", error == null, String.valueOf(error));
         if (error != null) return;
         renderer.nativeInit(width, height);
         int[] posts = NativeTestSupport.foregroundNotifications();
-        check("\"event_come_to_foreground\" was posted once more, with no object",
+        Checks.check("\"event_come_to_foreground\" was posted once more, with no object",
               posts[0] == expectedPosts && posts[1] == 0,
               posts[0] + " posts, " + posts[1] + " with an object");
-        check("the application object is the same", NativeTestSupport.applicationId() == application, "");
-        check("the scene is the same", NativeTestSupport.runningSceneId() == scene, "");
+        Checks.check("the application object is the same", NativeTestSupport.applicationId() == application, "");
+        Checks.check("the scene is the same", NativeTestSupport.runningSceneId() == scene, "");
         renderFrames(60);
-        check("the scene is still the same after frames", NativeTestSupport.runningSceneId() == scene, "");
+        Checks.check("the scene is still the same after frames", NativeTestSupport.runningSceneId() == scene, "");
         List<String> calls = takeHostCalls();
-        check("the banner is not started again", !calls.contains("CPP_startBanner"), calls.toString());
+        Checks.check("the banner is not started again", !calls.contains("CPP_startBanner"), calls.toString());
         String logged = takeLog();
-        check("nothing went wrong bringing the GL back", logged.isEmpty(), logged.trim());
+        Checks.check("nothing went wrong bringing the GL back", logged.isEmpty(), logged.trim());
 
         Picture after = readFrame(name);
         checkGamePlayPicture(name, after, width, height);
@@ -271,7 +268,7 @@ public final class JvmRendererTest {
         renderer.nativeTouchesBegin(new int[] {0}, new float[] {width / 2f}, new float[] {height / 2f});
         int x = NativeTestSupport.gamePlayField("swipeX");
         int y = NativeTestSupport.gamePlayField("swipeY");
-        check(name + ": touches land where the new surface shows them",
+        Checks.check(name + ": touches land where the new surface shows them",
               x == DESIGN_WIDTH / 2 && y == DESIGN_HEIGHT / 2, "at (" + x + ", " + y + ")");
         renderer.nativeTouchesEnd(new int[] {0}, new float[] {width / 2f}, new float[] {height / 2f});
         renderFrames(60);
@@ -279,7 +276,7 @@ public final class JvmRendererTest {
             double same = sameShare(before, after);
             int[] meanBefore = mean(before);
             int[] meanAfter = mean(after);
-            check(name + ": the picture is the one from before",
+            Checks.check(name + ": the picture is the one from before",
                   same > BACKGROUND_SHARE && maxDifference(meanBefore, meanAfter) <= 4,
                   String.format("%.3f of the pixels alike, mean %s then %s", same,
                                 rgb(meanBefore), rgb(meanAfter)));
@@ -292,22 +289,22 @@ public final class JvmRendererTest {
         boolean menu = renderer.nativeKeyDown(JuiceStormRenderer.KEYCODE_MENU);
         boolean volume = renderer.nativeKeyDown(24);
         String keys = NativeTestSupport.takeKeys();
-        check("back and menu reach the game's keypad handlers, in order",
+        Checks.check("back and menu reach the game's keypad handlers, in order",
               keys.equals("back,menu"), "heard \"" + keys + "\"");
-        check("the game takes back and menu and leaves other keys",
+        Checks.check("the game takes back and menu and leaves other keys",
               back && menu && !volume, "back " + back + ", menu " + menu + ", volume " + volume);
         renderFrames(10);
-        check("frames go on after the keys", NativeTestSupport.gamePlayField("level") == 1,
+        Checks.check("frames go on after the keys", NativeTestSupport.gamePlayField("level") == 1,
               fieldText("level"));
     }
 
     private static void wholeRunChecks() {
         takeHostCalls();
-        check("CPP_startBanner reached Java exactly once",
+        Checks.check("CPP_startBanner reached Java exactly once",
               Collections.frequency(hostCalls, "CPP_startBanner") == 1, hostCalls.toString());
         takeLog();
         String logged = log.toString();
-        check("no second application object was made",
+        Checks.check("no second application object was made",
               !logged.contains("second application"), logged.trim());
     }
 
@@ -315,28 +312,28 @@ public final class JvmRendererTest {
 
     private static void checkGamePlayPicture(String name, Picture frame, int width, int height) {
         if (frame == null) {
-            check(name + ": a frame was read back", false, "");
+            Checks.check(name + ": a frame was read back", false, "");
             return;
         }
-        check(name + ": the frame has the surface's size",
+        Checks.check(name + ": the frame has the surface's size",
               frame.width == width && frame.height == height, frame.width + "x" + frame.height);
         int colours = distinctColours(frame);
-        check(name + ": the frame is a picture, not a fill", colours > 500, colours + " colours");
+        Checks.check(name + ": the frame is a picture, not a fill", colours > 500, colours + " colours");
         if (background == null) return;
         double share = backgroundShare(frame);
-        check(name + ": level 1's background fills the play area", share > BACKGROUND_SHARE,
+        Checks.check(name + ": level 1's background fills the play area", share > BACKGROUND_SHARE,
               String.format("%.3f of the play area shows the background", share));
         for (Hud hud : LEVEL_HUD) {
             int[] raw = NativeTestSupport.picture(hud.name);
             if (raw == null) {
-                check(name + ": " + hud.name + " is in its sheet", false, "");
+                Checks.check(name + ": " + hud.name + " is in its sheet", false, "");
                 continue;
             }
             Picture sprite = new Picture(raw);
             int[] drawn = meanOfFrame(frame, hud);
             int[] expected = meanExpected(sprite, hud);
             int[] bare = meanExpected(null, hud);
-            check(name + ": " + hud.name + " is drawn where the HUD has it",
+            Checks.check(name + ": " + hud.name + " is drawn where the HUD has it",
                   maxDifference(drawn, expected) <= MEAN_TOLERANCE
                   && maxDifference(expected, bare) > 2 * MEAN_TOLERANCE,
                   "drawn " + rgb(drawn) + ", expected " + rgb(expected) + ", background alone "
@@ -487,7 +484,7 @@ public final class JvmRendererTest {
             next += FRAME_NANOS;
             keepGoing &= renderer.nativeRender();
         }
-        if (!keepGoing) check("the game did not ask to end", false, "");
+        if (!keepGoing) Checks.check("the game did not ask to end", false, "");
     }
 
     private static Picture readFrame(String name) {
@@ -524,28 +521,5 @@ public final class JvmRendererTest {
     private static String fieldText(String field) {
         int value = NativeTestSupport.gamePlayField(field);
         return value == Integer.MIN_VALUE ? "no gameplay scene runs" : field + " " + value;
-    }
-
-    private interface Section {
-        void run() throws Exception;
-    }
-
-    private static void section(String name, Section body) {
-        System.out.println("-- " + name);
-        try {
-            body.run();
-        } catch (Throwable t) {
-            check(name + " ran without an exception", false, t.toString());
-        }
-    }
-
-    private static void check(String name, boolean ok, String detail) {
-        if (ok) {
-            passed++;
-            System.out.println("ok   " + name);
-        } else {
-            failed++;
-            System.out.println("FAIL " + name + (detail.isEmpty() ? "" : ": " + detail));
-        }
     }
 }
