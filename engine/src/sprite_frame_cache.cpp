@@ -22,9 +22,16 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
         logError("%s", error.c_str());
         return false;
     }
+    return addSpriteFramesWithData(plistPath, sheet);
+}
+
+bool SpriteFrameCache::addSpriteFramesWithData(const std::string& plistPath,
+                                               const SheetData& sheet) {
+    if (sheets_.count(plistPath)) return true;
     Texture2D* texture = TextureCache::getInstance().addImage(sheet.texturePath);
     if (!texture) {
-        logError("%s: its texture %s could not be loaded", full.c_str(), sheet.texturePath.c_str());
+        logError("%s: its texture %s could not be loaded", assetPath(plistPath).c_str(),
+                 sheet.texturePath.c_str());
         return false;
     }
     for (const SheetFrame& f : sheet.frames) {

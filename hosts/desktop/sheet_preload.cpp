@@ -1,6 +1,7 @@
 #include "sheet_preload.h"
 
 #include "engine/plist.h"
+#include "engine/sprite_frame_cache.h"
 #include "engine/sprite_sheet_data.h"
 #include "engine/texture_cache.h"
 
@@ -21,15 +22,14 @@ void SheetPreloader::start(const std::vector<std::string>& sheets) {
         workers_.emplace_back([&job] {
             const std::string plist = engine::assetPath(job.sheet);
             engine::PlistValue root;
-            engine::SheetData data;
             std::string error;
             if (!engine::loadPlistFile(plist, root, error) ||
-                !engine::parseSpriteSheet(root, plist, data, error) ||
-                !engine::loadImageFile(data.texturePath, job.image, error)) {
+                !engine::parseSpriteSheet(root, plist, job.data, error) ||
+                !engine::loadImageFile(job.data.texturePath, job.image, error)) {
                 return;
             }
             engine::premultiplyAlpha(job.image);
-            job.texturePath = data.texturePath;
+            job.texturePath = job.data.texturePath;
             job.ok = true;
         });
     }

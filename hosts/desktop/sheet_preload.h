@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/image.h"
+#include "engine/sprite_sheet_data.h"
 
 namespace desktop {
 
@@ -21,15 +22,16 @@ public:
     // Starts decoding the textures of these sheet property lists (asset names), one thread each.
     // The texture key must be set already.
     void start(const std::vector<std::string>& sheets);
-    // Waits for the workers and gives each decoded picture to the texture cache under the name
-    // its sheet will ask for. A sheet that failed is left to the normal loading, which reports it.
-    // Returns how many pictures were handed over.
+    // Waits for the workers, gives each decoded picture to the texture cache under the name its
+    // sheet will ask for and the parsed frames to the sprite-frame cache. A sheet that failed is
+    // left to the normal loading, which reports it. Returns how many sheets were handed over.
     int finish();
 
 private:
     struct Job {
         std::string sheet;
         std::string texturePath;
+        engine::SheetData data;
         engine::Image image;
         bool ok = false;
     };

@@ -7,6 +7,7 @@
 
 #include "engine/retained.h"
 #include "engine/sprite_frame.h"
+#include "engine/sprite_sheet_data.h"
 
 namespace engine {
 
@@ -17,6 +18,9 @@ public:
     // Loads a sheet property list and its texture (next to it). False, with one log line naming
     // the file and the reason, when either cannot be read.
     bool addSpriteFramesWithFile(const std::string& plistPath);
+    // The same for a sheet already read and parsed elsewhere (read ahead at start-up), with its
+    // texture already in the texture cache.
+    bool addSpriteFramesWithData(const std::string& plistPath, const SheetData& sheet);
     void addSpriteFrame(SpriteFrame* frame, const std::string& name);
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
     bool hasFrame(const std::string& name) const { return frames_.count(name) != 0; }
