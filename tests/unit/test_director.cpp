@@ -102,6 +102,26 @@ TEST_F(DirectorTest, ATransitionRunsTheIncomingSceneAndHandsOverAfterItsDuration
     EXPECT_EQ(log_.back(), "touch next");
 }
 
+TEST_F(DirectorTest, ASceneAskedForDuringATransitionEndsItAndTakesOver) {
+    const long baseline = Ref::liveObjects();
+    Retained<Scene> middle(sceneWith(SceneLog::create(&log_, "middle")));
+    Retained<Scene> last(sceneWith(SceneLog::create(&log_, "last")));
+    Director::getInstance()->replaceScene(TransitionPageTurn::create(0.8f, middle, false));
+    frames(10);
+    Director::getInstance()->replaceScene(last);
+    frames(1);
+    EXPECT_EQ(Director::getInstance()->getRunningScene(), last.get());
+    EXPECT_EQ(log_, (std::vector<std::string>{"enter middle", "exit middle", "enter last"}));
+    platform_->touchDown(5, 5);
+    EXPECT_EQ(log_.back(), "touch last") << "touches flow again";
+    platform_->touchUp(5, 5);
+    middle.reset();
+    last.reset();
+    Director::getInstance()->replaceScene(Scene::create());
+    frames(1);
+    EXPECT_EQ(Ref::liveObjects(), baseline) << "the transition and its scenes are gone";
+}
+
 TEST_F(DirectorTest, AStoppedFrameLoopRunsNoFrames) {
     const uint64_t before = Director::getInstance()->getTotalFrames();
     Director::getInstance()->stopAnimation();
