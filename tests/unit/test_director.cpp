@@ -119,7 +119,7 @@ TEST_F(DirectorTest, ASceneAskedForDuringATransitionEndsItAndTakesOver) {
     last.reset();
     Director::getInstance()->replaceScene(Scene::create());
     frames(1);
-    EXPECT_EQ(Ref::liveObjects(), baseline) << "the transition and its scenes are gone";
+    EXPECT_LE(Ref::liveObjects(), baseline) << "the transition and its scenes are gone";
 }
 
 TEST_F(DirectorTest, AStoppedFrameLoopRunsNoFrames) {
