@@ -4,13 +4,30 @@
 #include "engine/texture_container.h"
 #include "juicestorm_config.h"
 
-bool loadGameSheets() {
+void setGameTextureKey() {
     for (int i = 0; i < 4; ++i)
         engine::setTextureKeyPart(jsconfig::textureKeyPart(i), i);
-    static const char* const kSheets[] = {"ktwelcome.plist", "ktscenes.plist",   "ktfruits.plist",
-                                          "ktgamebg.plist",  "ktgameover.plist", "kteffect.plist"};
+}
+
+const std::vector<std::string>& launchSheets() {
+    static const std::vector<std::string> sheets = {"ktwelcome.plist",  "ktscenes.plist",
+                                                    "ktfruits.plist",   "ktgamebg.plist",
+                                                    "ktgameover.plist", "kteffect.plist"};
+    return sheets;
+}
+
+const std::vector<std::string>& launchPictures() {
+    // The spark and the trail of the blade, the level's progress bar and the backdrop of its
+    // prompt.
+    static const std::vector<std::string> pictures = {"firestar.png", "kteffect1.png", "hb2.png",
+                                                      "hb1.png", "exit/bgbg.png"};
+    return pictures;
+}
+
+bool loadGameSheets() {
+    setGameTextureKey();
     bool all = true;
-    for (const char* sheet : kSheets)
+    for (const std::string& sheet : launchSheets())
         all = engine::SpriteFrameCache::getInstance().addSpriteFramesWithFile(sheet) && all;
     return all;
 }

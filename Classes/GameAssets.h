@@ -2,6 +2,18 @@
 // Loaded once, before the first screen that needs them; they stay for the run.
 #pragma once
 
+#include <string>
+#include <vector>
+
 // Hands the engine the texture key, then loads the sheets. False when a sheet is missing or
 // damaged (each failure is logged with its file); the game goes on with what loaded.
 bool loadGameSheets();
+
+// Hands the engine the texture key the sheets are enciphered with.
+void setGameTextureKey();
+
+// What the game loads before its first frame, so that a host can read it on other threads while
+// its window opens: the sheets (property-list names, in the order they are loaded) and the loose
+// pictures the first screen draws (asset names, as the game asks the texture cache for them).
+const std::vector<std::string>& launchSheets();
+const std::vector<std::string>& launchPictures();

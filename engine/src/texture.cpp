@@ -44,6 +44,12 @@ void Texture2D::dropPixels() {
     pixels_.rgba.shrink_to_fit();
 }
 
+Image Texture2D::takePixels() {
+    Image taken = std::move(pixels_);
+    pixels_.rgba.clear();  // sizes and the alpha flag stay, as after dropPixels()
+    return taken;
+}
+
 void Texture2D::replacePixels(const Image& image) {
     pixels_ = image;
     if (!pixels_.premultiplied) premultiplyAlpha(pixels_);

@@ -85,16 +85,17 @@ TextureCache& TextureCache::getInstance() {
 }
 
 Texture2D* TextureCache::addImage(const std::string& path) {
-    auto it = textures_.find(path);
+    // By full path, so an asset name and the path a particle file resolves meet in one texture.
+    const std::string full = assetPath(path);
+    auto it = textures_.find(full);
     if (it != textures_.end()) return it->second.get();
     Image image;
     std::string error;
-    const std::string full = assetPath(path);
     if (!decodeOnLoad_) {
         int w = 0, h = 0;
         if (probeSize(full, w, h, error)) {
             Texture2D* texture = Texture2D::createUnloaded(full, w, h);
-            textures_[path] = texture;
+            textures_[full] = texture;
             return texture;
         }
         if (!error.empty()) {
@@ -111,7 +112,7 @@ Texture2D* TextureCache::addImage(const std::string& path) {
         logError("%s: the picture is empty", full.c_str());
         return nullptr;
     }
-    textures_[path] = texture;
+    textures_[full] = texture;
     return texture;
 }
 
@@ -125,16 +126,26 @@ Texture2D* TextureCache::addImage(const Image& image, const std::string& key) {
 }
 
 Texture2D* TextureCache::adoptImage(Image&& image, const std::string& path) {
-    auto it = textures_.find(path);
+    const std::string full = assetPath(path);
+    auto it = textures_.find(full);
     if (it != textures_.end()) return it->second.get();
-    Texture2D* texture = Texture2D::createWithImage(std::move(image), assetPath(path));
+    Texture2D* texture = Texture2D::createWithImage(std::move(image), full);
     if (!texture) return nullptr;
-    textures_[path] = texture;
+    textures_[full] = texture;
     return texture;
+}
+
+std::vector<std::string> TextureCache::keys() const {
+    std::vector<std::string> out;
+    out.reserve(textures_.size());
+    for (const auto& entry : textures_)
+        out.push_back(entry.first);
+    return out;
 }
 
 Texture2D* TextureCache::getTextureForKey(const std::string& key) const {
     auto it = textures_.find(key);
+    if (it == textures_.end()) it = textures_.find(assetPath(key));
     return it == textures_.end() ? nullptr : it->second.get();
 }
 

@@ -1,17 +1,13 @@
 #include "desktop_app.h"
 
 #include "GameApplication.h"
-#include "engine/texture_container.h"
-#include "juicestorm_config.h"
+#include "GameAssets.h"
 
 namespace desktop {
 
-std::vector<std::string> sheetsToReadAhead(const DesktopOptions&) {
-    // The sheets the game loads at launch, read while the window opens.
-    for (int i = 0; i < 4; ++i)
-        engine::setTextureKeyPart(jsconfig::textureKeyPart(i), i);
-    return {"ktwelcome.plist", "ktscenes.plist",   "ktfruits.plist",
-            "ktgamebg.plist",  "ktgameover.plist", "kteffect.plist"};
+ReadAheadList readAheadList(const DesktopOptions&) {
+    setGameTextureKey();
+    return ReadAheadList{launchSheets(), launchPictures()};
 }
 
 std::unique_ptr<engine::Application> makeDesktopApplication(const DesktopOptions& options) {

@@ -29,10 +29,14 @@ struct DesktopOptions {
     int smokeFrames = 90;
 };
 
-// Called first, before the window opens: the sprite sheets the application loads at start-up
-// (asset names), so their pictures can be read while the window opens. Sets the texture key they
-// need. Empty when there is nothing to read ahead.
-std::vector<std::string> sheetsToReadAhead(const DesktopOptions& options);
+// What the application loads before its first frame (asset names): sprite sheets and loose
+// pictures, so they can be read while the window opens.
+struct ReadAheadList {
+    std::vector<std::string> sheets;
+    std::vector<std::string> pictures;
+};
+// Called first, before the window opens. Sets the texture key the sheets need.
+ReadAheadList readAheadList(const DesktopOptions& options);
 
 // The application the desktop runs. Called once, after the window and the engine's services are
 // up and before the frame loop starts.

@@ -20,8 +20,8 @@
 #include "engine_headless/headless.h"
 #include "engine_sdl/sdl_host.h"
 #include "options.h"
+#include "read_ahead.h"
 #include "recording.h"
-#include "sheet_preload.h"
 #include "smoke_test.h"
 #include "state_dump.h"
 
@@ -39,12 +39,11 @@ int main(int argc, char** argv) {
         case desktop::ParseResult::Run:
             break;
     }
+    engine::sdl::Host::prepareProcess();
     engine::setAssetRoot(options.assetDir.empty() ? JS_DEFAULT_ASSET_DIR : options.assetDir);
     // The seed is always known, so that a recording can say which one the session used.
     if (!options.seedGiven) options.seed = static_cast<long>(std::time(nullptr));
-    desktop::SheetPreloader readAhead;
-    readAhead.start(desktop::sheetsToReadAhead(options));
-
+    desktop::ReadAhead readAhead;
     int status = 0;
     {
         engine::sdl::Host host;
@@ -54,7 +53,16 @@ int main(int argc, char** argv) {
         window.fullscreen = options.fullscreen;
         window.vsync = options.vsync && !options.smokeTest;
         std::string error;
-        if (!host.open(window, error)) {
+        // The pictures are read while the window opens, on threads that start once SDL is
+        // connected: it may start a helper process as it connects.
+        bool opened = host.startVideo(error);
+        if (opened) {
+            const desktop::ReadAheadList list = desktop::readAheadList(options);
+            readAhead.start(list.sheets, list.pictures,
+                            desktop::ReadAhead::threadsForThisMachine());
+            opened = host.open(window, error);
+        }
+        if (!opened) {
             if (host.noDisplay()) {
                 std::fprintf(stderr,
                              "juicestorm: no display to open a window on (%s); the simulator "
@@ -66,6 +74,7 @@ int main(int argc, char** argv) {
             SDL_Quit();
             return 1;
         }
+        const auto servicesStarted = std::chrono::steady_clock::now();
         engine::sdl::installFileStore(options.dataDir.empty() ? engine::sdl::userDataFolder()
                                                               : options.dataDir);
         if (options.mute) {
@@ -74,7 +83,15 @@ int main(int argc, char** argv) {
             engine::sdl::installAudio();
         }
 
-        readAhead.finish();
+        // What was read ahead goes up to the GPU on the upload thread while the game starts.
+        const auto waitStarted = std::chrono::steady_clock::now();
+        const double services =
+            std::chrono::duration<double, std::milli>(waitStarted - servicesStarted).count();
+        for (engine::Texture2D* texture : readAhead.finish())
+            host.renderer()->uploadAhead(texture);
+        const double readAheadWait = std::chrono::duration<double, std::milli>(
+                                         std::chrono::steady_clock::now() - waitStarted)
+                                         .count();
 
         // Recording: every input set, key, lifecycle change and frame step goes to the file, and
         // the sounds pass through a recorder so the final dump lists them as a replay will.
@@ -145,7 +162,14 @@ int main(int argc, char** argv) {
             const double ms = std::chrono::duration<double, std::milli>(
                                   std::chrono::steady_clock::now() - started)
                                   .count();
-            engine::logInfo("first frame shown %.0f ms after start", ms);
+            const engine::sdl::StartTimes& t = host.startTimes();
+            engine::logInfo(
+                "first frame shown %.0f ms after start (SDL video %.1f, window %.1f, context %.1f, "
+                "renderer %.1f, settings and sound %.1f, read-ahead wait %.1f, launch %.1f, first "
+                "frame "
+                "%.1f)",
+                ms, t.video, t.window, t.context, t.renderer, services, readAheadWait, t.launch,
+                t.firstFrame);
             if (smoke) smoke->firstFrameShown(ms);
         });
         std::unique_ptr<engine::Application> app = desktop::makeDesktopApplication(options);

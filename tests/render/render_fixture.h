@@ -4,7 +4,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -81,6 +83,21 @@ inline engine::Image quadrantImage(int w, int h, const Rgba& topLeft, const Rgba
         }
     }
     return image;
+}
+
+// Writes the picture as a PNG in a folder of its own; the path, or empty when that fails.
+inline std::string writeFixturePicture(const engine::Image& image) {
+    char dir[] = "/tmp/juicestorm-render-XXXXXX";
+    if (!mkdtemp(dir)) return "";
+    const std::string path = std::string(dir) + "/quadrants.png";
+    std::string error;
+    if (!engine::writePng(path, image, error)) return "";
+    return path;
+}
+
+inline void removeFixturePicture(const std::string& path) {
+    std::remove(path.c_str());
+    rmdir(path.substr(0, path.rfind('/')).c_str());
 }
 
 inline engine::Texture2D* memoryTexture(const engine::Image& image) {

@@ -1,7 +1,5 @@
 // A lost GL context: the context is really destroyed and a new one made, then the renderer is
 // brought back the way a host does it, and the frame must come out as before.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <string>
 
@@ -13,15 +11,6 @@ using namespace engine;
 
 namespace jsrender {
 namespace {
-
-std::string writeFixturePicture(const Image& image) {
-    char dir[] = "/tmp/juicestorm-render-XXXXXX";
-    if (!mkdtemp(dir)) return "";
-    const std::string path = std::string(dir) + "/quadrants.png";
-    std::string error;
-    if (!writePng(path, image, error)) return "";
-    return path;
-}
 
 enum class Recovery { StepByStep, AllAtOnce };
 
@@ -69,8 +58,7 @@ TEST_P(LostContext, TexturesAndProgramsSurviveADestroyedAndRecreatedContext) {
     EXPECT_TRUE(before.rgba == after.rgba) << "the frame changed across the lost context";
     EXPECT_TRUE(near(pixel(after, 200 - 5, 100 + 5), kWhite));
 
-    std::remove(path.c_str());
-    rmdir(path.substr(0, path.rfind('/')).c_str());
+    removeFixturePicture(path);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hosts, LostContext,

@@ -1,5 +1,6 @@
 // Desktop sound through SDL_mixer on SDL's dummy driver (no sound card needed): effect ids, stop
-// by id and stop all, music paused and resumed from the same place, missing files, the fallback.
+// by id and stop all, music paused and resumed from the same place, missing files, the fallback,
+// and the device opened on a thread of its own while the game starts.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -169,14 +171,82 @@ TEST_F(AudioTest, MusicPausesAndResumesFromTheSamePlace) {
     EXPECT_FALSE(audio_->isMusicPlaying());
 }
 
-TEST(AudioFallback, WithoutASoundDeviceTheDummyDriverIsUsed) {
-    setenv("SDL_AUDIODRIVER", "nosuchdriver", 1);
+// A driver that does not start at all, and one that starts but has no device to open.
+struct Fallback {
+    const char* driver;
+    const char* device;
+};
+
+class AudioFallback : public ::testing::TestWithParam<Fallback> {};
+
+TEST_P(AudioFallback, WithoutASoundDeviceTheDummyDriverIsUsed) {
+    setenv("SDL_AUDIODRIVER", GetParam().driver, 1);
+    if (GetParam().device) setenv("AUDIODEV", GetParam().device, 1);
     std::string error;
     auto audio = sdl::SdlMixerAudio::open(error);
     ASSERT_TRUE(audio) << error;
     EXPECT_EQ(audio->driver(), "dummy");
+    EXPECT_NE(audio->playEffect("missing.wav"), 1u);
     audio.reset();
+    unsetenv("AUDIODEV");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, AudioFallback,
+                         ::testing::Values(Fallback{"nosuchdriver", nullptr},
+                                           Fallback{"alsa", "hw:97,0"}),
+                         [](const ::testing::TestParamInfo<Fallback>& param) {
+                             return param.param.device ? "DeviceMissing" : "DriverMissing";
+                         });
+
+// The device opened on its own thread, held back until the test lets it open.
+class LateAudioTest : public AudioTest {
+protected:
+    std::unique_ptr<sdl::LateAudio> lateAudio() {
+        audio_.reset();
+        std::shared_future<void> go = gate_.get_future().share();
+        return std::make_unique<sdl::LateAudio>([go](std::string& error) {
+            go.wait();
+            return sdl::SdlMixerAudio::open(error);
+        });
+    }
+    std::promise<void> gate_;
+};
+
+TEST_F(LateAudioTest, MusicAskedForBeforeTheDeviceOpensStartsWhenItDoes) {
+    auto late = lateAudio();
+    late->preloadEffect("tone.wav");
+    late->playMusic("music.wav", true);
+    EXPECT_TRUE(late->isMusicPlaying());
+    EXPECT_EQ(late->playEffect("tone.wav"), 0u) << "no effect plays before the device is open";
+    gate_.set_value();
+    sdl::SdlMixerAudio* device = late->waitForDevice();
+    ASSERT_NE(device, nullptr);
+    EXPECT_TRUE(device->isMusicPlaying());
+    const uint32_t id = late->playEffect("tone.wav");
+    EXPECT_NE(id, 0u);
+    EXPECT_TRUE(device->isEffectPlaying(id));
+    late->stopAllEffects();
+    EXPECT_FALSE(device->isEffectPlaying(id));
+}
+
+TEST_F(LateAudioTest, MusicPausedOrStoppedBeforeTheDeviceOpensStaysSo) {
+    for (const bool stop : {false, true}) {
+        auto late = lateAudio();
+        late->playMusic("music.wav", true);
+        if (stop)
+            late->stopMusic();
+        else
+            late->pauseMusic();
+        EXPECT_FALSE(late->isMusicPlaying());
+        gate_.set_value();
+        ASSERT_NE(late->waitForDevice(), nullptr);
+        EXPECT_FALSE(late->isMusicPlaying()) << (stop ? "stopped" : "paused");
+        late->resumeMusic();
+        EXPECT_EQ(late->isMusicPlaying(), !stop) << "a paused track resumes, a stopped one not";
+        late.reset();
+        gate_ = std::promise<void>();
+    }
 }
 
 }  // namespace

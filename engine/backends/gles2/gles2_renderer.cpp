@@ -39,6 +39,8 @@ GlesRenderer::GlesRenderer() {
 }
 
 GlesRenderer::~GlesRenderer() {
+    // Finished uploads are adopted, so that they are deleted with the others below.
+    stopBackgroundUploads(true);
     Texture2D::setReleaseHook(nullptr, nullptr);
     // The context may be gone already (a host tearing down); deleting into no context is harmless.
     if (!ready_) return;
@@ -108,6 +110,7 @@ void GlesRenderer::setFramebuffer(GLuint framebuffer, int width, int height) {
 void GlesRenderer::beginFrame() {
     drawCalls_ = 0;
     if (!ready_) return;
+    if (!pendingAhead_.empty()) adoptFinishedUploads();
     quadCount_ = 0;
     batches_.clear();
     targets_.clear();
@@ -139,6 +142,7 @@ void GlesRenderer::beginFrame() {
 void GlesRenderer::endFrame() {
     if (ready_) {
         flush();
+        if (background_) background_->resume();
         const GLenum error = glGetError();
         if (error != GL_NO_ERROR && firstTime("gles2-frame-error")) {
             logError("the GL reported error 0x%04x while drawing a frame", error);
@@ -419,6 +423,10 @@ GLuint GlesRenderer::textureName(Texture2D* texture) {
         texture->generation() == lastUpload_.generation) {
         return lastUpload_.name;
     }
+    if (!pendingAhead_.empty() && pendingAhead_.count(texture)) {
+        pendingAhead_.erase(texture);
+        adoptUpload(background_->take(texture));
+    }
     auto it = uploads_.find(texture);
     Upload* known = it == uploads_.end() ? nullptr : &it->second;
     GLuint name = 0;
@@ -484,6 +492,52 @@ GLuint GlesRenderer::upload(Texture2D* texture, Upload* known) {
     return name;
 }
 
+void GlesRenderer::startBackgroundUploads(std::unique_ptr<SharedContext> context) {
+    stopBackgroundUploads(true);
+    background_ = std::make_unique<BackgroundUploads>(std::move(context));
+}
+
+bool GlesRenderer::uploadAhead(Texture2D* texture) {
+    if (!background_ || !ready_ || !texture || uploads_.count(texture)) return false;
+    if (!background_->add(texture)) return false;
+    pendingAhead_.insert(texture);
+    return true;
+}
+
+void GlesRenderer::adoptUpload(BackgroundUploads::Outcome&& outcome) {
+    Texture2D* texture = outcome.texture.get();
+    if (!texture) return;
+    pendingAhead_.erase(texture);
+    if (outcome.name != 0) {
+        texture->setName(outcome.name);
+        // A texture whose pixels changed meanwhile has a newer generation and is uploaded again
+        // into the same name when drawn.
+        uploads_[texture] = Upload{outcome.name, outcome.generation};
+        if (texture->getSource().empty() && texture->pixels().rgba.empty())
+            texture->putPixelsBack(std::move(outcome.pixels));
+    } else if (!outcome.pixels.rgba.empty() && texture->pixels().rgba.empty()) {
+        texture->putPixelsBack(std::move(outcome.pixels));
+    }
+}
+
+void GlesRenderer::adoptFinishedUploads() {
+    if (!background_) return;
+    for (BackgroundUploads::Outcome& outcome : background_->takeFinished())
+        adoptUpload(std::move(outcome));
+}
+
+void GlesRenderer::stopBackgroundUploads(bool contextAlive) {
+    if (!background_) return;
+    for (BackgroundUploads::Outcome& outcome : background_->stop()) {
+        // With the context lost, the names are void; the pixels come back from the textures'
+        // files with the rest.
+        if (!contextAlive) outcome.name = 0;
+        adoptUpload(std::move(outcome));
+    }
+    background_.reset();
+    pendingAhead_.clear();
+}
+
 void GlesRenderer::textureDied(const Texture2D* texture, uint32_t name, void* self) {
     auto* renderer = static_cast<GlesRenderer*>(self);
     if (renderer->lastTexture_ == texture) renderer->lastTexture_ = nullptr;
@@ -515,6 +569,7 @@ bool GlesRenderer::reloadDefaultPrograms() {
 }
 
 bool GlesRenderer::initPrimitives() {
+    stopBackgroundUploads(false);
     quadCount_ = 0;
     batches_.clear();
     pageTarget_.forget();

@@ -1,6 +1,7 @@
 #include "engine_sdl/sdl_audio.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,16 +21,27 @@ bool readable(const std::string& path) {
 }
 constexpr int kMostChannels = 64;
 
-// Opens SDL audio and the mixer on the driver SDL picks, or on `forced`.
-bool openDevice(const char* forced, std::string& error) {
-    if (forced) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, forced, SDL_HINT_OVERRIDE);
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        error = SDL_GetError();
-        return false;
-    }
+void dropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA prints its own lines when it finds no card; the one line the game writes says it better.
+void silenceAlsa() {
+    static const bool done = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
+        if (!alsa) alsa = dlopen("libasound.so.2", RTLD_NOW);
+        if (!alsa) return false;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+        if (set) set(&dropAlsaMessage);
+        // Kept loaded: the handler must outlive every ALSA call.
+        return set != nullptr;
+    }();
+    (void)done;
+}
+
+bool openMixer(std::string& error) {
     if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
         error = Mix_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
     return true;
@@ -38,13 +50,25 @@ bool openDevice(const char* forced, std::string& error) {
 }  // namespace
 
 std::unique_ptr<SdlMixerAudio> SdlMixerAudio::open(std::string& error) {
+    silenceAlsa();
     std::string first;
-    bool opened = openDevice(nullptr, first);
-    if (!opened) {
-        // No sound card (a server, CI): the dummy driver plays into nothing, in real time.
+    bool started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+    if (!started) first = SDL_GetError();
+    if (!started || !openMixer(first)) {
+        // No sound card (a server, CI): the dummy driver plays into nothing, in real time. It
+        // replaces the driver SDL chose without a hint, so this may run off the main thread.
         std::string second;
-        opened = openDevice("dummy", second);
+        bool opened = false;
+        if (started) {
+            opened = SDL_AudioInit("dummy") == 0 && openMixer(second);
+        } else {
+            SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+            started = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+            opened = started && openMixer(second);
+        }
         if (!opened) {
+            if (second.empty()) second = SDL_GetError();
+            if (started) SDL_QuitSubSystem(SDL_INIT_AUDIO);
             error = "no audio device opens (" + first + "; dummy driver: " + second + ")";
             return nullptr;
         }
@@ -197,6 +221,104 @@ void SdlMixerAudio::preloadEffect(const std::string& file) {
 
 void SdlMixerAudio::preloadMusic(const std::string& file) {
     music(file);
+}
+
+// --- LateAudio ---
+
+LateAudio::LateAudio(Opener opener) {
+    thread_ = std::thread([this, opener = std::move(opener)] { open(opener); });
+}
+
+LateAudio::~LateAudio() {
+    if (thread_.joinable()) thread_.join();
+}
+
+void LateAudio::open(const Opener& opener) {
+    std::string error;
+    std::unique_ptr<SdlMixerAudio> device = opener(error);
+    if (!device) logWarning("the game plays without sound: %s", error.c_str());
+    std::lock_guard<std::mutex> lock(mutex_);
+    opening_ = false;
+    device_ = std::move(device);
+    if (!device_) return;
+    for (const std::string& file : effectsToLoad_)
+        device_->preloadEffect(file);
+    for (const std::string& file : musicToLoad_)
+        device_->preloadMusic(file);
+    if (!musicFile_.empty()) {
+        device_->playMusic(musicFile_, musicLoop_);
+        if (musicPaused_) device_->pauseMusic();
+    }
+    effectsToLoad_.clear();
+    musicToLoad_.clear();
+    musicFile_.clear();
+}
+
+SdlMixerAudio* LateAudio::waitForDevice() {
+    if (thread_.joinable()) thread_.join();
+    std::lock_guard<std::mutex> lock(mutex_);
+    return device_.get();
+}
+
+void LateAudio::playMusic(const std::string& file, bool loop) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (device_) return device_->playMusic(file, loop);
+    if (!opening_) return;
+    musicFile_ = file;
+    musicLoop_ = loop;
+    musicPaused_ = false;
+}
+
+void LateAudio::pauseMusic() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (device_) return device_->pauseMusic();
+    if (!musicFile_.empty()) musicPaused_ = true;
+}
+
+void LateAudio::resumeMusic() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (device_) return device_->resumeMusic();
+    musicPaused_ = false;
+}
+
+void LateAudio::stopMusic() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (device_) return device_->stopMusic();
+    musicFile_.clear();
+    musicPaused_ = false;
+}
+
+bool LateAudio::isMusicPlaying() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (device_) return device_->isMusicPlaying();
+    return !musicFile_.empty() && !musicPaused_;
+}
+
+uint32_t LateAudio::playEffect(const std::string& file) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return device_ ? device_->playEffect(file) : 0;
+}
+
+void LateAudio::stopEffect(uint32_t id) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (device_) device_->stopEffect(id);
+}
+
+void LateAudio::stopAllEffects() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (device_) device_->stopAllEffects();
+}
+
+void LateAudio::preloadEffect(const std::string& file) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (device_) return device_->preloadEffect(file);
+    if (opening_) effectsToLoad_.push_back(file);
+}
+
+void LateAudio::preloadMusic(const std::string& file) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (device_) return device_->preloadMusic(file);
+    if (opening_) musicToLoad_.push_back(file);
 }
 
 }  // namespace sdl

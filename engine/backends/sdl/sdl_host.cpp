@@ -14,6 +14,7 @@
 #include "engine/log.h"
 #include "engine/sprite_frame_cache.h"
 #include "engine/texture_cache.h"
+#include "engine_egl/shared_context.h"
 #include "engine_sdl/sdl_audio.h"
 
 namespace engine {
@@ -43,6 +44,21 @@ private:
     Host* host_ = nullptr;
 };
 
+// Milliseconds since the last lap.
+class Stopwatch {
+public:
+    double lap() {
+        const Uint64 now = SDL_GetPerformanceCounter();
+        const double ms = static_cast<double>(now - last_) * 1000.0 /
+                          static_cast<double>(SDL_GetPerformanceFrequency());
+        last_ = now;
+        return ms;
+    }
+
+private:
+    Uint64 last_ = SDL_GetPerformanceCounter();
+};
+
 bool videoDriverIsHeadless(const char* driver) {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
                       std::strcmp(driver, "evdev") == 0);
@@ -50,13 +66,19 @@ bool videoDriverIsHeadless(const char* driver) {
 
 }  // namespace
 
+void Host::prepareProcess() {
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
+}
+
 Host::Host() = default;
 
 Host::~Host() {
     close();
+    warmUp_.reset();
 }
 
-bool Host::open(const WindowOptions& options, std::string& error) {
+bool Host::startVideo(std::string& error) {
+    if (videoStarted_) return true;
     noDisplay_ = false;
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     const char* x11 = std::getenv("DISPLAY");
@@ -74,6 +96,7 @@ bool Host::open(const WindowOptions& options, std::string& error) {
     // GLES through EGL on X11 too, so the same GL library serves every platform.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    Stopwatch watch;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("SDL cannot start its video: ") + SDL_GetError();
         noDisplay_ = true;
@@ -87,6 +110,18 @@ bool Host::open(const WindowOptions& options, std::string& error) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return false;
     }
+    videoStarted_ = true;
+    startTimes_.video = watch.lap();
+    // The driver's start does not need the window; it runs while the program reads its pictures
+    // and SDL makes the window.
+    warmUp_ = std::make_unique<egl::DriverWarmUp>();
+    warmUp_->start();
+    return true;
+}
+
+bool Host::open(const WindowOptions& options, std::string& error) {
+    if (!startVideo(error)) return false;
+    Stopwatch watch;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -102,6 +137,7 @@ bool Host::open(const WindowOptions& options, std::string& error) {
         close();
         return false;
     }
+    startTimes_.window = watch.lap();
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
         error = std::string("no GLES 2 context for the window: ") + SDL_GetError();
@@ -113,12 +149,21 @@ bool Host::open(const WindowOptions& options, std::string& error) {
     if (options.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
     if (!options.vsync) SDL_GL_SetSwapInterval(0);
 
+    // The upload context shares the window context's objects; made here, used on its own thread.
+    std::string uploadError;
+    std::unique_ptr<gles2::SharedContext> uploads = egl::makeSharedContextForCurrent(uploadError);
+    if (!uploads) logInfo("textures are uploaded when first drawn: %s", uploadError.c_str());
+    startTimes_.context = watch.lap();
+    warmUp_.reset();  // done by now: the window's display waited for the driver
+
     renderer_ = std::make_unique<gles2::GlesRenderer>();
     if (!renderer_->init()) {
         error = "the GLES 2 renderer could not start (see the lines above)";
         close();
         return false;
     }
+    if (uploads) renderer_->startBackgroundUploads(std::move(uploads));
+    startTimes_.renderer = watch.lap();
     Director* director = Director::getInstance();
     int w = 0, h = 0;
     SDL_GetWindowSize(window_, &w, &h);
@@ -147,6 +192,7 @@ void Host::close() {
         window_ = nullptr;
     }
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    videoStarted_ = false;
 }
 
 void Host::refit() {
@@ -167,7 +213,12 @@ void Host::present() {
     }
     SDL_GL_SwapWindow(window_);
     ++frames_;
-    if (frames_ == 1 && firstFrame_) firstFrame_();
+    if (frames_ == 1) {
+        startTimes_.firstFrame =
+            static_cast<double>(SDL_GetPerformanceCounter() - firstFrameStarted_) * 1000.0 /
+            static_cast<double>(SDL_GetPerformanceFrequency());
+        if (firstFrame_) firstFrame_();
+    }
 }
 
 void Host::updateLifecycle(Application& app) {
@@ -231,6 +282,7 @@ void Host::pumpEvents(Application& app) {
 
 int Host::run(Application& app) {
     if (!renderer_) return 1;
+    Stopwatch watch;
     if (app.run() != 0) {
         logError("the game did not start");
         return 1;
@@ -238,6 +290,7 @@ int Host::run(Application& app) {
     Director* director = Director::getInstance();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Uint64 last = SDL_GetPerformanceCounter();
+    startTimes_.launch = watch.lap();
     resetClock_ = true;
     while (!quit_ && !director->shouldEnd()) {
         if (frameHook_) frameHook_(frames_);
@@ -260,6 +313,7 @@ int Host::run(Application& app) {
             const Size frame = director->getOpenGLView()->getFrameSize();
             frameObserver_(step, frame.width, frame.height);
         }
+        if (frames_ == 0) firstFrameStarted_ = now;
         director->mainLoop(step);
         // Vsync paces the loop where it works; otherwise sleep out the rest of the interval.
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
@@ -287,16 +341,8 @@ std::string installFileStore(const std::string& folder) {
     return path;
 }
 
-bool installAudio() {
-    std::string error;
-    std::unique_ptr<SdlMixerAudio> audio = SdlMixerAudio::open(error);
-    if (!audio) {
-        logWarning("the game plays without sound: %s", error.c_str());
-        AudioEngine::getInstance().setBackend(nullptr);
-        return false;
-    }
-    AudioEngine::getInstance().setBackend(std::move(audio));
-    return true;
+void installAudio() {
+    AudioEngine::getInstance().setBackend(std::make_unique<LateAudio>());
 }
 
 }  // namespace sdl

@@ -47,6 +47,10 @@ public:
     void setName(uint32_t name) { name_.name = name; }
     const Image& pixels() const { return pixels_; }
     void dropPixels();
+    // Moves the pixels out, for an upload on another thread that must not touch the texture;
+    // putPixelsBack returns them unchanged when that upload does not happen.
+    Image takePixels();
+    void putPixelsBack(Image&& image) { pixels_ = std::move(image); }
     // Replaces the pixels, as after a reload from the source file.
     void replacePixels(const Image& image);
     // Bumped whenever the pixels change, so the renderer knows to upload again.

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "engine/retained.h"
 #include "engine/texture.h"
@@ -14,8 +15,9 @@ class TextureCache {
 public:
     static TextureCache& getInstance();
 
-    // Relative paths are taken from the asset root. Null, with one log line naming the file and
-    // the reason, when it cannot be loaded.
+    // Relative paths are taken from the asset root, and files are kept by their full path, so
+    // two names of one file share a texture. Null, with one log line naming the file and the
+    // reason, when it cannot be loaded.
     Texture2D* addImage(const std::string& path);
     // Under a key of the caller's choosing, for pictures that come from memory (embedded particle
     // textures); reload() skips them unless they have a file.
@@ -23,6 +25,7 @@ public:
     // A picture already decoded from the file at `path` (read ahead on another thread): kept
     // under that path with the file as its source, so the renderer may drop its pixels.
     Texture2D* adoptImage(Image&& image, const std::string& path);
+    // A file's texture by its name or full path, or a picture from memory by its key.
     Texture2D* getTextureForKey(const std::string& key) const;
     // Reads every texture's file again (the GL context was lost). Returns how many failed.
     int reloadAllTextures();
@@ -32,6 +35,8 @@ public:
     bool isDecodeOnLoad() const { return decodeOnLoad_; }
     void removeAllTextures();
     std::size_t size() const { return textures_.size(); }
+    // The keys of every texture held, in order.
+    std::vector<std::string> keys() const;
 
 private:
     std::map<std::string, Retained<Texture2D>> textures_;

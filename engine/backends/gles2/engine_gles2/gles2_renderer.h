@@ -9,7 +9,8 @@
 //  - clipping to design rectangles (scroll views), the exact-fit viewport;
 //  - render targets for transitions: the page turn curls a picture of a scene over a grid mesh;
 //  - textures uploaded on first use (CPU pixels of file-backed textures are then dropped and read
-//    from the file again when needed), freed when the texture dies;
+//    from the file again when needed), or ahead of use on an upload thread the host gives a shared
+//    context to; freed when the texture dies;
 //  - the lost-context path: invalidate the state cache, compile the programs again, remake the
 //    buffers, reload textures and apply the default GL state.
 // Needs a current GLES 2 (or later) context for every call from init() on.
@@ -21,11 +22,13 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/image.h"
 #include "engine/quad.h"
 #include "engine/renderer.h"
+#include "engine_gles2/background_uploads.h"
 #include "engine_gles2/gl_state.h"
 #include "engine_gles2/programs.h"
 #include "engine_gles2/render_target.h"
@@ -84,6 +87,17 @@ public:
     GLuint textureName(Texture2D* texture);
     void countDrawCall() { ++drawCalls_; }
 
+    // --- uploads ahead of use ---
+    // Uploads ahead go through a thread with this context, which shares objects with the
+    // renderer's; they begin once a frame has been drawn. A texture handed to uploadAhead() is
+    // drawn from its upload once that ends; drawn before, it waits for the upload under way or is
+    // uploaded at once if still queued.
+    void startBackgroundUploads(std::unique_ptr<SharedContext> context);
+    // False when there is no upload thread, or the texture has no pixels to upload.
+    bool uploadAhead(Texture2D* texture);
+    // Textures handed over whose uploads the renderer has not adopted yet.
+    std::size_t uploadsAheadPending() const { return pendingAhead_.size(); }
+
     // --- a lost GL context, in the order the host calls them once a new context is current ---
     // Forgets every piece of GL state the cache remembers.
     void invalidateStateCache();
@@ -123,6 +137,9 @@ private:
     void applyClip();
     bool makeBuffers();
     GLuint upload(Texture2D* texture, Upload* known);
+    void adoptUpload(BackgroundUploads::Outcome&& outcome);
+    void adoptFinishedUploads();
+    void stopBackgroundUploads(bool contextAlive);
     void drawCurledPage(GLuint texture, float curl);
     static void textureDied(const Texture2D* texture, uint32_t name, void* self);
 
@@ -150,6 +167,8 @@ private:
     Color4F clear_{0, 0, 0, 1};
 
     std::unordered_map<const Texture2D*, Upload> uploads_;
+    std::unique_ptr<BackgroundUploads> background_;
+    std::unordered_set<const Texture2D*> pendingAhead_;
     const Texture2D* lastTexture_ = nullptr;  // the last lookup, since runs of sprites share one
     Upload lastUpload_{0, 0};
 

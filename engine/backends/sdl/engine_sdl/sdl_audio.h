@@ -10,9 +10,12 @@
 #include <SDL_mixer.h>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/audio.h"
@@ -60,6 +63,47 @@ private:
     Mix_Music* current_ = nullptr;
     bool paused_ = false;
     uint32_t lastId_ = 0;
+};
+
+// The sound device opened on a thread of its own, so that the window does not wait for it: on a
+// machine without a sound card SDL can take a tenth of a second to give up on ALSA. Until the
+// device is open, the music the game asks for is remembered and starts when the device comes;
+// effects asked for meanwhile do not play. Every call may come from the main thread while the
+// device is being opened.
+class LateAudio : public AudioBackend {
+public:
+    using Opener = std::function<std::unique_ptr<SdlMixerAudio>(std::string& error)>;
+    // Starts opening the device with `opener` (SdlMixerAudio::open; tests hold it back).
+    explicit LateAudio(Opener opener = &SdlMixerAudio::open);
+    ~LateAudio() override;  // waits for the opening to end
+    LateAudio(const LateAudio&) = delete;
+    LateAudio& operator=(const LateAudio&) = delete;
+
+    // Blocks until the opening has ended; the device, or null when none opened.
+    SdlMixerAudio* waitForDevice();
+
+    void playMusic(const std::string& file, bool loop) override;
+    void pauseMusic() override;
+    void resumeMusic() override;
+    void stopMusic() override;
+    bool isMusicPlaying() const override;
+    uint32_t playEffect(const std::string& file) override;
+    void stopEffect(uint32_t id) override;
+    void stopAllEffects() override;
+    void preloadEffect(const std::string& file) override;
+    void preloadMusic(const std::string& file) override;
+
+private:
+    void open(const Opener& opener);
+
+    mutable std::mutex mutex_;
+    std::unique_ptr<SdlMixerAudio> device_;
+    bool opening_ = true;
+    // What the game asked for before the device came.
+    std::string musicFile_;
+    bool musicLoop_ = false, musicPaused_ = false;
+    std::vector<std::string> effectsToLoad_, musicToLoad_;
+    std::thread thread_;
 };
 
 }  // namespace sdl

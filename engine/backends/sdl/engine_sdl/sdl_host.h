@@ -8,7 +8,9 @@
 //  - minimising or losing focus calls the application's background hook, restoring it the
 //    foreground hook; the first frame after coming back steps 1/60 s, not the time away;
 //  - closing the window ends the loop; so does Director::end();
-//  - a hook before every frame, so tests can push synthetic SDL events, and frame capture.
+//  - a hook before every frame, so tests can push synthetic SDL events, and frame capture;
+//  - a quick start: Mesa's driver starts on another thread while SDL connects to the display, and
+//    textures handed to the renderer's uploadAhead() go up through a second, shared context.
 #pragma once
 
 #include <SDL.h>
@@ -20,13 +22,28 @@
 
 #include "engine/image.h"
 #include "engine_gles2/gles2_renderer.h"
+#include "engine_sdl/sdl_audio.h"
 #include "engine_sdl/sdl_input.h"
 
 namespace engine {
 
 class Application;
 
+namespace egl {
+class DriverWarmUp;
+}
+
 namespace sdl {
+
+// How long the steps of the start took, in milliseconds.
+struct StartTimes {
+    double video = 0;       // SDL's video and events (the display connection)
+    double window = 0;      // the window, with its EGL display (and the driver, if not started yet)
+    double context = 0;     // the GL context and its upload companion
+    double renderer = 0;    // the renderer: its programs and buffers
+    double launch = 0;      // the application's launch, up to its first scene
+    double firstFrame = 0;  // drawing and showing the first frame
+};
 
 struct WindowOptions {
     int width = 1280;
@@ -38,14 +55,26 @@ struct WindowOptions {
 
 class Host {
 public:
+    // Call first in main(), before any other thread starts (it may set environment variables).
+    // The game reads no typed text, so on X11 the input method skips the locale's table of
+    // compose sequences, which takes longer to read than the rest of SDL's start together; a
+    // table the user chose through XCOMPOSEFILE is kept.
+    static void prepareProcess();
+
     Host();
     ~Host();
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
-    // Opens the window, the GL context and the renderer, and gives the director a GL view (frame
-    // = window size) and the renderer. False with a one-line reason otherwise; noDisplay() then
-    // tells whether the machine simply has no display to open a window on.
+    // Connects to the display (SDL's video and events) and starts the GL driver on a thread of
+    // its own. Call it before the program starts threads of its own: SDL may start a helper
+    // process here (a D-Bus session bus), and forking is only safe while the process has one
+    // thread. False with a one-line reason otherwise, as open().
+    bool startVideo(std::string& error);
+    // Opens the window, the GL context and the renderer (connecting first if startVideo() was not
+    // called), and gives the director a GL view (frame = window size) and the renderer. False
+    // with a one-line reason otherwise; noDisplay() then tells whether the machine simply has no
+    // display to open a window on.
     bool open(const WindowOptions& options, std::string& error);
     bool noDisplay() const { return noDisplay_; }
 
@@ -76,6 +105,7 @@ public:
     SDL_Window* window() const { return window_; }
     gles2::GlesRenderer* renderer() const { return renderer_.get(); }
     bool inBackground() const { return background_; }
+    const StartTimes& startTimes() const { return startTimes_; }
 
     // Called by the GL view when a frame is done.
     void present();
@@ -96,6 +126,10 @@ private:
     std::function<void(float, float, float)> frameObserver_;
     std::function<void(bool)> lifecycleObserver_;
     Image* capture_ = nullptr;
+    StartTimes startTimes_;
+    std::unique_ptr<egl::DriverWarmUp> warmUp_;
+    bool videoStarted_ = false;
+    Uint64 firstFrameStarted_ = 0;
     bool noDisplay_ = false;
     bool quit_ = false;
     bool minimized_ = false, focused_ = true, background_ = false;
@@ -108,9 +142,10 @@ private:
 std::string userDataFolder();
 // Makes the settings store a file in `folder` (created on the first flush). Returns its path.
 std::string installFileStore(const std::string& folder);
-// Makes SDL_mixer the engine's audio (the dummy driver when there is no sound card). False, with
-// the silent backend left in place and one log line, when no audio opens at all.
-bool installAudio();
+// Makes SDL_mixer the engine's audio (the dummy driver when there is no sound card), opened on a
+// thread of its own while the game starts (see LateAudio). When no audio opens at all, one log
+// line says so and the game plays silent.
+void installAudio();
 
 }  // namespace sdl
 }  // namespace engine

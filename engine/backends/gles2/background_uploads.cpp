@@ -1,0 +1,215 @@
+#include "engine_gles2/background_uploads.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "engine/log.h"
+
+namespace engine {
+namespace gles2 {
+
+namespace {
+constexpr int kBandBytes = 256 * 1024;
+constexpr std::chrono::microseconds kPauseBetweenBands(100);
+}  // namespace
+
+BackgroundUploads::BackgroundUploads(std::unique_ptr<SharedContext> context)
+    : context_(std::move(context)) {
+    thread_ = std::thread([this] { run(); });
+}
+
+BackgroundUploads::~BackgroundUploads() {
+    for (Outcome& outcome : stop()) {
+        if (outcome.name != 0) {
+            // Nobody adopted it: it is freed here, in the shared namespace.
+            glDeleteTextures(1, &outcome.name);
+        } else if (!outcome.pixels.rgba.empty()) {
+            outcome.texture->putPixelsBack(std::move(outcome.pixels));
+        }
+    }
+}
+
+bool BackgroundUploads::add(Texture2D* texture) {
+    if (!texture || texture->pixels().rgba.empty()) return false;
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (stopping_) return false;
+    for (const auto& job : jobs_) {
+        if (job->key == texture) return false;
+    }
+    auto job = std::make_unique<Job>();
+    job->texture = texture;
+    job->key = texture;
+    job->generation = texture->generation();
+    job->keepPixels = texture->getSource().empty();
+    job->pixels = texture->takePixels();
+    jobs_.push_back(std::move(job));
+    wake_.notify_one();
+    return true;
+}
+
+void BackgroundUploads::resume() {
+    if (resumed_.load(std::memory_order_relaxed)) return;
+    std::lock_guard<std::mutex> lock(mutex_);
+    resumed_ = true;
+    wake_.notify_all();
+}
+
+bool BackgroundUploads::isPending(const Texture2D* texture) const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (const auto& job : jobs_) {
+        if (job->key == texture) return true;
+    }
+    return false;
+}
+
+BackgroundUploads::Outcome BackgroundUploads::outcomeOf(Job& job) {
+    Outcome out;
+    out.texture = std::move(job.texture);
+    out.name = job.name;
+    out.generation = job.generation;
+    out.pixels = std::move(job.pixels);
+    return out;
+}
+
+BackgroundUploads::Outcome BackgroundUploads::take(const Texture2D* texture) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    auto find = [&] {
+        return std::find_if(jobs_.begin(), jobs_.end(),
+                            [&](const std::unique_ptr<Job>& job) { return job->key == texture; });
+    };
+    auto it = find();
+    if (it == jobs_.end()) return Outcome();
+    // A queued job comes back untouched; the caller uploads it at once, which is sooner than
+    // waiting for the jobs ahead of it.
+    done_.wait(lock, [&] {
+        it = find();
+        return it == jobs_.end() || (*it)->state != Job::State::Running;
+    });
+    if (it == jobs_.end()) return Outcome();
+    std::unique_ptr<Job> job = std::move(*it);
+    jobs_.erase(it);
+    lock.unlock();
+    return outcomeOf(*job);
+}
+
+std::vector<BackgroundUploads::Outcome> BackgroundUploads::takeFinished() {
+    std::vector<std::unique_ptr<Job>> finished;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = jobs_.begin(); it != jobs_.end();) {
+            if ((*it)->state == Job::State::Done) {
+                finished.push_back(std::move(*it));
+                it = jobs_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    std::vector<Outcome> out;
+    out.reserve(finished.size());
+    for (auto& job : finished)
+        out.push_back(outcomeOf(*job));
+    return out;
+}
+
+std::vector<BackgroundUploads::Outcome> BackgroundUploads::stop() {
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        stopping_ = true;
+        wake_.notify_all();
+    }
+    if (thread_.joinable()) thread_.join();
+    std::vector<Outcome> out;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (auto& job : jobs_)
+        out.push_back(outcomeOf(*job));
+    jobs_.clear();
+    return out;
+}
+
+std::size_t BackgroundUploads::uploaded() const {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return uploaded_;
+}
+
+GLuint BackgroundUploads::uploadPixels(const Image& pixels) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pixels.width, pixels.height, 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+    // In bands: a driver may hold a lock shared with the drawing context for each call, and
+    // a band holds it for a fraction of a millisecond where a whole sheet would hold it for
+    // most of a frame.
+    const int rowBytes = pixels.width * 4;
+    const int bandRows = std::max(1, kBandBytes / std::max(rowBytes, 1));
+    for (int y = 0; y < pixels.height; y += bandRows) {
+        const int rows = std::min(bandRows, pixels.height - y);
+        glTexSubImage2D(
+            GL_TEXTURE_2D, 0, 0, y, pixels.width, rows, GL_RGBA, GL_UNSIGNED_BYTE,
+            pixels.rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(rowBytes));
+        glFlush();
+        // Mesa's software driver hands that lock straight back to this thread unless it waits a
+        // moment; the drawing thread would then wait for the whole picture.
+        std::this_thread::sleep_for(kPauseBetweenBands);
+    }
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &name);
+        return 0;
+    }
+    // The other context may sample it as soon as it hears of it.
+    glFinish();
+    return name;
+}
+
+void BackgroundUploads::run() {
+    const bool current = context_ && context_->makeCurrent();
+    if (!current) logWarning("textures are uploaded when first drawn: no upload context");
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        Job* job = nullptr;
+        wake_.wait(lock, [&] {
+            if (stopping_) return true;
+            if (!resumed_) return false;
+            for (auto& queued : jobs_) {
+                if (queued->state == Job::State::Queued) {
+                    job = queued.get();
+                    return true;
+                }
+            }
+            return false;
+        });
+        if (stopping_) break;
+        if (!current) {
+            // Nothing to upload with: each job goes back as it came.
+            job->state = Job::State::Done;
+            done_.notify_all();
+            continue;
+        }
+        job->state = Job::State::Running;
+        lock.unlock();
+        const GLuint name = uploadPixels(job->pixels);
+        Image spent;
+        if (name != 0 && !job->keepPixels) spent = std::move(job->pixels);
+        lock.lock();
+        job->name = name;
+        job->state = Job::State::Done;
+        if (name != 0) ++uploaded_;
+        done_.notify_all();
+        // The copy in GL is the one that counts; the pixels are freed here, off the main thread.
+        lock.unlock();
+        spent = Image();
+        lock.lock();
+    }
+    lock.unlock();
+    if (current) context_->release();
+}
+
+}  // namespace gles2
+}  // namespace engine

@@ -1,0 +1,178 @@
+// Textures uploaded ahead of use on the renderer's upload thread, through a second context that
+// shares objects with the drawing one: they must draw exactly as textures uploaded on first use,
+// whenever the drawing thread gets to them, and nothing may be lost when the uploads are cut short
+// by a lost context or a closed renderer.
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "engine/sprite.h"
+#include "engine/texture_cache.h"
+#include "engine_egl/shared_context.h"
+#include "render_fixture.h"
+
+using namespace engine;
+
+namespace jsrender {
+namespace {
+
+enum class Source { File, Memory };
+
+// An upload context that cannot be made current: every upload comes back undone.
+class DeadContext : public gles2::SharedContext {
+public:
+    bool makeCurrent() override { return false; }
+    void release() override {}
+};
+
+class UploadsAhead : public RenderTest, public ::testing::WithParamInterface<Source> {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        path_ = writeFixturePicture(quadrantImage(40, 30, kRed, kGreen, kBlue, kYellow));
+        ASSERT_FALSE(path_.empty());
+    }
+    void TearDown() override {
+        RenderTest::TearDown();
+        removeFixturePicture(path_);
+    }
+
+    void startUploads() {
+        std::string error;
+        std::unique_ptr<gles2::SharedContext> context = egl::makeSharedContextForCurrent(error);
+        ASSERT_TRUE(context) << error;
+        renderer().startBackgroundUploads(std::move(context));
+    }
+
+    // The quadrant picture, read from its file as the desktop's read-ahead does, or made in memory.
+    Texture2D* makeTexture() {
+        Image image;
+        std::string error;
+        EXPECT_TRUE(loadImageFile(path_, image, error)) << error;
+        if (GetParam() == Source::Memory) return memoryTexture(image);
+        premultiplyAlpha(image);
+        return TextureCache::getInstance().adoptImage(std::move(image), path_);
+    }
+
+    Sprite* addSprite(Texture2D* texture, float x, float y) {
+        Sprite* sprite = Sprite::createWithTexture(texture);
+        sprite->setPosition(x, y);
+        scene_->addChild(sprite);
+        return sprite;
+    }
+
+    // Frames (the sprite hidden by the caller) until the renderer has adopted every upload.
+    bool framesUntilAdopted() {
+        for (int i = 0; i < 400; ++i) {
+            frame();
+            if (renderer().uploadsAheadPending() == 0) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
+
+    static void expectQuadrants(const Image& image, int x, int y) {
+        EXPECT_TRUE(near(pixel(image, x - 10, y + 7), kRed))
+            << describe(pixel(image, x - 10, y + 7));
+        EXPECT_TRUE(near(pixel(image, x + 10, y + 7), kGreen));
+        EXPECT_TRUE(near(pixel(image, x - 10, y - 7), kBlue));
+        EXPECT_TRUE(near(pixel(image, x + 10, y - 7), kYellow));
+    }
+
+    void expectCpuPixels(Texture2D* texture) {
+        // A file's picture can be read again, so its CPU copy goes; one from memory must stay.
+        if (GetParam() == Source::File)
+            EXPECT_TRUE(texture->pixels().rgba.empty());
+        else
+            EXPECT_EQ(texture->pixels().rgba.size(), 40u * 30u * 4u);
+    }
+
+    std::string path_;
+};
+
+TEST_P(UploadsAhead, UploadedOnTheirThreadTheyDrawLikeAnyOther) {
+    startUploads();
+    Texture2D* texture = makeTexture();
+    ASSERT_TRUE(renderer().uploadAhead(texture));
+    EXPECT_TRUE(texture->pixels().rgba.empty()) << "the pixels belong to the upload now";
+    EXPECT_FALSE(renderer().uploadAhead(texture)) << "a texture is queued once";
+    Sprite* sprite = addSprite(texture, 100, 90);
+    sprite->setVisible(false);
+
+    ASSERT_TRUE(framesUntilAdopted());
+    const GLuint name = texture->getName();
+    ASSERT_NE(name, 0u);
+    EXPECT_EQ(glIsTexture(name), GL_TRUE) << "the drawing context shares the uploaded texture";
+    expectCpuPixels(texture);
+
+    sprite->setVisible(true);
+    expectQuadrants(frame(), 100, 90);
+    EXPECT_EQ(texture->getName(), name) << "drawing it must not upload it again";
+}
+
+TEST_P(UploadsAhead, ATextureDrawnBeforeItsTurnIsUploadedAtOnce) {
+    startUploads();
+    Texture2D* texture = makeTexture();
+    ASSERT_TRUE(renderer().uploadAhead(texture));
+    addSprite(texture, 100, 90);
+    // The upload thread waits for the first frame, so this one finds the texture still queued.
+    expectQuadrants(frame(), 100, 90);
+    EXPECT_EQ(renderer().uploadsAheadPending(), 0u);
+    expectCpuPixels(texture);
+    expectQuadrants(frame(), 100, 90);
+}
+
+TEST_P(UploadsAhead, QueuedUploadsSurviveALostContext) {
+    startUploads();
+    Texture2D* texture = makeTexture();
+    ASSERT_TRUE(renderer().uploadAhead(texture));
+    addSprite(texture, 100, 90);
+
+    std::string error;
+    ASSERT_TRUE(offscreen_.recreateContext(error)) << error;
+    ASSERT_TRUE(renderer().recoverLostContext());
+    EXPECT_EQ(renderer().uploadsAheadPending(), 0u) << "the old context's upload thread is gone";
+    expectQuadrants(frame(), 100, 90);
+}
+
+TEST_P(UploadsAhead, ARendererClosedWithUploadsQueuedGivesThePixelsBack) {
+    startUploads();
+    Texture2D* texture = makeTexture();
+    ASSERT_TRUE(renderer().uploadAhead(texture));
+    addSprite(texture, 100, 90);
+
+    offscreen_.close();
+    EXPECT_EQ(texture->getName(), 0u);
+    EXPECT_EQ(texture->pixels().rgba.size(), 40u * 30u * 4u);
+    std::string error;
+    ASSERT_TRUE(offscreen_.open(320, 180, error)) << error;
+    expectQuadrants(frame(), 100, 90);
+}
+
+TEST_P(UploadsAhead, WithoutAnUploadContextTheTexturesComeBackUndone) {
+    renderer().startBackgroundUploads(std::make_unique<DeadContext>());
+    Texture2D* texture = makeTexture();
+    ASSERT_TRUE(renderer().uploadAhead(texture));
+    Sprite* sprite = addSprite(texture, 100, 90);
+    sprite->setVisible(false);
+
+    ASSERT_TRUE(framesUntilAdopted());
+    EXPECT_EQ(texture->getName(), 0u);
+    EXPECT_EQ(texture->pixels().rgba.size(), 40u * 30u * 4u);
+    sprite->setVisible(true);
+    expectQuadrants(frame(), 100, 90);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pictures, UploadsAhead, ::testing::Values(Source::File, Source::Memory),
+                         [](const ::testing::TestParamInfo<Source>& param) {
+                             return param.param == Source::File ? "FromAFile" : "FromMemory";
+                         });
+
+TEST(SharedContext, NeedsACurrentContextToShareWith) {
+    std::string error;
+    EXPECT_EQ(egl::makeSharedContextForCurrent(error), nullptr);
+    EXPECT_NE(error.find("no EGL context is current"), std::string::npos) << error;
+}
+
+}  // namespace
+}  // namespace jsrender
