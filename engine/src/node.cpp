@@ -467,6 +467,11 @@ void Node::resumeSchedulerAndActions() {
 void Node::visit(Renderer& renderer, const AffineTransform& parentTransform) {
     if (!visible_) return;
     const AffineTransform world = parentTransform.concat(getNodeToParentTransform());
+    if (children_.empty()) {
+        // Most nodes drawn are leaves (sprites, particles): nothing to sort or to walk.
+        draw(renderer, world);
+        return;
+    }
     sortChildrenIfNeeded();
     NodeWalk walk(this);
     const std::size_t n = walk.size();
