@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
         if (options.mute) {
             engine::AudioEngine::getInstance().setBackend(nullptr);
         } else {
-            engine::sdl::installAudio();
+            engine::sdl::installAudio(desktop::soundEffects(options));
         }
 
         // What was read ahead goes up to the GPU on the upload thread while the game starts.

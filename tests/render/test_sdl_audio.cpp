@@ -202,19 +202,21 @@ INSTANTIATE_TEST_SUITE_P(Drivers, AudioFallback,
 // The device opened on its own thread, held back until the test lets it open.
 class LateAudioTest : public AudioTest {
 protected:
-    std::unique_ptr<sdl::LateAudio> lateAudio() {
+    std::unique_ptr<sdl::LateAudio> lateAudio(std::vector<std::string> effects = {}) {
         audio_.reset();
         std::shared_future<void> go = gate_.get_future().share();
-        return std::make_unique<sdl::LateAudio>([go](std::string& error) {
-            go.wait();
-            return sdl::SdlMixerAudio::open(error);
-        });
+        return std::make_unique<sdl::LateAudio>(
+            [go](std::string& error) {
+                go.wait();
+                return sdl::SdlMixerAudio::open(error);
+            },
+            std::move(effects));
     }
     std::promise<void> gate_;
 };
 
 TEST_F(LateAudioTest, MusicAskedForBeforeTheDeviceOpensStartsWhenItDoes) {
-    auto late = lateAudio();
+    auto late = lateAudio({"tone.wav", "missing.wav"});
     late->preloadEffect("tone.wav");
     late->playMusic("music.wav", true);
     EXPECT_TRUE(late->isMusicPlaying());
@@ -223,6 +225,7 @@ TEST_F(LateAudioTest, MusicAskedForBeforeTheDeviceOpensStartsWhenItDoes) {
     sdl::SdlMixerAudio* device = late->waitForDevice();
     ASSERT_NE(device, nullptr);
     EXPECT_TRUE(device->isMusicPlaying());
+    EXPECT_TRUE(device->isEffectLoaded("tone.wav")) << "the effects it was given are decoded";
     const uint32_t id = late->playEffect("tone.wav");
     EXPECT_NE(id, 0u);
     EXPECT_TRUE(device->isEffectPlaying(id));

@@ -225,19 +225,22 @@ void SdlMixerAudio::preloadMusic(const std::string& file) {
 
 // --- LateAudio ---
 
-LateAudio::LateAudio(Opener opener) {
-    thread_ = std::thread([this, opener = std::move(opener)] { open(opener); });
+LateAudio::LateAudio(Opener opener, std::vector<std::string> effects) {
+    thread_ = std::thread([this, opener = std::move(opener), effects = std::move(effects)] {
+        open(opener, effects);
+    });
 }
 
 LateAudio::~LateAudio() {
+    stopping_ = true;
     if (thread_.joinable()) thread_.join();
 }
 
-void LateAudio::open(const Opener& opener) {
+void LateAudio::open(const Opener& opener, const std::vector<std::string>& effects) {
     std::string error;
     std::unique_ptr<SdlMixerAudio> device = opener(error);
     if (!device) logWarning("the game plays without sound: %s", error.c_str());
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
     opening_ = false;
     device_ = std::move(device);
     if (!device_) return;
@@ -252,6 +255,14 @@ void LateAudio::open(const Opener& opener) {
     effectsToLoad_.clear();
     musicToLoad_.clear();
     musicFile_.clear();
+    lock.unlock();
+    // One at a time, so the main thread waits at most for one effect when it plays one.
+    for (const std::string& file : effects) {
+        if (stopping_) break;
+        lock.lock();
+        device_->preloadEffect(file);
+        lock.unlock();
+    }
 }
 
 SdlMixerAudio* LateAudio::waitForDevice() {

@@ -341,8 +341,9 @@ std::string installFileStore(const std::string& folder) {
     return path;
 }
 
-void installAudio() {
-    AudioEngine::getInstance().setBackend(std::make_unique<LateAudio>());
+void installAudio(std::vector<std::string> effects) {
+    AudioEngine::getInstance().setBackend(
+        std::make_unique<LateAudio>(&SdlMixerAudio::open, std::move(effects)));
 }
 
 }  // namespace sdl

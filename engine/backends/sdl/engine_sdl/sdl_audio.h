@@ -9,6 +9,7 @@
 
 #include <SDL_mixer.h>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -45,6 +46,11 @@ public:
 
     // The SDL audio driver in use ("pulseaudio", "alsa", "dummy", ...).
     const std::string& driver() const { return driver_; }
+    // Whether the effect is decoded and kept.
+    bool isEffectLoaded(const std::string& file) const {
+        auto it = effects_.find(file);
+        return it != effects_.end() && it->second != nullptr;
+    }
     // Whether the effect with this id is still sounding.
     bool isEffectPlaying(uint32_t id) const;
     // Seconds into the current track (where supported by the decoder), -1 when unknown.
@@ -68,18 +74,21 @@ private:
 // The sound device opened on a thread of its own, so that the window does not wait for it: on a
 // machine without a sound card SDL can take a tenth of a second to give up on ALSA. Until the
 // device is open, the music the game asks for is remembered and starts when the device comes;
-// effects asked for meanwhile do not play. Every call may come from the main thread while the
-// device is being opened.
+// effects asked for meanwhile do not play. Once it is open, the effects it was given are decoded
+// there too, one at a time, so that no effect is decoded on the main thread when it first plays.
+// Every call may come from the main thread while the device is being opened.
 class LateAudio : public AudioBackend {
 public:
     using Opener = std::function<std::unique_ptr<SdlMixerAudio>(std::string& error)>;
-    // Starts opening the device with `opener` (SdlMixerAudio::open; tests hold it back).
-    explicit LateAudio(Opener opener = &SdlMixerAudio::open);
-    ~LateAudio() override;  // waits for the opening to end
+    // Starts opening the device with `opener` (SdlMixerAudio::open; tests hold it back), then
+    // decodes `effects` (asset names).
+    explicit LateAudio(Opener opener = &SdlMixerAudio::open, std::vector<std::string> effects = {});
+    ~LateAudio() override;  // stops the decoding and waits for the thread
     LateAudio(const LateAudio&) = delete;
     LateAudio& operator=(const LateAudio&) = delete;
 
-    // Blocks until the opening has ended; the device, or null when none opened.
+    // Blocks until the opening (and the decoding of the effects) has ended; the device, or null
+    // when none opened.
     SdlMixerAudio* waitForDevice();
 
     void playMusic(const std::string& file, bool loop) override;
@@ -94,7 +103,7 @@ public:
     void preloadMusic(const std::string& file) override;
 
 private:
-    void open(const Opener& opener);
+    void open(const Opener& opener, const std::vector<std::string>& effects);
 
     mutable std::mutex mutex_;
     std::unique_ptr<SdlMixerAudio> device_;
@@ -103,6 +112,7 @@ private:
     std::string musicFile_;
     bool musicLoop_ = false, musicPaused_ = false;
     std::vector<std::string> effectsToLoad_, musicToLoad_;
+    std::atomic<bool> stopping_{false};
     std::thread thread_;
 };
 

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/image.h"
 #include "engine_gles2/gles2_renderer.h"
@@ -143,9 +144,9 @@ std::string userDataFolder();
 // Makes the settings store a file in `folder` (created on the first flush). Returns its path.
 std::string installFileStore(const std::string& folder);
 // Makes SDL_mixer the engine's audio (the dummy driver when there is no sound card), opened on a
-// thread of its own while the game starts (see LateAudio). When no audio opens at all, one log
-// line says so and the game plays silent.
-void installAudio();
+// thread of its own while the game starts, which then decodes `effects` (see LateAudio). When no
+// audio opens at all, one log line says so and the game plays silent.
+void installAudio(std::vector<std::string> effects = {});
 
 }  // namespace sdl
 }  // namespace engine
