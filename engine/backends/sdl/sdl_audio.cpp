@@ -228,6 +228,8 @@ void SdlMixerAudio::preloadMusic(const std::string& file) {
 LateAudio::LateAudio(Opener opener, std::vector<std::string> effects) {
     thread_ = std::thread([this, opener = std::move(opener), effects = std::move(effects)] {
         open(opener, effects);
+        // SDL keeps per-thread data (its error text) that only its own threads free at exit.
+        SDL_TLSCleanup();
     });
 }
 
