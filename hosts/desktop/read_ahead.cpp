@@ -15,9 +15,9 @@ ReadAhead::~ReadAhead() {
 }
 
 unsigned ReadAhead::threadsForThisMachine() {
-    // More than one a sheet gains nothing; the loose pictures are small.
+    // Beyond four the threads only slow the driver's start, which runs beside them.
     const unsigned cores = std::thread::hardware_concurrency();
-    return std::min(cores > 1 ? cores - 1 : 1u, 6u);
+    return std::min(cores > 1 ? cores - 1 : 1u, 4u);
 }
 
 void ReadAhead::start(const std::vector<std::string>& sheets,
