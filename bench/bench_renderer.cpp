@@ -63,7 +63,10 @@ Image atlasImage() {
     return image;
 }
 
-// The scene both renderers draw: sprites that move, turn and breathe every frame.
+// The scene both renderers draw: sprites that move, turn and breathe every frame. Each sprite's
+// motion is a sum of sines of its own phase and the time; the sines of the phases are worked out
+// once, so a frame costs the scene a few multiplications per sprite and the figures show the
+// renderers rather than the maths library.
 class SpriteField {
 public:
     SpriteField(Texture2D* atlas, int count, bool shrunk) : count_(count), shrunk_(shrunk) {
@@ -74,7 +77,16 @@ public:
                 atlas, Rect(static_cast<float>(c % kCells * kCell),
                             static_cast<float>(c / kCells * kCell), kCell, kCell));
             scene_->addChild(s);
-            sprites_.push_back(s);
+            const float k = static_cast<float>(i);
+            const float phase = k * 0.618f;
+            Motion m;
+            m.sprite = s;
+            m.sinX = std::sin(phase * 1.7f), m.cosX = std::cos(phase * 1.7f);
+            m.sinY = std::sin(phase * 2.3f), m.cosY = std::cos(phase * 2.3f);
+            m.sinW = std::sin(phase), m.cosW = std::cos(phase);
+            m.turn = std::fmod(k * 37.0f, 360.0f);
+            m.turnRate = 60.0f + static_cast<float>(i % 90);
+            motions_.push_back(m);
         }
         step();
     }
@@ -83,23 +95,29 @@ public:
     void step() {
         ++frame_;
         const float t = static_cast<float>(frame_) / 60.0f;
-        for (int i = 0; i < count_; ++i) {
-            Sprite* s = sprites_[static_cast<size_t>(i)];
-            const float k = static_cast<float>(i);
-            const float phase = k * 0.618f;
-            s->setPosition(640.0f + 600.0f * std::sin(phase * 1.7f + t * 0.5f),
-                           360.0f + 330.0f * std::sin(phase * 2.3f + t * 0.7f));
-            s->setRotation(std::fmod(k * 37.0f + t * (60.0f + static_cast<float>(i % 90)), 360.0f));
-            const float wave = 0.5f + 0.5f * std::sin(phase + t * 2.0f);
-            const float size = shrunk_ ? 4.0f + 5.0f * wave : 96.0f + 64.0f * wave;
-            s->setScale(size / kCell);
+        // sin(a + b) = sin a cos b + cos a sin b, with b the same for every sprite.
+        const float sx = std::sin(t * 0.5f), cx = std::cos(t * 0.5f);
+        const float sy = std::sin(t * 0.7f), cy = std::cos(t * 0.7f);
+        const float sw = std::sin(t * 2.0f), cw = std::cos(t * 2.0f);
+        const float smallest = shrunk_ ? 4.0f : 96.0f, range = shrunk_ ? 5.0f : 64.0f;
+        for (const Motion& m : motions_) {
+            m.sprite->setPosition(640.0f + 600.0f * (m.sinX * cx + m.cosX * sx),
+                                  360.0f + 330.0f * (m.sinY * cy + m.cosY * sy));
+            m.sprite->setRotation(m.turn + t * m.turnRate);
+            const float wave = 0.5f + 0.5f * (m.sinW * cw + m.cosW * sw);
+            m.sprite->setScale((smallest + range * wave) / kCell);
         }
     }
     Scene* scene() const { return scene_.get(); }
 
 private:
+    struct Motion {
+        Sprite* sprite;
+        float sinX, cosX, sinY, cosY, sinW, cosW;
+        float turn, turnRate;  // degrees, degrees a second
+    };
     Retained<Scene> scene_;
-    std::vector<Sprite*> sprites_;
+    std::vector<Motion> motions_;
     int count_;
     bool shrunk_;
     int frame_ = 0;
