@@ -2,7 +2,8 @@
 # Cold start of the desktop game: from main() to its first frame on the screen, with the six
 # sheets loaded and sound on, over several runs a second apart (back-to-back starts measure the
 # machine cleaning up after the last one). Prints the median, the fastest and the slowest run of
-# the whole start and of each of its steps, in milliseconds.
+# the whole start and of each of its steps, in milliseconds. The time before main(), the system
+# loading the program and its libraries, is the last row: a run of --help from exec to exit.
 # usage: bench/cold_start.sh [BUILD_DIR] [RUNS]     (default build/release, 15 runs)
 # Without a display it runs itself again under xvfb-run.
 set -eu
@@ -22,6 +23,11 @@ while [ "$i" -lt "$runs" ]; do
     sleep 1
     "$game" --data-dir "$data" --smoke-test --smoke-frames 60 2>&1 >/dev/null |
         grep 'first frame shown' >>"$lines" || { echo "cold_start: run $i failed" >&2; exit 1; }
+    start=$(date +%s%N)
+    "$game" --help >/dev/null
+    end=$(date +%s%N)
+    ms=$(awk -v ns="$((end - start))" 'BEGIN { printf "%.1f", ns / 1e6 }')
+    echo "first frame shown 0 ms after start (load and --help $ms)" >>"$lines"
     i=$((i + 1))
 done
 # "first frame shown 97 ms after start (SDL video 6.3, window 36.9, ...)" into name/value rows.
@@ -30,10 +36,11 @@ sed -e 's/.*first frame shown \([0-9.]*\) ms after start (\(.*\))/whole start \1
     awk '{ v = $NF; $NF = ""; sub(/ $/, ""); print $0 "\t" v }' |
     sort -t "$(printf '\t')" -k1,1 -k2,2n |
     awk -F '\t' -v runs="$runs" '
+        $1 == "whole start" && $2 == 0 { next }
         { name[NR] = $1; value[NR] = $2 }
         END {
             printf "%-18s %8s %8s %8s   (ms, %d runs)\n", "step", "median", "min", "max", runs
-            order = "whole start|SDL video|window|context|renderer|settings and sound|read-ahead wait|launch|first frame"
+            order = "whole start|SDL video|window|context|renderer|settings and sound|read-ahead wait|launch|first frame|load and --help"
             n = split(order, steps, "|")
             for (s = 1; s <= n; ++s) {
                 k = 0
