@@ -39,7 +39,6 @@ int main(int argc, char** argv) {
         case desktop::ParseResult::Run:
             break;
     }
-    engine::sdl::Host::prepareProcess();
     engine::setAssetRoot(options.assetDir.empty() ? JS_DEFAULT_ASSET_DIR : options.assetDir);
     // The seed is always known, so that a recording can say which one the session used.
     if (!options.seedGiven) options.seed = static_cast<long>(std::time(nullptr));

@@ -66,10 +66,6 @@ bool videoDriverIsHeadless(const char* driver) {
 
 }  // namespace
 
-void Host::prepareProcess() {
-    setenv("XCOMPOSEFILE", "/dev/null", 0);
-}
-
 Host::Host() = default;
 
 Host::~Host() {
@@ -97,7 +93,14 @@ bool Host::startVideo(std::string& error) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     Stopwatch watch;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    // The game reads no typed text, so on X11 the input method skips the locale's table of
+    // compose sequences, which takes longer to read than the rest of SDL's start together. A table
+    // the user chose is kept, and the setting is gone again before anything could inherit it.
+    const bool composeChosen = std::getenv("XCOMPOSEFILE") != nullptr;
+    if (!composeChosen) setenv("XCOMPOSEFILE", "/dev/null", 1);
+    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (!composeChosen) unsetenv("XCOMPOSEFILE");
+    if (!started) {
         error = std::string("SDL cannot start its video: ") + SDL_GetError();
         noDisplay_ = true;
         return false;

@@ -56,12 +56,6 @@ struct WindowOptions {
 
 class Host {
 public:
-    // Call first in main(), before any other thread starts (it may set environment variables).
-    // The game reads no typed text, so on X11 the input method skips the locale's table of
-    // compose sequences, which takes longer to read than the rest of SDL's start together; a
-    // table the user chose through XCOMPOSEFILE is kept.
-    static void prepareProcess();
-
     Host();
     ~Host();
     Host(const Host&) = delete;
@@ -70,7 +64,8 @@ public:
     // Connects to the display (SDL's video and events) and starts the GL driver on a thread of
     // its own. Call it before the program starts threads of its own: SDL may start a helper
     // process here (a D-Bus session bus), and forking is only safe while the process has one
-    // thread. False with a one-line reason otherwise, as open().
+    // thread; the X input method is told to skip the compose table for the while (the game
+    // reads no typed text). False with a one-line reason otherwise, as open().
     bool startVideo(std::string& error);
     // Opens the window, the GL context and the renderer (connecting first if startVideo() was not
     // called), and gives the director a GL view (frame = window size) and the renderer. False
