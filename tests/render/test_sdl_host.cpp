@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <vector>
 
 #include "engine/application.h"
@@ -83,6 +84,11 @@ struct Away {
     const char* name;
     Uint8 leave, back;
 };
+
+// Test names and failures show the way by name, not the bytes of the case.
+void PrintTo(const Away& away, std::ostream* out) {
+    *out << away.name;
+}
 
 class HostLifecycle : public HostTest, public ::testing::WithParamInterface<Away> {};
 
