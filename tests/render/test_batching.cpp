@@ -1,5 +1,6 @@
 // Draw calls: consecutive quads that share texture, program and blend function go out together,
 // so a frame costs one draw call per change of any of the three in draw order.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ struct DrawOrder {
     const char* nodes;
     std::size_t drawCalls;
 };
+
+void PrintTo(const DrawOrder& c, std::ostream* out) {
+    *out << '"' << c.nodes << '"';
+}
 
 class DrawCalls : public RenderTest, public ::testing::WithParamInterface<DrawOrder> {};
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <future>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -176,6 +177,10 @@ struct Fallback {
     const char* driver;
     const char* device;
 };
+
+void PrintTo(const Fallback& c, std::ostream* out) {
+    *out << c.driver << (c.device ? std::string(" ") + c.device : std::string());
+}
 
 class AudioFallback : public ::testing::TestWithParam<Fallback> {};
 

@@ -1,4 +1,5 @@
 // Where sprites' pixels land and what colour they get, read back from the GLES 2 renderer.
+#include <ostream>
 #include <vector>
 
 #include "engine/node.h"
@@ -37,6 +38,10 @@ struct Placement {
     float scaleX, scaleY;
     std::vector<Probe> probes;
 };
+
+void PrintTo(const Placement& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SpritePlacement : public RenderTest, public ::testing::WithParamInterface<Placement> {};
 
@@ -161,6 +166,10 @@ struct Stretch {
     std::vector<Probe> probes;
 };
 
+void PrintTo(const Stretch& c, std::ostream* out) {
+    *out << c.width << "x" << c.height;
+}
+
 class ExactFit : public RenderTest, public ::testing::WithParamInterface<Stretch> {
 protected:
     void SetUp() override { open(GetParam().width, GetParam().height, 320, 180); }
@@ -207,6 +216,10 @@ struct Layering {
     Rgba overlap;  // where both would be
     Rgba redOnly;  // where only the red one would be
 };
+
+void PrintTo(const Layering& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class SpriteLayering : public RenderTest, public ::testing::WithParamInterface<Layering> {};
 
