@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "display.h"
+#include "engine/log.h"
 
 namespace engine {
 namespace egl {
@@ -19,17 +20,27 @@ bool hasExtension(EGLDisplay display, const char* name) {
     return false;
 }
 
+// The context itself is made on the upload thread, the first time it is made current: making a
+// context takes the driver a few milliseconds the drawing thread need not wait for.
 class EglSharedContext : public gles2::SharedContext {
 public:
-    EglSharedContext(EGLDisplay display, EGLContext context, EGLSurface surface)
-        : display_(display), context_(context), surface_(surface) {}
+    EglSharedContext(EGLDisplay display, EGLConfig config, EGLContext share, EGLSurface surface)
+        : display_(display), config_(config), share_(share), surface_(surface) {}
     ~EglSharedContext() override {
-        eglDestroyContext(display_, context_);
+        if (context_ != EGL_NO_CONTEXT) eglDestroyContext(display_, context_);
         if (surface_ != EGL_NO_SURFACE) eglDestroySurface(display_, surface_);
     }
     bool makeCurrent() override {
-        return eglBindAPI(EGL_OPENGL_ES_API) &&
-               eglMakeCurrent(display_, surface_, surface_, context_) == EGL_TRUE;
+        if (!eglBindAPI(EGL_OPENGL_ES_API)) return false;
+        if (context_ == EGL_NO_CONTEXT) {
+            const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+            context_ = eglCreateContext(display_, config_, share_, attributes);
+            if (context_ == EGL_NO_CONTEXT) {
+                logWarning("%s", eglFailure("eglCreateContext sharing with the window's").c_str());
+                return false;
+            }
+        }
+        return eglMakeCurrent(display_, surface_, surface_, context_) == EGL_TRUE;
     }
     void release() override {
         eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
@@ -38,8 +49,10 @@ public:
 
 private:
     EGLDisplay display_;
-    EGLContext context_;
+    EGLConfig config_;
+    EGLContext share_;
     EGLSurface surface_;
+    EGLContext context_ = EGL_NO_CONTEXT;
 };
 
 }  // namespace
@@ -72,14 +85,7 @@ std::unique_ptr<gles2::SharedContext> makeSharedContextForCurrent(std::string& e
             return nullptr;
         }
     }
-    const EGLint attributes[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-    EGLContext shared = eglCreateContext(display, config, current, attributes);
-    if (shared == EGL_NO_CONTEXT) {
-        error = eglFailure("eglCreateContext sharing with the current context");
-        if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
-        return nullptr;
-    }
-    return std::make_unique<EglSharedContext>(display, shared, surface);
+    return std::make_unique<EglSharedContext>(display, config, current, surface);
 }
 
 void DriverWarmUp::start() {

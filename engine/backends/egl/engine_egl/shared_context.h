@@ -12,9 +12,10 @@
 namespace engine {
 namespace egl {
 
-// Made on the thread whose EGL context is current; current on the upload thread without a
-// surface (EGL_KHR_surfaceless_context), or with a 1 x 1 pixel buffer where that is missing.
-// Null with the reason in `error` when there is no current EGL context or it cannot share.
+// Made on the thread whose EGL context is current; the GL context itself is made on the upload
+// thread, and current there without a surface (EGL_KHR_surfaceless_context), or with a 1 x 1
+// pixel buffer where that is missing. Null with the reason in `error` when there is no current
+// EGL context or its configuration cannot be found.
 std::unique_ptr<gles2::SharedContext> makeSharedContextForCurrent(std::string& error);
 
 // Loading and starting Mesa's driver is most of the time a window's first GL context takes. It
