@@ -52,16 +52,11 @@ int main(int argc, char** argv) {
         window.fullscreen = options.fullscreen;
         window.vsync = options.vsync && !options.smokeTest;
         std::string error;
-        // The pictures are read while the window opens, on threads that start once SDL is
-        // connected: it may start a helper process as it connects.
-        bool opened = host.startVideo(error);
-        if (opened) {
-            const desktop::ReadAheadList list = desktop::readAheadList(options);
-            readAhead.start(list.sheets, list.pictures,
-                            desktop::ReadAhead::threadsForThisMachine());
-            opened = host.open(window, error);
-        }
-        if (!opened) {
+        // The GL driver starts and the pictures are read on other threads while the window opens.
+        host.prepare();
+        const desktop::ReadAheadList list = desktop::readAheadList(options);
+        readAhead.start(list.sheets, list.pictures, desktop::ReadAhead::threadsForThisMachine());
+        if (!host.open(window, error)) {
             if (host.noDisplay()) {
                 std::fprintf(stderr,
                              "juicestorm: no display to open a window on (%s); the simulator "

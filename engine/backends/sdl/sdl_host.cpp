@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+
+#include <sys/stat.h>
 
 #include "engine/application.h"
 #include "engine/audio.h"
@@ -66,6 +69,28 @@ bool videoDriverIsHeadless(const char* driver) {
 
 }  // namespace
 
+void Host::prepare() {
+    // The game reads no typed text, so on X11 the input method skips the locale's table of
+    // compose sequences, which takes longer to read than the rest of SDL's start together. A table
+    // the user chose is kept.
+    setenv("XCOMPOSEFILE", "/dev/null", 0);
+    // Without a session bus, D-Bus would fork a helper to launch a private one, which would offer
+    // none of the services SDL looks for there (screen saver, input methods) and could hang in a
+    // process with threads. An address that does not exist makes that a plain failure.
+    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+        const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        struct stat bus {};
+        const bool hasBus = runtime && *runtime &&
+                            stat((std::string(runtime) + "/bus").c_str(), &bus) == 0 &&
+                            S_ISSOCK(bus.st_mode);
+        if (!hasBus) setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/session-bus", 1);
+    }
+    // The driver's start does not need the window; it runs while SDL connects to the display and
+    // the program reads its pictures.
+    warmUp_ = std::make_unique<egl::DriverWarmUp>();
+    warmUp_->start();
+}
+
 Host::Host() = default;
 
 Host::~Host() {
@@ -93,14 +118,7 @@ bool Host::startVideo(std::string& error) {
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     Stopwatch watch;
-    // The game reads no typed text, so on X11 the input method skips the locale's table of
-    // compose sequences, which takes longer to read than the rest of SDL's start together. A table
-    // the user chose is kept, and the setting is gone again before anything could inherit it.
-    const bool composeChosen = std::getenv("XCOMPOSEFILE") != nullptr;
-    if (!composeChosen) setenv("XCOMPOSEFILE", "/dev/null", 1);
-    const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
-    if (!composeChosen) unsetenv("XCOMPOSEFILE");
-    if (!started) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("SDL cannot start its video: ") + SDL_GetError();
         noDisplay_ = true;
         return false;
@@ -115,10 +133,6 @@ bool Host::startVideo(std::string& error) {
     }
     videoStarted_ = true;
     startTimes_.video = watch.lap();
-    // The driver's start does not need the window; it runs while the program reads its pictures
-    // and SDL makes the window.
-    warmUp_ = std::make_unique<egl::DriverWarmUp>();
-    warmUp_->start();
     return true;
 }
 

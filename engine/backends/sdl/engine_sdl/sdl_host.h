@@ -61,14 +61,14 @@ public:
     Host(const Host&) = delete;
     Host& operator=(const Host&) = delete;
 
-    // Connects to the display (SDL's video and events) and starts the GL driver on a thread of
-    // its own. Call it before the program starts threads of its own: SDL may start a helper
-    // process here (a D-Bus session bus), and forking is only safe while the process has one
-    // thread; the X input method is told to skip the compose table for the while (the game
-    // reads no typed text). False with a one-line reason otherwise, as open().
-    bool startVideo(std::string& error);
-    // Opens the window, the GL context and the renderer (connecting first if startVideo() was not
-    // called), and gives the director a GL view (frame = window size) and the renderer. False
+    // Call first, before the program starts threads of its own: it sets environment variables.
+    // Sets the process up so that SDL's start is quick and forks no helper (the X input method
+    // skips the compose table, which the game does not need; no private D-Bus session bus is
+    // launched when the desktop has none), then starts the GL driver on a thread of its own, so
+    // the window finds it loaded. Optional: without it the window loads the driver itself.
+    void prepare();
+    // Connects to the display (SDL's video and events), opens the window, the GL context and the
+    // renderer, and gives the director a GL view (frame = window size) and the renderer. False
     // with a one-line reason otherwise; noDisplay() then tells whether the machine simply has no
     // display to open a window on.
     bool open(const WindowOptions& options, std::string& error);
@@ -107,6 +107,7 @@ public:
     void present();
 
 private:
+    bool startVideo(std::string& error);
     void close();
     void pumpEvents(Application& app);
     void windowEvent(const SDL_WindowEvent& event, Application& app);
