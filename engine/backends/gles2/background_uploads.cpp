@@ -54,14 +54,6 @@ void BackgroundUploads::resume() {
     wake_.notify_all();
 }
 
-bool BackgroundUploads::isPending(const Texture2D* texture) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    for (const auto& job : jobs_) {
-        if (job->key == texture) return true;
-    }
-    return false;
-}
-
 BackgroundUploads::Outcome BackgroundUploads::outcomeOf(Job& job) {
     Outcome out;
     out.texture = std::move(job.texture);
@@ -125,11 +117,6 @@ std::vector<BackgroundUploads::Outcome> BackgroundUploads::stop() {
         out.push_back(outcomeOf(*job));
     jobs_.clear();
     return out;
-}
-
-std::size_t BackgroundUploads::uploaded() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return uploaded_;
 }
 
 GLuint BackgroundUploads::uploadPixels(const Image& pixels) {
@@ -200,7 +187,6 @@ void BackgroundUploads::run() {
         lock.lock();
         job->name = name;
         job->state = Job::State::Done;
-        if (name != 0) ++uploaded_;
         done_.notify_all();
         // The copy in GL is the one that counts; the pixels are freed here, off the main thread.
         lock.unlock();

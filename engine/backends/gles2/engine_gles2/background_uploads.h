@@ -58,7 +58,6 @@ public:
     // Main thread. Queues the texture's pixels; false (and nothing changes) when it has none or is
     // queued already.
     bool add(Texture2D* texture);
-    bool isPending(const Texture2D* texture) const;
     // Main thread. Lets the uploads begin (the renderer does once its first frame is drawn, so
     // they never compete with it).
     void resume();
@@ -69,8 +68,6 @@ public:
     std::vector<Outcome> takeFinished();
     // Main thread. Every outcome, after the upload under way ends; the thread then stops.
     std::vector<Outcome> stop();
-
-    std::size_t uploaded() const;  // for tests and figures
 
 private:
     struct Job {
@@ -84,16 +81,15 @@ private:
     };
     void run();
     static GLuint uploadPixels(const Image& pixels);
-    Outcome outcomeOf(Job& job);
+    static Outcome outcomeOf(Job& job);
 
     std::unique_ptr<SharedContext> context_;
-    mutable std::mutex mutex_;
+    std::mutex mutex_;
     std::condition_variable wake_;  // the worker waits for jobs
     std::condition_variable done_;  // the main thread waits for a running job
     std::deque<std::unique_ptr<Job>> jobs_;
     bool stopping_ = false;
     std::atomic<bool> resumed_{false};
-    std::size_t uploaded_ = 0;
     std::thread thread_;
 };
 
