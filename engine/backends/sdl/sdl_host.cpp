@@ -62,6 +62,16 @@ private:
     Uint64 last_ = SDL_GetPerformanceCounter();
 };
 
+bool isSet(const char* variable) {
+    const char* value = std::getenv(variable);
+    return value && *value;
+}
+
+// A display to connect to, or a video driver asked for by name.
+bool displayNamed() {
+    return isSet("SDL_VIDEODRIVER") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
+}
+
 bool videoDriverIsHeadless(const char* driver) {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
                       std::strcmp(driver, "evdev") == 0);
@@ -86,7 +96,9 @@ void Host::prepare() {
         if (!hasBus) setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/session-bus", 1);
     }
     // The driver's start does not need the window; it runs while SDL connects to the display and
-    // the program reads its pictures.
+    // the program reads its pictures. With no display to connect to, there is no window to start
+    // it for.
+    if (!displayNamed()) return;
     warmUp_ = std::make_unique<egl::DriverWarmUp>();
     warmUp_->start();
 }
@@ -104,7 +116,7 @@ bool Host::startVideo(std::string& error) {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if (!(asked && *asked) && !(x11 && *x11) && !(wayland && *wayland)) {
+    if (!displayNamed()) {
         error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
         noDisplay_ = true;
         return false;
