@@ -78,8 +78,8 @@ void JumpTo::startWithTarget(Node* target) {
 
 void JumpTo::update(float t) {
     if (!target_) return;
-    if (t == 1.0f) {
-        target_->setPosition(start_ + delta_);
+    if (t == 1.0f) {  // an absolute jump lands exactly where it was sent, as a move does
+        target_->setPosition(relative_ ? start_ + delta_ : end_);
         return;
     }
     const float hops = static_cast<float>(jumps_) * t;
