@@ -1,7 +1,10 @@
 #include "engine/director.h"
 
+#include <string>
+
 #include "engine/action_manager.h"
 #include "engine/autorelease_pool.h"
+#include "engine/frame_check.h"
 #include "engine/glview.h"
 #include "engine/keypad.h"
 #include "engine/layer.h"
@@ -137,6 +140,12 @@ void Director::mainLoop(float dt) {
     if (glView_) glView_->swapBuffers();
     AutoreleasePool::shared().drain();
     ++frames_;
+#ifndef NDEBUG
+    if (frameChecks_) {
+        for (const std::string& fault : FrameCheck::run(*this))
+            logError("frame %llu: %s", static_cast<unsigned long long>(frames_), fault.c_str());
+    }
+#endif
 }
 
 void Director::reset() {

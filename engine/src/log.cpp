@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 #include <set>
 
 namespace engine {
@@ -75,9 +76,26 @@ void logError(const char* fmt, ...) {
 }
 #undef JS_LOG_BODY
 
-bool firstTime(const std::string& key) {
+namespace {
+// Reports can come from the upload and read-ahead threads too.
+std::mutex& seenMutex() {
+    static std::mutex m;
+    return m;
+}
+std::set<std::string>& seenKeys() {
     static std::set<std::string> seen;
-    return seen.insert(key).second;
+    return seen;
+}
+}  // namespace
+
+bool firstTime(const std::string& key) {
+    std::lock_guard<std::mutex> lock(seenMutex());
+    return seenKeys().insert(key).second;
+}
+
+void forgetFirstTimes() {
+    std::lock_guard<std::mutex> lock(seenMutex());
+    seenKeys().clear();
 }
 
 }  // namespace engine

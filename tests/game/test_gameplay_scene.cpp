@@ -13,6 +13,7 @@
 #include "engine/particle_system.h"
 #include "engine/scheduler.h"
 #include "game_fixture.h"
+#include "support/log_expectations.h"
 
 using engine::Vec2;
 
@@ -31,7 +32,10 @@ TEST_F(GameplayTest, TheLevelTableGivesEachLevelItsTargetAndClock) {
         EXPECT_EQ(layer->targetScore, c.target) << "level " << c.level;
         EXPECT_EQ(layer->timeLeft, c.seconds) << "level " << c.level;
     }
-    EXPECT_EQ(LayerGamePlay::create(1, 41), nullptr) << "there is no level 41";
+    {
+        jstest::ExpectLog refused(engine::LogLevel::Error, "level 41, which does not exist");
+        EXPECT_EQ(LayerGamePlay::create(1, 41), nullptr) << "there is no level 41";
+    }
 }
 
 TEST_F(GameplayTest, TouchesInTheFirstSecondAreIgnored) {

@@ -17,6 +17,7 @@
 #include "engine/log.h"
 #include "engine/texture_cache.h"
 #include "engine_sdl/sdl_audio.h"
+#include "support/log_expectations.h"
 
 using namespace engine;
 
@@ -191,7 +192,10 @@ TEST_P(AudioFallback, WithoutASoundDeviceTheDummyDriverIsUsed) {
     auto audio = sdl::SdlMixerAudio::open(error);
     ASSERT_TRUE(audio) << error;
     EXPECT_EQ(audio->driver(), "dummy");
-    EXPECT_NE(audio->playEffect("missing.wav"), 1u);
+    {
+        jstest::ExpectLog missing(LogLevel::Warning, "missing.wav cannot be played");
+        EXPECT_NE(audio->playEffect("missing.wav"), 1u);
+    }
     audio.reset();
     unsetenv("AUDIODEV");
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -221,6 +225,7 @@ protected:
 };
 
 TEST_F(LateAudioTest, MusicAskedForBeforeTheDeviceOpensStartsWhenItDoes) {
+    jstest::ExpectLog missing(LogLevel::Warning, "missing.wav cannot be played");
     auto late = lateAudio({"tone.wav", "missing.wav"});
     late->preloadEffect("tone.wav");
     late->playMusic("music.wav", true);

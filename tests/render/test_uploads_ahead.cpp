@@ -10,6 +10,7 @@
 #include "engine/texture_cache.h"
 #include "engine_egl/shared_context.h"
 #include "render_fixture.h"
+#include "support/log_expectations.h"
 
 using namespace engine;
 
@@ -123,6 +124,9 @@ TEST_P(UploadsAhead, ATextureDrawnBeforeItsTurnIsUploadedAtOnce) {
 }
 
 TEST_P(UploadsAhead, QueuedUploadsSurviveALostContext) {
+    // The old upload thread may or may not find its context gone before it stops.
+    jstest::AllowLog contextGone(LogLevel::Warning, "no upload context");
+    jstest::AllowLog sharingFailed(LogLevel::Warning, "sharing with the window's failed");
     startUploads();
     Texture2D* texture = makeTexture();
     ASSERT_TRUE(renderer().uploadAhead(texture));
@@ -150,6 +154,7 @@ TEST_P(UploadsAhead, ARendererClosedWithUploadsQueuedGivesThePixelsBack) {
 }
 
 TEST_P(UploadsAhead, WithoutAnUploadContextTheTexturesComeBackUndone) {
+    jstest::ExpectLog noContext(LogLevel::Warning, "no upload context");
     renderer().startBackgroundUploads(std::make_unique<DeadContext>());
     Texture2D* texture = makeTexture();
     ASSERT_TRUE(renderer().uploadAhead(texture));

@@ -8,6 +8,7 @@
 #include "engine/actions_instant.h"
 #include "engine/director.h"
 #include "support/engine_fixture.h"
+#include "support/log_expectations.h"
 
 using namespace engine;
 
@@ -286,6 +287,7 @@ TEST_F(ActionTest, CleanupStopsActionsAndTimersButRemovalWithoutItOnlyPauses) {
 
 TEST_F(ActionTest, ANegativeDurationIsTakenAsZero) {
     Node* n = addNode();
+    jstest::ExpectLog refused(LogLevel::Warning, "negative duration");
     n->runAction(MoveTo::create(-1.0f, Vec2(5, 5)));
     frames(1);
     EXPECT_EQ(n->getPosition(), Vec2(5, 5));

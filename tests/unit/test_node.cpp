@@ -190,7 +190,8 @@ TEST_F(NodeTest, MisuseIsRefusedAndLoggedOnce) {
     setLogSink(old);
     EXPECT_EQ(a->getParent(), scene_);
     EXPECT_EQ(scene_->getChildrenCount(), 1u);
-    EXPECT_LE(lines.size(), 2u) << "each kind of mistake is reported once";
+    // Two kinds of mistake, each made twice, each reported once.
+    EXPECT_EQ(lines.size(), 2u) << "each kind of mistake is reported once";
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "engine/image.h"
 #include "engine/texture_container.h"
+#include "support/log_expectations.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ TEST(TextureContainer, RoundTripKeepsPixelsSizeAndAlphaKind) {
 }
 
 TEST(TextureContainer, EncoderRefusesInconsistentImages) {
+    jstest::ExpectLog refused(engine::LogLevel::Error, "pixels do not match");
     Image bad = patterned(4, 4, false);
     bad.rgba.pop_back();
     EXPECT_TRUE(engine::encodeTextureContainer(bad, kKey).empty());
@@ -313,7 +315,10 @@ TEST(TextureContainer, DecodeImageUsesTheProcessKey) {
     const std::vector<uint8_t> file = engine::encodeTextureContainer(picture, kKey);
     for (int i = 0; i < 4; ++i)
         engine::setTextureKeyPart(kKey[size_t(i)], i);
-    engine::setTextureKeyPart(0xDEADBEEF, 4);  // out of range: ignored
+    {
+        jstest::ExpectLog refused(engine::LogLevel::Error, "outside 0..3");
+        engine::setTextureKeyPart(0xDEADBEEF, 4);  // out of range: ignored
+    }
     Image out;
     std::string error;
     EXPECT_TRUE(engine::decodeImage(file.data(), file.size(), out, error)) << error;

@@ -35,6 +35,7 @@ public:
     std::size_t actionCount() const;
 
 private:
+    friend class FrameCheck;
     struct Entry {
         Node* target = nullptr;        // retained while it has actions
         std::vector<Action*> actions;  // retained; null slots while stepping

@@ -43,6 +43,10 @@ public:
     void setAnimationInterval(double seconds) { animationInterval_ = seconds; }
     double getAnimationInterval() const { return animationInterval_; }
     void setDisplayStats(bool on) { displayStats_ = on; }
+    // After every frame, checks the node tree and what the scheduler and action manager hold,
+    // logging each fault as an error (engine/frame_check.h). Debug and sanitizer builds only; the
+    // test suites switch it on.
+    void setFrameChecks(bool on) { frameChecks_ = on; }
     bool isDisplayStats() const { return displayStats_; }
 
     void setOpenGLView(GLView* view);
@@ -89,6 +93,7 @@ private:
     bool animating_ = true;
     bool ending_ = false;
     bool displayStats_ = false;
+    bool frameChecks_ = false;
     double animationInterval_ = 1.0 / 60.0;
     uint64_t frames_ = 0;
 };

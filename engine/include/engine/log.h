@@ -25,5 +25,7 @@ void logError(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 // True the first time it is asked with a given key, false afterwards. Misuse reports use it so
 // that a mistake repeated every frame is reported once.
 bool firstTime(const std::string& key);
+// Forgets every key firstTime has seen, so each test starts as a fresh process would.
+void forgetFirstTimes();
 
 }  // namespace engine

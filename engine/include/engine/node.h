@@ -202,6 +202,7 @@ protected:
 
 private:
     friend class NodeWalk;
+    friend class FrameCheck;
     void insertChild(Node* child, int z);
     void detachChild(Node* child, std::size_t index, bool cleanup);
     void finishWalk() const;

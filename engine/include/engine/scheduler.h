@@ -68,6 +68,7 @@ public:
     std::size_t updateCount() const;
 
 private:
+    friend class FrameCheck;
     struct Timer {
         Ref* target;
         ScheduleSelector selector;
