@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
         // Recording: every input set, key, lifecycle change and frame step goes to the file, and
         // the sounds pass through a recorder so the final dump lists them as a replay will.
         sim::Recorder recorder;
-        engine::headless::RecordingAudio* recordedAudio = nullptr;
+        engine::RecordingAudio* recordedAudio = nullptr;
         double recordedTime = 0;
         long recordedFrames = 0;
         engine::Size frameSize = engine::Director::getInstance()->getOpenGLView()->getFrameSize();
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
                 SDL_Quit();
                 return 1;
             }
-            auto audio = std::make_unique<engine::headless::RecordingAudio>(
+            auto audio = std::make_unique<engine::RecordingAudio>(
                 engine::AudioEngine::getInstance().releaseBackend());
             recordedAudio = audio.get();
             engine::AudioEngine::getInstance().setBackend(std::move(audio));

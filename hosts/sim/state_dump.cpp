@@ -2,12 +2,12 @@
 
 #include "LayerGamePlay.h"
 #include "SpriteFruit.h"
+#include "engine/audio_recorder.h"
 #include "engine/director.h"
 #include "engine/host_calls.h"
 #include "engine/key_value_store.h"
 #include "engine/layer.h"
 #include "engine/node_description.h"
-#include "engine_headless/headless.h"
 
 namespace sim {
 namespace {
@@ -60,7 +60,7 @@ json describeTree(const engine::Node& node) {
     return out;
 }
 
-json makeDump(double t, uint64_t frame, engine::headless::RecordingAudio& audio) {
+json makeDump(double t, uint64_t frame, engine::RecordingAudio& audio) {
     engine::Director* director = engine::Director::getInstance();
     json dump = json::object();
     dump["t"] = t;

@@ -8,15 +8,13 @@
 
 namespace engine {
 class Node;
-namespace headless {
 class RecordingAudio;
-}
 }  // namespace engine
 
 namespace sim {
 
 nlohmann::ordered_json describeTree(const engine::Node& node);
 // Takes (and so clears) the sounds and host requests recorded since the last dump.
-nlohmann::ordered_json makeDump(double t, uint64_t frame, engine::headless::RecordingAudio& audio);
+nlohmann::ordered_json makeDump(double t, uint64_t frame, engine::RecordingAudio& audio);
 
 }  // namespace sim

@@ -11,94 +11,15 @@
 namespace engine {
 namespace headless {
 
-RecordingAudio::RecordingAudio(std::unique_ptr<AudioBackend> inner) : inner_(std::move(inner)) {}
-
-void RecordingAudio::playMusic(const std::string& file, bool loop) {
-    if (inner_) inner_->playMusic(file, loop);
-    music_ = file;
-    musicPlaying_ = true;
-    musicPaused_ = false;
-    events_.push_back({"music", file, 0, loop});
-}
-
-void RecordingAudio::pauseMusic() {
-    if (inner_) inner_->pauseMusic();
-    if (musicPlaying_) {
-        musicPlaying_ = false;
-        musicPaused_ = true;
-    }
-    events_.push_back({"pauseMusic", "", 0, false});
-}
-
-void RecordingAudio::resumeMusic() {
-    if (inner_) inner_->resumeMusic();
-    if (musicPaused_) {
-        musicPlaying_ = true;
-        musicPaused_ = false;
-    }
-    events_.push_back({"resumeMusic", "", 0, false});
-}
-
-void RecordingAudio::stopMusic() {
-    if (inner_) inner_->stopMusic();
-    musicPlaying_ = false;
-    musicPaused_ = false;
-    events_.push_back({"stopMusic", "", 0, false});
-}
-
-uint32_t RecordingAudio::playEffect(const std::string& file) {
-    const uint32_t id = ++nextId_;
-    if (inner_) {
-        const uint32_t innerId = inner_->playEffect(file);
-        if (innerId) innerIds_[id] = innerId;
-        // Effects are short; ids this old have long finished playing.
-        if (innerIds_.size() > 4096) innerIds_.erase(innerIds_.begin());
-    }
-    events_.push_back({"effect", file, id, false});
-    return id;
-}
-
-void RecordingAudio::stopEffect(uint32_t id) {
-    if (inner_) {
-        auto it = innerIds_.find(id);
-        if (it != innerIds_.end()) {
-            inner_->stopEffect(it->second);
-            innerIds_.erase(it);
-        }
-    }
-    events_.push_back({"stopEffect", "", id, false});
-}
-
-void RecordingAudio::stopAllEffects() {
-    if (inner_) inner_->stopAllEffects();
-    innerIds_.clear();
-    events_.push_back({"stopAllEffects", "", 0, false});
-}
-
-void RecordingAudio::preloadEffect(const std::string& file) {
-    if (inner_) inner_->preloadEffect(file);
-    events_.push_back({"preloadEffect", file, 0, false});
-}
-
-void RecordingAudio::preloadMusic(const std::string& file) {
-    if (inner_) inner_->preloadMusic(file);
-    events_.push_back({"preloadMusic", file, 0, false});
-}
-
-std::vector<AudioEvent> RecordingAudio::takeEvents() {
-    std::vector<AudioEvent> out;
-    out.swap(events_);
-    return out;
-}
-
-Platform::Platform(float frameWidth, float frameHeight) {
-    Director* director = Director::getInstance();
-    director->reset();
-    director->setOpenGLView(GLView::create(frameWidth, frameHeight));
+Platform::Platform(float frameWidth, float frameHeight)
+    : view_(frameWidth, frameHeight), loop_(*this, FrameClock::fixed(kFrameTime)) {
+    Director::getInstance()->reset();
     auto audio = std::make_unique<RecordingAudio>();
     audio_ = audio.get();
-    AudioEngine::getInstance().setBackend(std::move(audio));
-    UserDefault::getInstance().setBackend(std::make_unique<MemoryKeyValueBackend>());
+    PlatformServices services;
+    services.audio = std::move(audio);
+    services.store = std::make_unique<MemoryKeyValueBackend>();
+    loop_.install(std::move(services));
     // Nothing headless draws pixels; pictures are measured now and read if a renderer uploads them.
     TextureCache::getInstance().setDecodeOnLoad(false);
 }
@@ -110,27 +31,19 @@ Platform::~Platform() {
 }
 
 void Platform::step(int frames) {
-    Director* director = Director::getInstance();
-    for (int i = 0; i < frames; ++i) {
-        if (!director->isAnimating()) continue;
-        director->mainLoop(static_cast<float>(kFrameTime));
-        ++frames_;
-    }
+    for (int i = 0; i < frames; ++i)
+        loop_.frame();
 }
 
 void Platform::stepWith(double dt) {
-    Director* director = Director::getInstance();
-    if (!director->isAnimating()) return;
-    director->mainLoop(static_cast<float>(dt));
-    ++frames_;
+    loop_.frameWithStep(static_cast<float>(dt));
 }
 
 void Platform::touch(int phase, float x, float y, int id) {
     Director* director = Director::getInstance();
     Vec2 view(x, y);
     if (GLView* v = director->getOpenGLView()) view = v->convertToView(Vec2(x, y));
-    director->getTouchDispatcher()->handleTouches(static_cast<TouchPhase>(phase), 1, &id, &view.x,
-                                                  &view.y);
+    loop_.touches(static_cast<TouchPhase>(phase), 1, &id, &view.x, &view.y);
 }
 
 void Platform::touchDown(float x, float y, int id) {
@@ -147,7 +60,7 @@ void Platform::touchCancel(float x, float y, int id) {
 }
 
 void Platform::key(KeyCode key) {
-    Director::getInstance()->getKeypadDispatcher()->dispatchKey(key);
+    loop_.key(key);
 }
 
 }  // namespace headless
