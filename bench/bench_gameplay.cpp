@@ -17,7 +17,7 @@
 #include "engine/sprite_frame_cache.h"
 #include "engine/texture_cache.h"
 #include "engine_headless/headless.h"
-#include "support/scratch_assets.h"
+#include "scratch_assets.h"
 
 using engine::Vec2;
 

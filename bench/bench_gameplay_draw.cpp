@@ -20,8 +20,8 @@
 #include "engine/random.h"
 #include "engine/scheduler.h"
 #include "engine/texture_cache.h"
-#include "engine_egl/offscreen.h"
 #include "engine_headless/headless.h"
+#include "offscreen_renderer.h"
 
 using engine::Vec2;
 
@@ -45,7 +45,7 @@ void BM_BusiestGameplayFrame(benchmark::State& state) {
         state.SkipWithError("the generated assets did not load");
         return;
     }
-    engine::egl::OffscreenRenderer gl;
+    offscreen::OffscreenRenderer gl;
     std::string error;
     if (!gl.open(1280, 720, error)) {
         state.SkipWithError(error.c_str());

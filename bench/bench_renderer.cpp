@@ -25,8 +25,8 @@
 #include "engine/renderer.h"
 #include "engine/sprite.h"
 #include "engine/texture.h"
-#include "engine_egl/offscreen.h"
 #include "engine_headless/headless.h"
+#include "offscreen_renderer.h"
 
 using namespace engine;
 
@@ -126,7 +126,7 @@ private:
 // Our renderer in an offscreen EGL context.
 struct Ours {
     headless::Platform platform{kWidth, kHeight};
-    egl::OffscreenRenderer offscreen;
+    offscreen::OffscreenRenderer offscreen;
     Retained<Texture2D> atlas;
     bool ok = false;
     Ours() {

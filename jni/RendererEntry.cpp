@@ -28,31 +28,39 @@
 #include "engine/keypad.h"
 #include "engine/log.h"
 #include "engine/notification_center.h"
+#include "engine/platform.h"
 #include "engine/texture_cache.h"
 #include "engine/touch.h"
 #include "engine_gles2/gles2_renderer.h"
 
 namespace {
 
-// The longest step one frame may take, so a stall (a slow texture upload, the system busy) does
-// not throw the fruit halfway across the screen.
-constexpr float kLongestStep = 1.0f / 15.0f;
-
 // Android's key codes for the two hardware keys the game listens to.
 constexpr jint kKeycodeBack = 4;
 constexpr jint kKeycodeMenu = 82;
 
-using Clock = std::chrono::steady_clock;
+// The host's side of the engine's platform contract: the surface's size, the GLES 2 renderer
+// made in the host's context, the steady clock. The host's GLSurfaceView shows each frame itself.
+class JniPlatform : public engine::Platform {
+public:
+    engine::Size viewSize() const override { return size; }
+    engine::Renderer* renderer() override { return gles; }
+    double now() override {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    engine::Size size;
+    engine::gles2::GlesRenderer* gles = nullptr;
+};
 
-// Both live for the process, like the GL thread that uses them: they are never deleted, so no
-// GL call is made at exit when the context may be long gone.
+// All of them live for the process, like the GL thread that uses them: they are never deleted,
+// so no GL call is made at exit when the context may be long gone.
 GameApplication* gApplication = nullptr;
 engine::gles2::GlesRenderer* gRenderer = nullptr;
+JniPlatform* gPlatform = nullptr;
+engine::HostLoop* gLoop = nullptr;
 
 uint32_t gFramebuffer = 0;
-Clock::time_point gLastFrame;
-bool gClockRestarts = true;  // the next frame runs with no time step
-float gLastStep = 0.0f;
 
 // The surface size also sizes the framebuffer the design area is stretched over.
 void useSurface(int width, int height) {
@@ -60,10 +68,6 @@ void useSurface(int width, int height) {
 }
 
 void firstInit(int width, int height) {
-    engine::Director* director = engine::Director::getInstance();
-    director->setOpenGLView(
-        engine::GLView::create(static_cast<float>(width), static_cast<float>(height)));
-
     gRenderer = new engine::gles2::GlesRenderer();
     if (!gRenderer->init()) {
         // Nothing is drawn until the surface is made again and the renderer can start in it.
@@ -71,10 +75,13 @@ void firstInit(int width, int height) {
             "nativeInit: the GLES 2 renderer could not start in the host's GL context");
     }
     useSurface(width, height);
-    director->setRenderer(gRenderer);
-
+    gPlatform = new JniPlatform();
+    gPlatform->size = engine::Size(static_cast<float>(width), static_cast<float>(height));
+    gPlatform->gles = gRenderer;
+    gLoop = new engine::HostLoop(*gPlatform);
     gApplication = new GameApplication();
-    if (gApplication->run() != 0) engine::logError("nativeInit: the game did not start");
+    // The settings backend was chosen by nativeSetDataDir; nothing else to install.
+    if (!gLoop->start(*gApplication)) engine::logError("nativeInit: the game did not start");
 }
 
 // The surface was lost and made again: every GL object of the old context is gone.
@@ -83,7 +90,8 @@ void restoreContext(int width, int height) {
     // A surface made again after a rotation comes with the other size; touches follow it.
     if (view->getFrameSize().width != static_cast<float>(width) ||
         view->getFrameSize().height != static_cast<float>(height)) {
-        view->setFrameSize(static_cast<float>(width), static_cast<float>(height));
+        gPlatform->size = engine::Size(static_cast<float>(width), static_cast<float>(height));
+        gLoop->resize(gPlatform->size.width, gPlatform->size.height);
     }
     useSurface(width, height);
     bool ok = true;
@@ -138,7 +146,7 @@ std::string utf8Of(JNIEnv* env, jstring text) {
 // One touch event: every finger of the three arrays, as many as the shortest array holds.
 void deliverTouches(JNIEnv* env, engine::TouchPhase phase, jintArray ids, jfloatArray xs,
                     jfloatArray ys) {
-    if (!gApplication || !ids || !xs || !ys) return;
+    if (!gLoop || !ids || !xs || !ys) return;
     const jsize count =
         std::min({env->GetArrayLength(ids), env->GetArrayLength(xs), env->GetArrayLength(ys)});
     if (count <= 0) return;
@@ -148,8 +156,7 @@ void deliverTouches(JNIEnv* env, engine::TouchPhase phase, jintArray ids, jfloat
     env->GetFloatArrayRegion(xs, 0, count, x.data());
     env->GetFloatArrayRegion(ys, 0, count, y.data());
     std::vector<int> fingers(id.begin(), id.end());
-    engine::Director::getInstance()->getTouchDispatcher()->handleTouches(
-        phase, count, fingers.data(), x.data(), y.data());
+    gLoop->touches(phase, count, fingers.data(), x.data(), y.data());
 }
 
 }  // namespace
@@ -167,7 +174,7 @@ uint32_t hostFramebuffer() {
 }
 
 float lastFrameStep() {
-    return gLastStep;
+    return gLoop ? gLoop->lastStep() : 0.0f;
 }
 
 #define JS_RENDERER_NATIVE(ret, name) \
@@ -181,35 +188,20 @@ JS_RENDERER_NATIVE(void, nativeInit)(JNIEnv*, jobject, jint width, jint height) 
                          height);
         return;
     }
-    if (!engine::Director::getInstance()->getOpenGLView()) {
+    if (!gLoop) {
         firstInit(width, height);
     } else {
         restoreContext(width, height);
     }
     // Making the resources again takes time the player did not see.
-    gClockRestarts = true;
+    gLoop->restartClock();
 }
 
-// The step is the steady clock's time since the previous frame, clamped; a stopped frame loop
-// runs nothing, and the first frame after it (or after a resume) steps by zero.
+// One turn of the engine's host loop: a stopped frame loop runs nothing, and the first frame
+// after it (or after a resume) steps one interval, never the time away.
 JS_RENDERER_NATIVE(jboolean, nativeRender)(JNIEnv*, jobject) {
-    engine::Director* director = engine::Director::getInstance();
-    if (!gApplication) return JNI_TRUE;
-    if (!director->isAnimating()) {
-        gClockRestarts = true;
-        return director->shouldEnd() ? JNI_FALSE : JNI_TRUE;
-    }
-    const Clock::time_point now = Clock::now();
-    float step = 0.0f;
-    if (!gClockRestarts) {
-        step = std::min(std::chrono::duration<float>(now - gLastFrame).count(), kLongestStep);
-        step = std::max(step, 0.0f);
-    }
-    gClockRestarts = false;
-    gLastFrame = now;
-    gLastStep = step;
-    director->mainLoop(step);
-    return director->shouldEnd() ? JNI_FALSE : JNI_TRUE;
+    if (!gLoop) return JNI_TRUE;
+    return gLoop->frame() ? JNI_TRUE : JNI_FALSE;
 }
 
 JS_RENDERER_NATIVE(void, nativeTouchesBegin)
@@ -232,20 +224,17 @@ JS_RENDERER_NATIVE(void, nativeTouchesCancel)
 // Other keys (volume and the like) are left to the system.
 JS_RENDERER_NATIVE(jboolean, nativeKeyDown)(JNIEnv*, jobject, jint keyCode) {
     if (keyCode != kKeycodeBack && keyCode != kKeycodeMenu) return JNI_FALSE;
-    if (!gApplication) return JNI_TRUE;
-    engine::Director::getInstance()->getKeypadDispatcher()->dispatchKey(
-        keyCode == kKeycodeBack ? engine::KeyCode::Back : engine::KeyCode::Menu);
+    if (!gLoop) return JNI_TRUE;
+    gLoop->key(keyCode == kKeycodeBack ? engine::KeyCode::Back : engine::KeyCode::Menu);
     return JNI_TRUE;
 }
 
 JS_RENDERER_NATIVE(void, nativeOnPause)(JNIEnv*, jobject) {
-    if (gApplication) gApplication->applicationDidEnterBackground();
-    gClockRestarts = true;
+    if (gLoop) gLoop->enterBackground();
 }
 
 JS_RENDERER_NATIVE(void, nativeOnResume)(JNIEnv*, jobject) {
-    if (gApplication) gApplication->applicationWillEnterForeground();
-    gClockRestarts = true;
+    if (gLoop) gLoop->enterForeground();
 }
 
 JS_RENDERER_NATIVE(void, nativeSetAssetRoot)(JNIEnv* env, jobject, jstring folder) {

@@ -68,7 +68,7 @@ bool HostLoop::ending() const {
 
 bool HostLoop::frame() {
     platform_.pollInput(*this);
-    if (ending()) return false;
+    if (ending() || platform_.closing()) return false;
     if (!animating()) {
         clock_.restart();
         return true;
@@ -79,7 +79,7 @@ bool HostLoop::frame() {
 
 bool HostLoop::frameWithStep(float dt) {
     platform_.pollInput(*this);
-    if (ending()) return false;
+    if (ending() || platform_.closing()) return false;
     if (!animating()) return true;
     return runFrame(dt);
 }

@@ -174,6 +174,19 @@ void describeForPng(const Image& image, png_image& png) {
 
 }  // namespace
 
+void flipRows(Image& image) {
+    const size_t row = static_cast<size_t>(image.width) * 4;
+    if (row == 0 || image.rgba.size() < row * static_cast<size_t>(image.height)) return;
+    std::vector<uint8_t> swap(row);
+    for (int y = 0; y < image.height / 2; ++y) {
+        uint8_t* a = image.rgba.data() + static_cast<size_t>(y) * row;
+        uint8_t* b = image.rgba.data() + static_cast<size_t>(image.height - 1 - y) * row;
+        std::memcpy(swap.data(), a, row);
+        std::memcpy(a, b, row);
+        std::memcpy(b, swap.data(), row);
+    }
+}
+
 void premultiplyAlpha(Image& image) {
     if (image.premultiplied) return;
     uint8_t* p = image.rgba.data();

@@ -1,4 +1,9 @@
 // juicestorm: the game in a desktop window. Options are listed by --help.
+//
+// The desktop host wires its backends here: SDL's window and input, GLES 2 as the renderer made
+// in the window's context, EGL's shared context for the renderer's upload thread and its early
+// driver start, SDL_mixer for sound and a file for the settings; frames run through the engine's
+// host loop.
 #include <SDL.h>
 
 #include <chrono>
@@ -7,23 +12,30 @@
 #include <memory>
 #include <string>
 
-#include "GameApplication.h"
 #include "desktop_app.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/glview.h"
 #include "engine/key_value_store.h"
-#include "engine/keypad.h"
 #include "engine/log.h"
+#include "engine/platform.h"
 #include "engine/texture_cache.h"
-#include "engine/touch.h"
-#include "engine_headless/headless.h"
-#include "engine_sdl/sdl_host.h"
+#include "engine_egl/shared_context.h"
+#include "engine_gles2/gles2_renderer.h"
+#include "engine_sdl/sdl_window.h"
 #include "options.h"
 #include "read_ahead.h"
 #include "recording.h"
 #include "smoke_test.h"
-#include "state_dump.h"
+
+namespace {
+
+double millisecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const auto started = std::chrono::steady_clock::now();
@@ -45,19 +57,45 @@ int main(int argc, char** argv) {
     desktop::ReadAhead readAhead;
     int status = 0;
     {
-        engine::sdl::Host host;
-        engine::sdl::WindowOptions window;
-        window.width = options.width;
-        window.height = options.height;
-        window.fullscreen = options.fullscreen;
-        window.vsync = options.vsync && !options.smokeTest;
-        std::string error;
-        // The GL driver starts and the pictures are read on other threads while the window opens.
-        host.prepare();
+        engine::sdl::Window window;
+        engine::sdl::WindowOptions windowOptions;
+        windowOptions.width = options.width;
+        windowOptions.height = options.height;
+        windowOptions.fullscreen = options.fullscreen;
+        windowOptions.vsync = options.vsync && !options.smokeTest;
+
+        // Before any thread starts: SDL's start is arranged, then the GL driver starts and the
+        // pictures are read on other threads while the window opens.
+        engine::sdl::Window::prepareProcess();
+        std::unique_ptr<engine::egl::DriverWarmUp> warmUp;
+        if (engine::sdl::Window::displayNamed()) {
+            warmUp = std::make_unique<engine::egl::DriverWarmUp>();
+            warmUp->start();
+        }
         const desktop::ReadAheadList list = desktop::readAheadList(options);
         readAhead.start(list.sheets, list.pictures, desktop::ReadAhead::threadsForThisMachine());
-        if (!host.open(window, error)) {
-            if (host.noDisplay()) {
+
+        std::unique_ptr<engine::gles2::GlesRenderer> renderer;
+        const auto makeRenderer = [&renderer](std::string& error) -> engine::Renderer* {
+            // The upload context shares the window context's objects; made here, used on its
+            // own thread.
+            std::string uploadError;
+            std::unique_ptr<engine::UploadContext> uploads =
+                engine::egl::makeSharedContextForCurrent(uploadError);
+            if (!uploads)
+                engine::logInfo("textures are uploaded when first drawn: %s", uploadError.c_str());
+            renderer = std::make_unique<engine::gles2::GlesRenderer>();
+            if (!renderer->init()) {
+                error = "the GLES 2 renderer could not start (see the lines above)";
+                renderer.reset();
+                return nullptr;
+            }
+            if (uploads) renderer->startBackgroundUploads(std::move(uploads));
+            return renderer.get();
+        };
+        std::string error;
+        if (!window.open(windowOptions, makeRenderer, error)) {
+            if (window.noDisplay()) {
                 std::fprintf(stderr,
                              "juicestorm: no display to open a window on (%s); the simulator "
                              "juicestorm-sim plays the game without one\n",
@@ -65,119 +103,70 @@ int main(int argc, char** argv) {
             } else {
                 std::fprintf(stderr, "juicestorm: %s\n", error.c_str());
             }
-            SDL_Quit();
             return 1;
         }
+        warmUp.reset();  // done by now: the window's display waited for the driver
+
         const auto servicesStarted = std::chrono::steady_clock::now();
-        engine::sdl::installFileStore(options.dataDir.empty() ? engine::sdl::userDataFolder()
-                                                              : options.dataDir);
-        if (options.mute) {
-            engine::AudioEngine::getInstance().setBackend(nullptr);
-        } else {
-            engine::sdl::installAudio(desktop::soundEffects(options));
-        }
+        engine::HostLoop loop(window);
+        engine::PlatformServices services;
+        services.store = engine::sdl::makeFileStore(
+            options.dataDir.empty() ? engine::sdl::userDataFolder() : options.dataDir, nullptr);
+        if (!options.mute) services.audio = engine::sdl::makeAudio(desktop::soundEffects(options));
+        loop.install(std::move(services));
+        if (options.mute) engine::AudioEngine::getInstance().setBackend(nullptr);
 
         // What was read ahead goes up to the GPU on the upload thread while the game starts.
         const auto waitStarted = std::chrono::steady_clock::now();
-        const double services =
+        const double servicesMs =
             std::chrono::duration<double, std::milli>(waitStarted - servicesStarted).count();
         for (engine::Texture2D* texture : readAhead.finish())
-            host.renderer()->uploadAhead(texture);
-        const double readAheadWait = std::chrono::duration<double, std::milli>(
-                                         std::chrono::steady_clock::now() - waitStarted)
-                                         .count();
+            renderer->uploadAhead(texture);
+        const double readAheadWait = millisecondsSince(waitStarted);
 
-        // Recording: every input set, key, lifecycle change and frame step goes to the file, and
-        // the sounds pass through a recorder so the final dump lists them as a replay will.
-        sim::Recorder recorder;
-        engine::RecordingAudio* recordedAudio = nullptr;
-        double recordedTime = 0;
-        long recordedFrames = 0;
-        engine::Size frameSize = engine::Director::getInstance()->getOpenGLView()->getFrameSize();
+        // Recording: every input set, key, lifecycle change and frame step goes to the file.
+        sim::SessionRecorder recorder;
         if (!options.recordFile.empty()) {
             sim::Recording header;
             header.seed = options.seed;
             header.level = options.level > 0 ? options.level : 1;
-            header.frameWidth = frameSize.width;
-            header.frameHeight = frameSize.height;
+            const engine::Size frame = window.viewSize();
+            header.frameWidth = frame.width;
+            header.frameHeight = frame.height;
             header.store = engine::UserDefault::getInstance().values();
-            if (!recorder.open(options.recordFile, header, error)) {
+            if (!recorder.start(options.recordFile, header, loop, error)) {
                 std::fprintf(stderr, "juicestorm: --record: %s\n", error.c_str());
-                SDL_Quit();
                 return 1;
             }
-            auto audio = std::make_unique<engine::RecordingAudio>(
-                engine::AudioEngine::getInstance().releaseBackend());
-            recordedAudio = audio.get();
-            engine::AudioEngine::getInstance().setBackend(std::move(audio));
-            engine::Director* director = engine::Director::getInstance();
-            director->getTouchDispatcher()->setObserver([&](engine::TouchPhase phase, int count,
-                                                            const int* ids, const float* xs,
-                                                            const float* ys) {
-                static const char* const kPhases[] = {"down", "move", "up", "cancel"};
-                sim::RecordedInput in;
-                in.kind = sim::RecordedInput::Kind::Touch;
-                in.name = kPhases[static_cast<int>(phase)];
-                in.ids.assign(ids, ids + count);
-                in.xs.assign(xs, xs + count);
-                in.ys.assign(ys, ys + count);
-                recorder.input(in);
-            });
-            director->getKeypadDispatcher()->setObserver([&](engine::KeyCode key) {
-                sim::RecordedInput in;
-                in.kind = sim::RecordedInput::Kind::Key;
-                in.name = key == engine::KeyCode::Back ? "back" : "menu";
-                recorder.input(in);
-            });
-            host.setLifecycleObserver([&](bool background) {
-                sim::RecordedInput in;
-                in.kind = sim::RecordedInput::Kind::App;
-                in.name = background ? "background" : "foreground";
-                recorder.input(in);
-            });
-            host.setFrameObserver([&](float dt, float width, float height) {
-                if (width != frameSize.width || height != frameSize.height) {
-                    frameSize = engine::Size(width, height);
-                    sim::RecordedInput in;
-                    in.kind = sim::RecordedInput::Kind::Resize;
-                    in.width = width;
-                    in.height = height;
-                    recorder.input(in);
-                }
-                recorder.frame(dt);
-                recordedTime += static_cast<double>(dt);
-                ++recordedFrames;
-            });
         }
 
         std::unique_ptr<desktop::SmokeTest> smoke;
-        if (options.smokeTest) smoke = std::make_unique<desktop::SmokeTest>(host, options);
-        host.setFirstFrameCallback([&] {
-            const double ms = std::chrono::duration<double, std::milli>(
-                                  std::chrono::steady_clock::now() - started)
-                                  .count();
-            const engine::sdl::StartTimes& t = host.startTimes();
+        if (options.smokeTest) smoke = std::make_unique<desktop::SmokeTest>(window, options);
+        window.setFirstFrameCallback([&] {
+            const double ms = millisecondsSince(started);
+            const engine::sdl::StartTimes& t = window.startTimes();
             engine::logInfo(
                 "first frame shown %.0f ms after start (SDL video %.1f, window %.1f, context %.1f, "
                 "renderer %.1f, settings and sound %.1f, read-ahead wait %.1f, launch %.1f, first "
-                "frame "
-                "%.1f)",
-                ms, t.video, t.window, t.context, t.renderer, services, readAheadWait, t.launch,
+                "frame %.1f)",
+                ms, t.video, t.window, t.context, t.renderer, servicesMs, readAheadWait, t.launch,
                 t.firstFrame);
             if (smoke) smoke->firstFrameShown(ms);
         });
         std::unique_ptr<engine::Application> app = desktop::makeDesktopApplication(options);
-        status = host.run(*app);
-        if (recorder.isOpen()) {
-            recorder.finish(sim::makeDump(
-                recordedTime, static_cast<uint64_t>(recordedFrames > 0 ? recordedFrames - 1 : 0),
-                *recordedAudio));
-            engine::Director::getInstance()->getTouchDispatcher()->setObserver(nullptr);
-            engine::Director::getInstance()->getKeypadDispatcher()->setObserver(nullptr);
+        window.markLaunch();
+        if (loop.launch(*app)) {
+            window.run(loop);
+        } else {
+            status = 1;
         }
+        recorder.finish();
         if (smoke) status = smoke->finish(status);
         smoke.reset();
-        // The host ends the scenes while the GL context is still there, then the application goes.
+        // The scenes and textures end while the GL context is still there, then the renderer,
+        // then the window.
+        window.releaseGame();
+        renderer.reset();
     }
     engine::AudioEngine::getInstance().setBackend(nullptr);
     SDL_Quit();

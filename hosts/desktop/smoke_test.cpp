@@ -36,7 +36,7 @@ constexpr uint64_t kDragSteps = 20;
 
 }  // namespace
 
-SmokeTest::SmokeTest(engine::sdl::Host& host, const DesktopOptions& options)
+SmokeTest::SmokeTest(engine::sdl::Window& host, const DesktopOptions& options)
     : host_(host), options_(options), probe_(new TouchProbe()) {
     engine::Director::getInstance()->getTouchDispatcher()->addStandardDelegate(probe_, -1000000);
     host_.setFrameHook([this](uint64_t frames) { beforeFrame(frames); });

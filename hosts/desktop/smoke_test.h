@@ -8,7 +8,7 @@
 
 #include "desktop_app.h"
 #include "engine/image.h"
-#include "engine_sdl/sdl_host.h"
+#include "engine_sdl/sdl_window.h"
 
 namespace desktop {
 
@@ -16,7 +16,7 @@ class TouchProbe;
 
 class SmokeTest {
 public:
-    SmokeTest(engine::sdl::Host& host, const DesktopOptions& options);
+    SmokeTest(engine::sdl::Window& host, const DesktopOptions& options);
     ~SmokeTest();
     SmokeTest(const SmokeTest&) = delete;
     SmokeTest& operator=(const SmokeTest&) = delete;
@@ -29,7 +29,7 @@ private:
     void beforeFrame(uint64_t frames);
     void pushMouse(uint32_t type, float fx, float fy);
 
-    engine::sdl::Host& host_;
+    engine::sdl::Window& host_;
     DesktopOptions options_;
     TouchProbe* probe_ = nullptr;
     engine::Image shot_;

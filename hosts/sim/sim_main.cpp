@@ -28,9 +28,7 @@
 #include "engine/sprite_frame_cache.h"
 #include "engine/texture_cache.h"
 #include "engine_headless/headless.h"
-#ifdef JS_SIM_HAS_EGL
-#include "engine_egl/offscreen.h"
-#endif
+#include "offscreen_renderer.h"
 #include "recording.h"
 #include "sim_options.h"
 #include "sim_script.h"
@@ -62,15 +60,6 @@ std::string executableDirectory() {
 // The first frame whose time k/60 is at least t.
 long frameAt(double t) {
     return static_cast<long>(std::ceil(t * kFps - 1e-6));
-}
-
-LayerGamePlay* runningGameplay() {
-    engine::Scene* scene = engine::Director::getInstance()->getCurrentScene();
-    if (!scene) return nullptr;
-    for (engine::Node* child : scene->getChildren()) {
-        if (auto* layer = dynamic_cast<LayerGamePlay*>(child)) return layer;
-    }
-    return nullptr;
 }
 
 bool makeDirectories(const std::string& path) {
@@ -159,10 +148,6 @@ int main(int argc, char** argv) {
         std::fputs(sim::usage(), stdout);
         return 0;
     }
-#ifndef JS_SIM_HAS_EGL
-    if (!options.shots.empty())
-        return failWith(1, "--shot: this build has no offscreen GL for screenshots");
-#endif
 
     std::vector<sim::ScriptEvent> events;
     if (!options.scriptFile.empty()) {
@@ -232,15 +217,13 @@ int main(int argc, char** argv) {
         }
     }
 
-#ifdef JS_SIM_HAS_EGL
     // Pictures are drawn only on the frames they are asked for; every other frame goes through
     // the headless renderer, and the game behaves the same with either.
-    engine::egl::OffscreenRenderer offscreen;
+    offscreen::OffscreenRenderer offscreen;
     if (!options.shots.empty()) {
         if (!offscreen.open(1280, 720, error)) return failWith(1, "--shot: " + error);
         engine::Director::getInstance()->setRenderer(nullptr);
     }
-#endif
     std::size_t next = 0;
     long lastDumped = -1;
     const auto writeDump = [&](long k) {
@@ -283,7 +266,7 @@ int main(int argc, char** argv) {
                     }
                     break;
                 case sim::ScriptEvent::Kind::Call: {
-                    LayerGamePlay* layer = runningGameplay();
+                    LayerGamePlay* layer = sim::runningGameplay();
                     if (!layer) {
                         return failWith(
                             1, "line " + std::to_string(e.line) +
@@ -301,18 +284,14 @@ int main(int argc, char** argv) {
         for (const sim::Shot& shot : options.shots) {
             if (frameAt(shot.t) == k) shotsHere.push_back(&shot);
         }
-#ifdef JS_SIM_HAS_EGL
         if (!shotsHere.empty()) engine::Director::getInstance()->setRenderer(&offscreen.renderer());
-#endif
         platform.step(1);
-#ifdef JS_SIM_HAS_EGL
         if (!shotsHere.empty()) {
             engine::Director::getInstance()->setRenderer(nullptr);
             for (const sim::Shot* shot : shotsHere) {
                 if (!offscreen.writePng(shot->file, error)) return failWith(1, "--shot: " + error);
             }
         }
-#endif
         if (engine::Director::getInstance()->shouldEnd()) break;
         const auto due = dumpFrames.count(k);
         if (dumpHere || due > 0) writeDump(k);

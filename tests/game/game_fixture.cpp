@@ -1,6 +1,6 @@
 #include "game_fixture.h"
 
-#include "support/scratch_assets.h"
+#include "scratch_assets.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -10,7 +10,7 @@
 
 #include "engine/geometry.h"
 #include "engine_headless/headless.h"
-#include "support/scratch_assets.h"
+#include "scratch_assets.h"
 
 class LayerGamePlay;
 class SpriteFruit;

@@ -17,8 +17,8 @@
 #include "engine/layer.h"
 #include "engine/texture.h"
 #include "engine/texture_cache.h"
-#include "engine_egl/offscreen.h"
 #include "engine_headless/headless.h"
+#include "offscreen_renderer.h"
 
 namespace jsrender {
 
@@ -147,7 +147,7 @@ protected:
     engine::gles2::GlesRenderer& renderer() { return offscreen_.renderer(); }
 
     std::unique_ptr<engine::headless::Platform> platform_;
-    engine::egl::OffscreenRenderer offscreen_;
+    offscreen::OffscreenRenderer offscreen_;
     engine::Scene* scene_ = nullptr;
 };
 

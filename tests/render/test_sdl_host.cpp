@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -12,7 +13,9 @@
 #include "engine/director.h"
 #include "engine/glview.h"
 #include "engine/layer.h"
-#include "engine_sdl/sdl_host.h"
+#include "engine/platform.h"
+#include "engine_gles2/gles2_renderer.h"
+#include "engine_sdl/sdl_window.h"
 
 using namespace engine;
 
@@ -75,9 +78,29 @@ protected:
         std::string error;
         sdl::WindowOptions options;
         options.vsync = false;
-        ASSERT_TRUE(host_.open(options, error)) << error;
+        ASSERT_TRUE(host_.open(
+            options,
+            [this](std::string& why) -> Renderer* {
+                renderer_ = std::make_unique<gles2::GlesRenderer>();
+                if (renderer_->init()) return renderer_.get();
+                why = "no GLES 2 renderer";
+                return nullptr;
+            },
+            error))
+            << error;
     }
-    sdl::Host host_;
+    void TearDown() override {
+        host_.releaseGame();
+        renderer_.reset();
+    }
+    // Starts the application on the window and runs it until the window closes or it ends.
+    void run(Application& app) {
+        HostLoop loop(host_);
+        ASSERT_TRUE(loop.start(app));
+        host_.run(loop);
+    }
+    sdl::Window host_;
+    std::unique_ptr<gles2::GlesRenderer> renderer_;
 };
 
 struct Away {
@@ -116,7 +139,7 @@ TEST_P(HostLifecycle, GoingAwayAndBackCallsTheHooksOnceAndSkipsTheTimeAway) {
             SDL_PushEvent(&quit);
         }
     });
-    EXPECT_EQ(host_.run(app), 0);
+    run(app);
     EXPECT_EQ(app.background, 1) << away.name;
     EXPECT_EQ(app.foreground, 1) << away.name;
     EXPECT_EQ(framesWhenBack, 10u) << "frames were drawn in the background";
@@ -145,7 +168,7 @@ TEST_F(HostTest, AResizedWindowKeepsTheDesignAreaStretchedOverIt) {
             SDL_PushEvent(&quit);
         }
     });
-    EXPECT_EQ(host_.run(app), 0);
+    run(app);
     EXPECT_EQ(Director::getInstance()->getOpenGLView()->getFrameSize(), Size(640, 360));
     EXPECT_EQ(Director::getInstance()->getWinSize(), Size(1280, 720));
     EXPECT_EQ(frame.width, 640);
@@ -161,7 +184,7 @@ TEST_F(HostTest, TheGameEndingEndsTheLoop) {
     host_.setFrameHook([&](uint64_t frames) {
         if (frames == 3) Director::getInstance()->end();
     });
-    EXPECT_EQ(host_.run(app), 0);
+    run(app);
     EXPECT_EQ(host_.framesDrawn(), 3u);
 }
 

@@ -14,8 +14,8 @@
 #include "engine/ref.h"
 #include "engine/touch.h"
 #include "engine_headless/headless.h"
-#include "engine_sdl/sdl_host.h"
 #include "engine_sdl/sdl_input.h"
+#include "engine_sdl/sdl_window.h"
 
 using namespace engine;
 

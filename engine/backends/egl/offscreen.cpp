@@ -2,7 +2,8 @@
 
 #include "display.h"
 
-#include "engine/director.h"
+#include <cstdio>
+
 #include "engine/log.h"
 
 namespace engine {
@@ -37,14 +38,34 @@ bool OffscreenContext::create(int width, int height, std::string& error) {
         return false;
     }
     context_ = context;
-    state_.invalidate();
-    if (!target_.resize(width, height, state_, error)) {
+    width_ = width;
+    height_ = height;
+    if (!makeFramebuffer(error)) {
         destroy();
         return false;
     }
-    state_.bindFramebuffer(target_.framebuffer());
-    width_ = width;
-    height_ = height;
+    return true;
+}
+
+bool OffscreenContext::makeFramebuffer(std::string& error) {
+    glGenTextures(1, &colour_);
+    glBindTexture(GL_TEXTURE_2D, colour_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width_, height_, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &framebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colour_, 0);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        char text[128];
+        std::snprintf(text, sizeof text,
+                      "the offscreen framebuffer of %dx%d pixels is incomplete (status 0x%04x)",
+                      width_, height_, static_cast<unsigned>(status));
+        error = text;
+        return false;
+    }
     return true;
 }
 
@@ -54,7 +75,7 @@ void OffscreenContext::destroy() {
     eglMakeCurrent(d.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(d.display, static_cast<EGLContext>(context_));
     context_ = nullptr;
-    target_.forget();
+    framebuffer_ = colour_ = 0;
     width_ = height_ = 0;
 }
 
@@ -71,64 +92,15 @@ bool OffscreenContext::makeCurrent() {
 
 bool OffscreenContext::readPixels(Image& out) {
     if (!context_) return false;
-    glBindFramebuffer(GL_FRAMEBUFFER, target_.framebuffer());
-    return gles2::readFramebuffer(width_, height_, out);
-}
-
-OffscreenRenderer::OffscreenRenderer() = default;
-
-OffscreenRenderer::~OffscreenRenderer() {
-    close();
-}
-
-bool OffscreenRenderer::open(int width, int height, std::string& error) {
-    close();
-    if (!context_.create(width, height, error)) return false;
-    auto renderer = std::make_unique<gles2::GlesRenderer>();
-    if (!renderer->init()) {
-        error = "the GLES 2 renderer could not start in the offscreen context";
-        context_.destroy();
-        return false;
-    }
-    renderer->setFramebuffer(context_.framebuffer(), width, height);
-    renderer_ = std::move(renderer);
-    Director::getInstance()->setRenderer(renderer_.get());
-    return true;
-}
-
-void OffscreenRenderer::close() {
-    if (renderer_) {
-        Director* director = Director::getInstance();
-        if (&director->renderer() == renderer_.get()) director->setRenderer(nullptr);
-        context_.makeCurrent();
-        renderer_.reset();
-    }
-    context_.destroy();
-}
-
-bool OffscreenRenderer::capture(Image& out) {
-    if (!renderer_) return false;
-    return renderer_->readPixels(out);
-}
-
-bool OffscreenRenderer::writePng(const std::string& path, std::string& error) {
-    Image image;
-    if (!capture(image)) {
-        error = path + ": no frame to write (the offscreen context is not open)";
-        return false;
-    }
-    return engine::writePng(path, image, error);
-}
-
-bool OffscreenRenderer::recreateContext(std::string& error) {
-    if (!renderer_) {
-        error = "the offscreen renderer is not open";
-        return false;
-    }
-    const int w = context_.width(), h = context_.height();
-    context_.destroy();
-    if (!context_.create(w, h, error)) return false;
-    renderer_->setFramebuffer(context_.framebuffer(), w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    out.width = width_;
+    out.height = height_;
+    out.premultiplied = true;
+    out.rgba.assign(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
+    if (glGetError() != GL_NO_ERROR) return false;
+    flipRows(out);
     return true;
 }
 

@@ -22,7 +22,7 @@ bool hasExtension(EGLDisplay display, const char* name) {
 
 // The context itself is made on the upload thread, the first time it is made current: making a
 // context takes the driver a few milliseconds the drawing thread need not wait for.
-class EglSharedContext : public gles2::SharedContext {
+class EglSharedContext : public UploadContext {
 public:
     EglSharedContext(EGLDisplay display, EGLConfig config, EGLContext share, EGLSurface surface)
         : display_(display), config_(config), share_(share), surface_(surface) {}
@@ -57,7 +57,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<gles2::SharedContext> makeSharedContextForCurrent(std::string& error) {
+std::unique_ptr<UploadContext> makeSharedContextForCurrent(std::string& error) {
     EGLDisplay display = eglGetCurrentDisplay();
     EGLContext current = eglGetCurrentContext();
     if (display == EGL_NO_DISPLAY || current == EGL_NO_CONTEXT) {

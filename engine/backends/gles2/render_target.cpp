@@ -73,16 +73,7 @@ bool readFramebuffer(int width, int height, Image& out) {
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.rgba.data());
     if (glGetError() != GL_NO_ERROR) return false;
-    // GL gives the bottom row first; images keep the top row first.
-    const size_t row = static_cast<size_t>(width) * 4;
-    std::vector<uint8_t> swap(row);
-    for (int y = 0; y < height / 2; ++y) {
-        uint8_t* a = out.rgba.data() + static_cast<size_t>(y) * row;
-        uint8_t* b = out.rgba.data() + static_cast<size_t>(height - 1 - y) * row;
-        std::memcpy(swap.data(), a, row);
-        std::memcpy(a, b, row);
-        std::memcpy(b, swap.data(), row);
-    }
+    flipRows(out);
     return true;
 }
 

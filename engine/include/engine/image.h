@@ -15,6 +15,8 @@ struct Image {
     std::vector<uint8_t> rgba;  // width * height * 4 bytes, top row first
 };
 
+// Turns the rows upside down in place: GL reads the bottom row first, images keep the top first.
+void flipRows(Image& image);
 // Multiplies colour by alpha in place (no-op when already premultiplied).
 void premultiplyAlpha(Image& image);
 // Divides colour by alpha in place (no-op when not premultiplied); what file writers need.

@@ -15,6 +15,7 @@
 //
 // One frame (HostLoop::frame):
 //   1. Platform::pollInput: the input that arrived since the last frame reaches the dispatchers;
+//      the loop ends here when the platform is closing or the game asked to end;
 //   2. while the frame loop runs (Director::isAnimating): the clock gives the step, observers see
 //      it, and the director runs the frame: actions, timers, scene changes, drawing, presenting
 //      (Platform::present through the view), the autorelease pool;
@@ -25,15 +26,15 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/audio.h"
 #include "engine/frame_clock.h"
 #include "engine/geometry.h"
+#include "engine/key_value_store.h"
 
 namespace engine {
 
 class Application;
-class AudioBackend;
 class HostLoop;
-class KeyValueBackend;
 class Renderer;
 enum class KeyCode;
 enum class TouchPhase;
@@ -55,6 +56,8 @@ public:
     virtual void pollInput(HostLoop& loop) {}
     // A frame has been drawn into the renderer's target: show it.
     virtual void present() {}
+    // True once the host wants the loop to end (its window was closed); asked after pollInput.
+    virtual bool closing() const { return false; }
 };
 
 // The services a host installs once, at start; each null one keeps the engine's default (silent

@@ -14,6 +14,7 @@
 
 namespace engine {
 
+struct Image;
 class Node;
 class ParticleSystem;
 class Sprite;
@@ -59,6 +60,21 @@ public:
                               const AffineTransform& transform);
     // Draw calls issued in the last finished frame.
     virtual std::size_t drawCalls() const { return 0; }
+    // The size in pixels of what frames are drawn into (a window's drawable); the design area is
+    // stretched over all of it. Hosts call it at start and whenever it changes.
+    virtual void setTargetSize(int width, int height) {}
+    // The pixels of the last frame drawn, top row first; false when the renderer draws none.
+    virtual bool readPixels(Image& out) { return false; }
+};
+
+// A GL context on the renderer's upload thread that shares objects with the renderer's context,
+// made by the host (it knows the platform: EGL on the desktop and on Android).
+class UploadContext {
+public:
+    virtual ~UploadContext() = default;
+    // Both are called on the upload thread: once before its first upload, once after its last.
+    virtual bool makeCurrent() = 0;
+    virtual void release() = 0;
 };
 
 // Draws nothing; counts what it was asked to draw.

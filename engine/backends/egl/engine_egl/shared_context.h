@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "engine_gles2/background_uploads.h"
+#include "engine/renderer.h"
 
 namespace engine {
 namespace egl {
@@ -16,7 +16,7 @@ namespace egl {
 // thread, and current there without a surface (EGL_KHR_surfaceless_context), or with a 1 x 1
 // pixel buffer where that is missing. Null with the reason in `error` when there is no current
 // EGL context or its configuration cannot be found.
-std::unique_ptr<gles2::SharedContext> makeSharedContextForCurrent(std::string& error);
+std::unique_ptr<UploadContext> makeSharedContextForCurrent(std::string& error);
 
 // Loading and starting Mesa's driver is most of the time a window's first GL context takes. It
 // does not depend on the window, so this starts it on Mesa's surfaceless display (kept for the

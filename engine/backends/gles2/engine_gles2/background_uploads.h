@@ -20,21 +20,15 @@
 #include <vector>
 
 #include "engine/image.h"
+#include "engine/renderer.h"
 #include "engine/retained.h"
 #include "engine/texture.h"
 
 namespace engine {
 namespace gles2 {
 
-// A GL context on the upload thread that shares textures with the renderer's context, made by the
-// host (it knows the platform: EGL on the desktop and on Android).
-class SharedContext {
-public:
-    virtual ~SharedContext() = default;
-    // Both are called on the upload thread: once before its first upload, once after its last.
-    virtual bool makeCurrent() = 0;
-    virtual void release() = 0;
-};
+// The upload thread's context comes from the host (engine/renderer.h).
+using SharedContext = UploadContext;
 
 class BackgroundUploads {
 public:

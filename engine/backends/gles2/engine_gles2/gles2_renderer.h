@@ -71,6 +71,9 @@ public:
     void drawPageTurn(Node& behind, Node& page, float curl,
                       const AffineTransform& transform) override;
     std::size_t drawCalls() const override { return lastDrawCalls_; }
+    void setTargetSize(int width, int height) override {
+        setFramebuffer(base_.framebuffer, width, height);
+    }
     // Draw calls issued so far in the frame under way.
     std::size_t drawCallsThisFrame() const { return drawCalls_; }
 
@@ -112,7 +115,7 @@ public:
     bool recoverLostContext();
 
     // The framebuffer's pixels as drawn in the last frame (top row first).
-    bool readPixels(Image& out);
+    bool readPixels(Image& out) override;
 
 private:
     struct Target {

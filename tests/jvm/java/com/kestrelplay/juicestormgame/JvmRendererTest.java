@@ -26,7 +26,7 @@ public final class JvmRendererTest {
     private static final int DESIGN_WIDTH = 1280;
     private static final int DESIGN_HEIGHT = 720;
     private static final long FRAME_NANOS = 1_000_000_000L / 60;
-    private static final float LONGEST_STEP = 1.0f / 15.0f;
+    private static final float LONGEST_STEP = 0.1f;
     private static final int GAME_PLAYING = 2;
     // Per channel: the GL filters the background while stretching it, which blurs its detail.
     private static final int PIXEL_TOLERANCE = 32;
@@ -222,7 +222,8 @@ public final class JvmRendererTest {
         renderer.nativeRender();
         Checks.check("the first frame back runs", NativeTestSupport.totalFrames() == frames + 1,
               (NativeTestSupport.totalFrames() - frames) + " frames ran");
-        Checks.check("the time away is not played", NativeTestSupport.lastFrameStep() == 0.0f,
+        Checks.check("the time away is not played: the first frame back steps one interval",
+              Math.abs(NativeTestSupport.lastFrameStep() - 1.0f / 60.0f) < 1e-6f,
               "step " + NativeTestSupport.lastFrameStep());
         Thread.sleep(20);
         renderer.nativeRender();
@@ -231,7 +232,7 @@ public final class JvmRendererTest {
               step >= 0.019f && step <= LONGEST_STEP, "step " + step);
         Thread.sleep(250);
         renderer.nativeRender();
-        Checks.check("a long stall steps by at most 1/15 s",
+        Checks.check("a long stall steps by at most 0.1 s",
               NativeTestSupport.lastFrameStep() == LONGEST_STEP,
               "step " + NativeTestSupport.lastFrameStep());
         renderFrames(30);

@@ -1,4 +1,4 @@
-#include "support/scratch_assets.h"
+#include "scratch_assets.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "engine_sdl/sdl_host.h"
+#include "engine_sdl/sdl_window.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,7 +7,6 @@
 
 #include <sys/stat.h>
 
-#include "engine/application.h"
 #include "engine/audio.h"
 #include "engine/autorelease_pool.h"
 #include "engine/director.h"
@@ -15,37 +14,15 @@
 #include "engine/glview.h"
 #include "engine/key_value_store.h"
 #include "engine/log.h"
+#include "engine/renderer.h"
 #include "engine/sprite_frame_cache.h"
 #include "engine/texture_cache.h"
-#include "engine_egl/shared_context.h"
 #include "engine_sdl/sdl_audio.h"
 
 namespace engine {
 namespace sdl {
 
 namespace {
-
-// The longest step one frame may take: a stall (a slow disk, a debugger) does not fling the game
-// forward.
-constexpr double kLongestStep = 0.1;
-
-// The director's view of the window: presenting a frame is the host's job.
-class SdlGLView : public GLView {
-public:
-    static SdlGLView* create(Host* host, float width, float height) {
-        auto* view = new SdlGLView();
-        view->init(width, height);
-        view->host_ = host;
-        view->autorelease();
-        return view;
-    }
-    void swapBuffers() override {
-        if (host_) host_->present();
-    }
-
-private:
-    Host* host_ = nullptr;
-};
 
 // Milliseconds since the last lap.
 class Stopwatch {
@@ -67,11 +44,6 @@ bool isSet(const char* variable) {
     return value && *value;
 }
 
-// A display to connect to, or a video driver asked for by name.
-bool displayNamed() {
-    return isSet("SDL_VIDEODRIVER") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
-}
-
 bool videoDriverIsHeadless(const char* driver) {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
                       std::strcmp(driver, "evdev") == 0);
@@ -79,7 +51,7 @@ bool videoDriverIsHeadless(const char* driver) {
 
 }  // namespace
 
-void Host::prepare() {
+void Window::prepareProcess() {
     // The game reads no typed text, so on X11 the input method skips the locale's table of
     // compose sequences, which takes longer to read than the rest of SDL's start together. A table
     // the user chose is kept.
@@ -95,22 +67,18 @@ void Host::prepare() {
                             S_ISSOCK(bus.st_mode);
         if (!hasBus) setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/session-bus", 1);
     }
-    // The driver's start does not need the window; it runs while SDL connects to the display and
-    // the program reads its pictures. With no display to connect to, there is no window to start
-    // it for.
-    if (!displayNamed()) return;
-    warmUp_ = std::make_unique<egl::DriverWarmUp>();
-    warmUp_->start();
 }
 
-Host::Host() = default;
+bool Window::displayNamed() {
+    return isSet("SDL_VIDEODRIVER") || isSet("DISPLAY") || isSet("WAYLAND_DISPLAY");
+}
 
-Host::~Host() {
+Window::~Window() {
+    releaseGame();
     close();
-    warmUp_.reset();
 }
 
-bool Host::startVideo(std::string& error) {
+bool Window::startVideo(std::string& error) {
     if (videoStarted_) return true;
     noDisplay_ = false;
     const char* asked = std::getenv("SDL_VIDEODRIVER");
@@ -148,7 +116,8 @@ bool Host::startVideo(std::string& error) {
     return true;
 }
 
-bool Host::open(const WindowOptions& options, std::string& error) {
+bool Window::open(const WindowOptions& options, const RendererFactory& makeRenderer,
+                  std::string& error) {
     if (!startVideo(error)) return false;
     Stopwatch watch;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -177,41 +146,31 @@ bool Host::open(const WindowOptions& options, std::string& error) {
     // Late swap tearing where the driver has it, plain vsync otherwise.
     if (options.vsync && SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
     if (!options.vsync) SDL_GL_SetSwapInterval(0);
-
-    // The upload context shares the window context's objects; made here, used on its own thread.
-    std::string uploadError;
-    std::unique_ptr<gles2::SharedContext> uploads = egl::makeSharedContextForCurrent(uploadError);
-    if (!uploads) logInfo("textures are uploaded when first drawn: %s", uploadError.c_str());
     startTimes_.context = watch.lap();
-    warmUp_.reset();  // done by now: the window's display waited for the driver
 
-    renderer_ = std::make_unique<gles2::GlesRenderer>();
-    if (!renderer_->init()) {
-        error = "the GLES 2 renderer could not start (see the lines above)";
+    renderer_ = makeRenderer ? makeRenderer(error) : nullptr;
+    if (!renderer_) {
+        if (error.empty()) error = "no renderer for the window";
         close();
         return false;
     }
-    if (uploads) renderer_->startBackgroundUploads(std::move(uploads));
     startTimes_.renderer = watch.lap();
-    Director* director = Director::getInstance();
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    director->setOpenGLView(SdlGLView::create(this, static_cast<float>(w), static_cast<float>(h)));
-    director->setRenderer(renderer_.get());
-    refit();
+    refit(nullptr);
+    markLaunch();
     return true;
 }
 
-void Host::close() {
-    Director* director = Director::getInstance();
-    if (renderer_) {
-        // Scenes and textures go while their GL context still exists.
-        director->reset();
-        SpriteFrameCache::getInstance().removeAll();
-        TextureCache::getInstance().removeAllTextures();
-        AutoreleasePool::shared().drain();
-        renderer_.reset();
-    }
+void Window::releaseGame() {
+    if (!renderer_) return;
+    // Scenes and textures go while their GL context still exists.
+    Director::getInstance()->reset();
+    SpriteFrameCache::getInstance().removeAll();
+    TextureCache::getInstance().removeAllTextures();
+    AutoreleasePool::shared().drain();
+    renderer_ = nullptr;
+}
+
+void Window::close() {
     if (context_) {
         SDL_GL_DeleteContext(context_);
         context_ = nullptr;
@@ -224,19 +183,36 @@ void Host::close() {
     videoStarted_ = false;
 }
 
-void Host::refit() {
-    int w = 0, h = 0, pw = 0, ph = 0;
-    SDL_GetWindowSize(window_, &w, &h);
-    SDL_GL_GetDrawableSize(window_, &pw, &ph);
-    // Touches arrive in window units; pixels may be more of them on a dense screen.
-    if (GLView* view = Director::getInstance()->getOpenGLView()) {
-        view->setFrameSize(static_cast<float>(w), static_cast<float>(h));
-    }
-    renderer_->setFramebuffer(0, pw, ph);
+Size Window::viewSize() const {
+    int w = 0, h = 0;
+    if (window_) SDL_GetWindowSize(window_, &w, &h);
+    return Size(static_cast<float>(w), static_cast<float>(h));
 }
 
-void Host::present() {
-    if (capture_) {
+double Window::now() {
+    return static_cast<double>(SDL_GetPerformanceCounter()) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+std::size_t Window::lastDrawCalls() const {
+    return renderer_ ? renderer_->drawCalls() : 0;
+}
+
+void Window::markLaunch() {
+    launchStarted_ = SDL_GetPerformanceCounter();
+}
+
+void Window::refit(HostLoop* loop) {
+    int pw = 0, ph = 0;
+    SDL_GL_GetDrawableSize(window_, &pw, &ph);
+    // Touches arrive in window units; pixels may be more of them on a dense screen.
+    const Size size = viewSize();
+    if (loop) loop->resize(size.width, size.height);
+    if (renderer_) renderer_->setTargetSize(pw, ph);
+}
+
+void Window::present() {
+    if (capture_ && renderer_) {
         renderer_->readPixels(*capture_);
         capture_ = nullptr;
     }
@@ -250,25 +226,21 @@ void Host::present() {
     }
 }
 
-void Host::updateLifecycle(Application& app) {
+void Window::updateLifecycle(HostLoop& loop) {
     const bool away = minimized_ || !focused_;
-    if (away == background_) return;
-    background_ = away;
+    if (away == loop.inBackground()) return;
     if (away) {
         input_.cancelAll();
-        if (lifecycleObserver_) lifecycleObserver_(true);
-        app.applicationDidEnterBackground();
+        loop.enterBackground();
     } else {
-        if (lifecycleObserver_) lifecycleObserver_(false);
-        app.applicationWillEnterForeground();
-        resetClock_ = true;  // the time away is not played
+        loop.enterForeground();
     }
 }
 
-void Host::windowEvent(const SDL_WindowEvent& event, Application& app) {
+void Window::windowEvent(const SDL_WindowEvent& event, HostLoop& loop) {
     switch (event.event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            refit();
+            refit(&loop);
             break;
         case SDL_WINDOWEVENT_MINIMIZED:
             minimized_ = true;
@@ -289,19 +261,18 @@ void Host::windowEvent(const SDL_WindowEvent& event, Application& app) {
         default:
             break;
     }
-    updateLifecycle(app);
+    updateLifecycle(loop);
 }
 
-void Host::pumpEvents(Application& app) {
-    GLView* view = Director::getInstance()->getOpenGLView();
-    const Size window = view ? view->getFrameSize() : Size();
+void Window::pollInput(HostLoop& loop) {
+    const Size window = viewSize();
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) {
             quit_ = true;
         } else if (event.type == SDL_WINDOWEVENT) {
             input_.flush();
-            windowEvent(event.window, app);
+            windowEvent(event.window, loop);
         } else {
             input_.handle(event, window);
         }
@@ -309,46 +280,28 @@ void Host::pumpEvents(Application& app) {
     input_.flush();
 }
 
-int Host::run(Application& app) {
-    if (!renderer_) return 1;
-    Stopwatch watch;
-    if (app.run() != 0) {
-        logError("the game did not start");
-        return 1;
-    }
-    Director* director = Director::getInstance();
+void Window::run(HostLoop& loop) {
+    if (!renderer_ || !loop.launched()) return;
+    startTimes_.launch = static_cast<double>(SDL_GetPerformanceCounter() - launchStarted_) *
+                         1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    Uint64 last = SDL_GetPerformanceCounter();
-    startTimes_.launch = watch.lap();
-    resetClock_ = true;
-    while (!quit_ && !director->shouldEnd()) {
+    Director* director = Director::getInstance();
+    while (!quit_) {
         if (frameHook_) frameHook_(frames_);
-        pumpEvents(app);
-        if (quit_ || director->shouldEnd()) break;
-        if (!director->isAnimating()) {
+        const Uint64 started = SDL_GetPerformanceCounter();
+        if (frames_ == 0) firstFrameStarted_ = started;
+        const uint64_t before = loop.framesRun();
+        if (!loop.frame()) break;
+        if (loop.framesRun() == before) {
             // Stopped (in the background): wait for the window to come back, without spinning.
             SDL_WaitEventTimeout(nullptr, 100);
-            resetClock_ = true;
             continue;
         }
-        const Uint64 now = SDL_GetPerformanceCounter();
-        const double interval = director->getAnimationInterval();
-        double dt = static_cast<double>(now - last) / frequency;
-        if (resetClock_) dt = interval;
-        resetClock_ = false;
-        last = now;
-        const float step = static_cast<float>(std::min(dt, kLongestStep));
-        if (frameObserver_) {
-            const Size frame = director->getOpenGLView()->getFrameSize();
-            frameObserver_(step, frame.width, frame.height);
-        }
-        if (frames_ == 0) firstFrameStarted_ = now;
-        director->mainLoop(step);
         // Vsync paces the loop where it works; otherwise sleep out the rest of the interval.
-        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - now) / frequency;
+        const double interval = director->getAnimationInterval();
+        const double spent = static_cast<double>(SDL_GetPerformanceCounter() - started) / frequency;
         if (spent + 0.001 < interval) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
     }
-    return 0;
 }
 
 std::string userDataFolder() {
@@ -359,20 +312,19 @@ std::string userDataFolder() {
     return "";
 }
 
-std::string installFileStore(const std::string& folder) {
+std::unique_ptr<KeyValueBackend> makeFileStore(const std::string& folder, std::string* path) {
+    if (path) path->clear();
     if (folder.empty()) {
         logWarning("no folder for the settings (HOME is not set); they last until the game ends");
-        UserDefault::getInstance().setBackend(std::make_unique<MemoryKeyValueBackend>());
-        return "";
+        return std::make_unique<MemoryKeyValueBackend>();
     }
-    const std::string path = folder + "/settings.store";
-    UserDefault::getInstance().setBackend(std::make_unique<FileKeyValueBackend>(path));
-    return path;
+    const std::string file = folder + "/settings.store";
+    if (path) *path = file;
+    return std::make_unique<FileKeyValueBackend>(file);
 }
 
-void installAudio(std::vector<std::string> effects) {
-    AudioEngine::getInstance().setBackend(
-        std::make_unique<LateAudio>(&SdlMixerAudio::open, std::move(effects)));
+std::unique_ptr<AudioBackend> makeAudio(std::vector<std::string> effects) {
+    return std::make_unique<LateAudio>(&SdlMixerAudio::open, std::move(effects));
 }
 
 }  // namespace sdl

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
+class LayerGamePlay;
+
 namespace engine {
 class Node;
 class RecordingAudio;
@@ -13,6 +15,9 @@ class RecordingAudio;
 
 namespace sim {
 
+// The gameplay layer of the scene the player is on (during a transition, the incoming one), or
+// null when no level runs.
+LayerGamePlay* runningGameplay();
 nlohmann::ordered_json describeTree(const engine::Node& node);
 // Takes (and so clears) the sounds and host requests recorded since the last dump.
 nlohmann::ordered_json makeDump(double t, uint64_t frame, engine::RecordingAudio& audio);

@@ -38,6 +38,8 @@ private:
     json& out_;
 };
 
+}  // namespace
+
 LayerGamePlay* runningGameplay() {
     engine::Scene* scene = engine::Director::getInstance()->getCurrentScene();
     if (!scene) return nullptr;
@@ -46,8 +48,6 @@ LayerGamePlay* runningGameplay() {
     }
     return nullptr;
 }
-
-}  // namespace
 
 json describeTree(const engine::Node& node) {
     json out = json::object();

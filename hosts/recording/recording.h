@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio_recorder.h"
 #include "engine/key_value_store.h"
+#include "engine/platform.h"
 
 namespace sim {
 
@@ -59,6 +61,38 @@ public:
 private:
     std::ofstream out_;
     std::vector<RecordedInput> pending_;
+    long frames_ = 0;
+};
+
+// Records a running game: every touch set, key, lifecycle change, resize and frame step the host
+// loop runs, with the sounds passed through an audio recorder in front of the real backend so the
+// final dump lists the effect ids a replay will produce. It watches the touch and key dispatchers
+// and the loop; finish() writes the end with the state dump of the last frame.
+class SessionRecorder : public engine::LoopObserver {
+public:
+    SessionRecorder() = default;
+    ~SessionRecorder() override;
+    SessionRecorder(const SessionRecorder&) = delete;
+    SessionRecorder& operator=(const SessionRecorder&) = delete;
+
+    // Call after the loop's services are installed (the header holds the store as it starts) and
+    // before the game launches. False with the reason in `error`.
+    bool start(const std::string& path, Recording header, engine::HostLoop& loop,
+               std::string& error);
+    bool active() const { return loop_ != nullptr; }
+    void finish();
+
+    void frameStarts(float dt, const engine::Size& view) override;
+    void lifecycle(bool background) override;
+
+private:
+    void detach();
+
+    Recorder recorder_;
+    engine::HostLoop* loop_ = nullptr;
+    engine::RecordingAudio* audio_ = nullptr;  // owned by the audio engine
+    engine::Size frameSize_;
+    double time_ = 0;
     long frames_ = 0;
 };
 

@@ -1,6 +1,13 @@
 #include "recording.h"
 
 #include <cmath>
+#include <memory>
+
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/keypad.h"
+#include "engine/touch.h"
+#include "state_dump.h"
 
 namespace sim {
 namespace {
@@ -76,6 +83,79 @@ void Recorder::finish(const json& finalDump) {
                 -1, ' ', false, json::error_handler_t::replace)
          << '\n';
     out_.close();
+}
+
+SessionRecorder::~SessionRecorder() {
+    detach();
+}
+
+bool SessionRecorder::start(const std::string& path, Recording header, engine::HostLoop& loop,
+                            std::string& error) {
+    frameSize_ = engine::Size(header.frameWidth, header.frameHeight);
+    if (!recorder_.open(path, header, error)) return false;
+    auto audio = std::make_unique<engine::RecordingAudio>(
+        engine::AudioEngine::getInstance().releaseBackend());
+    audio_ = audio.get();
+    engine::AudioEngine::getInstance().setBackend(std::move(audio));
+    engine::Director* director = engine::Director::getInstance();
+    director->getTouchDispatcher()->setObserver([this](engine::TouchPhase phase, int count,
+                                                       const int* ids, const float* xs,
+                                                       const float* ys) {
+        static const char* const kPhases[] = {"down", "move", "up", "cancel"};
+        RecordedInput in;
+        in.kind = RecordedInput::Kind::Touch;
+        in.name = kPhases[static_cast<int>(phase)];
+        in.ids.assign(ids, ids + count);
+        in.xs.assign(xs, xs + count);
+        in.ys.assign(ys, ys + count);
+        recorder_.input(in);
+    });
+    director->getKeypadDispatcher()->setObserver([this](engine::KeyCode key) {
+        RecordedInput in;
+        in.kind = RecordedInput::Kind::Key;
+        in.name = key == engine::KeyCode::Back ? "back" : "menu";
+        recorder_.input(in);
+    });
+    loop.setObserver(this);
+    loop_ = &loop;
+    return true;
+}
+
+void SessionRecorder::frameStarts(float dt, const engine::Size& view) {
+    if (view.width != frameSize_.width || view.height != frameSize_.height) {
+        frameSize_ = view;
+        RecordedInput in;
+        in.kind = RecordedInput::Kind::Resize;
+        in.width = view.width;
+        in.height = view.height;
+        recorder_.input(in);
+    }
+    recorder_.frame(dt);
+    time_ += static_cast<double>(dt);
+    ++frames_;
+}
+
+void SessionRecorder::lifecycle(bool background) {
+    RecordedInput in;
+    in.kind = RecordedInput::Kind::App;
+    in.name = background ? "background" : "foreground";
+    recorder_.input(in);
+}
+
+void SessionRecorder::finish() {
+    if (!loop_) return;
+    recorder_.finish(
+        makeDump(time_, static_cast<uint64_t>(frames_ > 0 ? frames_ - 1 : 0), *audio_));
+    detach();
+}
+
+void SessionRecorder::detach() {
+    if (!loop_) return;
+    engine::Director* director = engine::Director::getInstance();
+    director->getTouchDispatcher()->setObserver(nullptr);
+    director->getKeypadDispatcher()->setObserver(nullptr);
+    loop_->setObserver(nullptr);
+    loop_ = nullptr;
 }
 
 bool readRecording(const std::string& path, Recording& out, std::string& error) {
