@@ -1,29 +1,19 @@
 #include "options.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
+#include "command_line.h"
 
 namespace desktop {
 
 namespace {
 
-bool parseLong(const std::string& text, long min, long max, long& out) {
-    if (text.empty()) return false;
-    errno = 0;
-    char* end = nullptr;
-    const long value = std::strtol(text.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || value < min || value > max) return false;
-    out = value;
-    return true;
-}
+using cli::wholeNumber;
 
 bool parseSize(const std::string& text, int& w, int& h) {
     const auto x = text.find_first_of("xX");
     if (x == std::string::npos) return false;
     long a = 0, b = 0;
-    if (!parseLong(text.substr(0, x), 64, 16384, a) ||
-        !parseLong(text.substr(x + 1), 64, 16384, b)) {
+    if (!wholeNumber(text.substr(0, x), 64, 16384, a) ||
+        !wholeNumber(text.substr(x + 1), 64, 16384, b)) {
         return false;
     }
     w = static_cast<int>(a);
@@ -51,31 +41,11 @@ const char* usageText() {
 }
 
 ParseResult parseOptions(int argc, char** argv, DesktopOptions& out, std::string& message) {
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        std::string value;
-        bool hasValue = false;
-        const auto eq = arg.find('=');
-        if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-            value = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-            hasValue = true;
-        }
-        // Options that take a value read it from "=value" or from the next argument.
-        const auto take = [&](const char* what) {
-            if (hasValue) return true;
-            if (i + 1 < argc) {
-                value = argv[++i];
-                return true;
-            }
-            message = arg + " needs " + what;
-            return false;
-        };
-        const auto flag = [&]() {
-            if (!hasValue) return true;
-            message = arg + " takes no value";
-            return false;
-        };
+    cli::CommandLine line(argc, argv);
+    std::string arg, value;
+    const auto take = [&](const char* what) { return line.value(what, value, message); };
+    const auto flag = [&]() { return line.flag(message); };
+    while (line.next(arg)) {
         if (arg == "--help" || arg == "-h") {
             return ParseResult::Help;
         } else if (arg == "--fullscreen") {
@@ -97,48 +67,37 @@ ParseResult parseOptions(int argc, char** argv, DesktopOptions& out, std::string
         } else if (arg == "--seed") {
             if (!take("a number")) return ParseResult::Error;
             long seed = 0;
-            if (!parseLong(value, -2147483647L - 1, 2147483647L, seed)) {
+            if (!wholeNumber(value, -2147483647L - 1, 2147483647L, seed)) {
                 message = "--seed wants a whole number (got \"" + value + "\")";
                 return ParseResult::Error;
             }
             out.seed = seed;
             out.seedGiven = true;
-        } else if (arg == "--data-dir") {
-            if (!take("a folder")) return ParseResult::Error;
+        } else if (arg == "--data-dir" || arg == "--assets" || arg == "--record") {
+            const bool isFile = arg == "--record";
+            if (!take(isFile ? "a file" : "a folder")) return ParseResult::Error;
             if (value.empty()) {
-                message = "--data-dir wants a folder";
+                message = arg + (isFile ? " wants a file" : " wants a folder");
                 return ParseResult::Error;
             }
-            out.dataDir = value;
-        } else if (arg == "--assets") {
-            if (!take("a folder")) return ParseResult::Error;
-            if (value.empty()) {
-                message = "--assets wants a folder";
-                return ParseResult::Error;
-            }
-            out.assetDir = value;
+            (arg == "--data-dir" ? out.dataDir
+             : arg == "--assets" ? out.assetDir
+                                 : out.recordFile) = value;
         } else if (arg == "--level") {
             if (!take("a level number")) return ParseResult::Error;
             long level = 0;
-            if (!parseLong(value, 1, 40, level)) {
+            if (!wholeNumber(value, 1, 40, level)) {
                 message = "--level wants a level from 1 to 40 (got \"" + value + "\")";
                 return ParseResult::Error;
             }
             out.level = static_cast<int>(level);
-        } else if (arg == "--record") {
-            if (!take("a file")) return ParseResult::Error;
-            if (value.empty()) {
-                message = "--record wants a file";
-                return ParseResult::Error;
-            }
-            out.recordFile = value;
         } else if (arg == "--smoke-test") {
             out.smokeTest = true;
-            if (hasValue) out.smokeShot = value;
+            if (line.hasInlineValue()) out.smokeShot = line.inlineValue();
         } else if (arg == "--smoke-frames") {
             long frames = 0;
             // The scripted drag ends at frame 31; the last frame is read back before the end.
-            if (!take("a number") || !parseLong(value, 60, 100000, frames)) {
+            if (!take("a number") || !wholeNumber(value, 60, 100000, frames)) {
                 message = "--smoke-frames wants a number of frames from 60";
                 return ParseResult::Error;
             }

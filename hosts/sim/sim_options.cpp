@@ -1,33 +1,16 @@
 #include "sim_options.h"
 
-#include <cerrno>
-#include <cmath>
-#include <cstdlib>
-#include <cstring>
-
 #include "LevelTable.h"
+#include "command_line.h"
 
 namespace sim {
 namespace {
 
-bool wholeNumber(const char* text, long low, long high, long& out) {
-    if (!text || !*text) return false;
-    errno = 0;
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (errno != 0 || *end != '\0' || v < low || v > high) return false;
-    out = v;
-    return true;
-}
+using cli::wholeNumber;
 
-bool seconds(const char* text, double low, double high, double& out) {
-    if (!text || !*text) return false;
-    errno = 0;
-    char* end = nullptr;
-    const double v = std::strtod(text, &end);
-    if (errno != 0 || *end != '\0' || !std::isfinite(v) || v < low || v > high) return false;
-    out = v;
-    return true;
+// Times in seconds.
+bool seconds(const std::string& text, double low, double high, double& out) {
+    return cli::decimal(text, low, high, out);
 }
 
 }  // namespace
@@ -41,8 +24,9 @@ const char* usage() {
 }
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string name = argv[i];
+    cli::CommandLine line(argc, argv);
+    std::string name, text;
+    while (line.next(name)) {
         if (name == "--help" || name == "-h") {
             o.help = true;
             continue;
@@ -56,11 +40,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             error = "unknown option " + name;
             return false;
         }
-        if (i + 1 >= argc) {
-            error = name + " needs a value";
-            return false;
-        }
-        const char* value = argv[++i];
+        if (!line.value("a value", text, error)) return false;
+        const char* value = text.c_str();
         long n = 0;
         if (name == "--seed") {
             if (!wholeNumber(value, -2147483648L, 4294967295L, n)) {
@@ -117,7 +98,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
                 const std::string item = list.substr(
                     start, comma == std::string::npos ? std::string::npos : comma - start);
                 double t = 0;
-                if (!seconds(item.c_str(), 0, 24 * 3600, t)) {
+                if (!seconds(item, 0, 24 * 3600, t)) {
                     error = "--dump-at wants times in seconds separated by commas; \"" + item +
                             "\" is not one";
                     return false;
@@ -131,7 +112,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             const std::size_t colon = spec.find(':');
             Shot shot;
             if (colon == std::string::npos || colon + 1 >= spec.size() ||
-                !seconds(spec.substr(0, colon).c_str(), 0, 24 * 3600, shot.t)) {
+                !seconds(spec.substr(0, colon), 0, 24 * 3600, shot.t)) {
                 error = "--shot wants T:FILE.png, not \"" + spec + "\"";
                 return false;
             }
