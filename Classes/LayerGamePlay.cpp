@@ -24,6 +24,8 @@
 
 using engine::Vec2;
 
+const Vec2 kStarSlots[3] = {{149, 685}, {223, 685}, {297, 685}};
+
 namespace {
 
 // The four cloud paths: from, to, seconds of travel; each waits 2 s before moving.
@@ -37,8 +39,6 @@ const CloudPath kCloudPaths[4] = {
     {{-383, 353}, {1672, 377}, 60},
     {{626, 983}, {642, -278}, 50},
 };
-
-const Vec2 kStarSlots[3] = {{149, 685}, {223, 685}, {297, 685}};
 
 // A 1-based choice of `count` from one draw of the game's generator: int(r / 2^31 * count + 1).
 int drawOneOf(int count) {

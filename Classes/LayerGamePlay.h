@@ -23,6 +23,8 @@ class SpriteFruit;
 constexpr int REMOVE_TAG = 123456;
 // The tag of every cut burst's particle system.
 constexpr int CUT_PARTICLE_TAG = 1100;
+// Where the HUD's three stars sit; a star that is won flies into its slot.
+extern const engine::Vec2 kStarSlots[3];
 
 enum GameState { kGameStarting = 1, kGamePlaying = 2, kGameOver = 3 };
 

@@ -59,8 +59,6 @@ const CutRecipe kCutRecipes[15] = {
      "fruitkt15_2.png"},
 };
 
-const Vec2 kStarSlots[3] = {{149, 685}, {223, 685}, {297, 685}};
-
 std::string formatName(const char* pattern, int n) {
     char name[64];
     std::snprintf(name, sizeof name, pattern, n);
