@@ -101,6 +101,45 @@ TEST(Sim, TheSameSeedAndScriptGiveTheSameRunAndAnotherSeedDoesNot) {
     EXPECT_NE(a.out, c.out);
 }
 
+// The whole game in one number: a level played for 20 s by a script of swipes and thrown fruit,
+// its final dump hashed. Any change of behaviour changes the hash; when the change is meant, pin
+// the new value the failure prints.
+std::string goldenScript() {
+    std::ostringstream script;
+    for (int k = 0; k < 16; ++k) {
+        script << "{\"t\":" << 2 + k << ",\"call\":\"randomOneFruit\",\"arg\":2.0}\n";
+    }
+    for (int k = 0; k < 36; ++k) {
+        const double t = 2.4 + 0.5 * k;
+        const int y = 300 + (k % 5) * 60;
+        script << "{\"t\":" << t << ",\"swipe\":[[" << (k % 2 ? 1200 : 80) << "," << y << "],["
+               << (k % 2 ? 80 : 1200) << "," << y + 40 << "]],\"duration\":0.2}\n";
+    }
+    return script.str();
+}
+
+uint64_t fnv1a(const std::string& text) {
+    uint64_t hash = 1469598103934665603ull;
+    for (unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+TEST(Sim, TheGoldenRunEndsOnItsPinnedState) {
+    const SimRun run = sim("--seed 2024 --level 3 --seconds 20", goldenScript());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::vector<json> all = dumps(run.out);
+    ASSERT_FALSE(all.empty());
+    char actual[32];
+    std::snprintf(actual, sizeof actual, "%016llx",
+                  static_cast<unsigned long long>(fnv1a(all.back().dump())));
+    EXPECT_STREQ(actual, "f4ef8c428e182e3a")
+        << "the golden run ended elsewhere; if the change is meant, pin " << actual << " (score "
+        << all.back()["game"]["score"] << ")";
+}
+
 TEST(Sim, TheBackKeyDuringTheFirstSecondChangesNothing) {
     const SimRun quiet = sim("--seed 3 --level 1 --dump-at 0.9 --seconds 1");
     const SimRun pressed =
