@@ -75,7 +75,7 @@ int32_t AAAUserDefaultManager::getStarsNumber(int32_t theme, int32_t level) {
 }
 
 void AAAUserDefaultManager::saveStarsNumber(int32_t theme, int32_t level, int32_t stars) {
-    // Changed from always writing: a worse replay used to replace a better star count.
+    // A replay with fewer stars keeps the better count the level already has.
     if (stars <= getStarsNumber(theme, level)) return;
     store().setIntegerForKey(starsKey(theme, level), stars);
     store().flush();
