@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "engine/base64.h"
-#include "read_file.h"
+#include "engine/read_file.h"
 
 namespace engine {
 
@@ -514,7 +514,7 @@ bool parsePlist(const char* data, size_t size, const std::string& fileName, Plis
 
 bool loadPlistFile(const std::string& path, PlistValue& out, std::string& error) {
     std::vector<uint8_t> bytes;
-    if (!readWholeFile(path, bytes, error)) return false;
+    if (!readWholeFile(path, FileKind::PropertyList, bytes, error)) return false;
     return parsePlist(reinterpret_cast<const char*>(bytes.data()), bytes.size(), path, out, error);
 }
 

@@ -28,10 +28,11 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
 bool SpriteFrameCache::addSpriteFramesWithData(const std::string& plistPath,
                                                const SheetData& sheet) {
     if (sheets_.count(plistPath)) return true;
-    Texture2D* texture = TextureCache::getInstance().addImage(sheet.texturePath);
+    std::string error;
+    Texture2D* texture = TextureCache::getInstance().addImage(sheet.texturePath, error);
     if (!texture) {
-        logError("%s: its texture %s could not be loaded", assetPath(plistPath).c_str(),
-                 sheet.texturePath.c_str());
+        logError("%s: its texture could not be loaded: %s", assetPath(plistPath).c_str(),
+                 error.c_str());
         return false;
     }
     for (const SheetFrame& f : sheet.frames) {
