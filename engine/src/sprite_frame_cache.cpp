@@ -22,6 +22,12 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
         logError("%s", error.c_str());
         return false;
     }
+    const std::string fallback = fallbackTexturePath(sheet, full);
+    if (!fallback.empty()) {
+        logWarning("%s names its texture %s, which is not beside it; %s is used instead",
+                   full.c_str(), sheet.texturePath.c_str(), fallback.c_str());
+        sheet.texturePath = fallback;
+    }
     return addSpriteFramesWithData(plistPath, sheet);
 }
 
@@ -35,6 +41,13 @@ bool SpriteFrameCache::addSpriteFramesWithData(const std::string& plistPath,
                  error.c_str());
         return false;
     }
+    std::string warning;
+    if (!checkSheetTexture(sheet, assetPath(plistPath), texture->getContentSize(), warning,
+                           error)) {
+        logError("%s", error.c_str());
+        return false;
+    }
+    if (!warning.empty()) logWarning("%s", warning.c_str());
     for (const SheetFrame& f : sheet.frames) {
         SpriteFrame* frame =
             SpriteFrame::create(texture, f.rect, f.rotated, f.offset, f.sourceSize);
