@@ -291,14 +291,15 @@ FileKeyValueBackend::~FileKeyValueBackend() {
 namespace {
 
 // Lock files this process holds. flock() locks an open file, not a process: a second backend in
-// the same process on the same store would wait for itself for ever.
+// the same process on the same store would wait for itself for ever. Never destroyed, since the
+// settings store itself lives until the process ends and releases its lock on the way out.
 std::mutex& heldLocksMutex() {
-    static std::mutex m;
-    return m;
+    static std::mutex* m = new std::mutex;
+    return *m;
 }
 std::set<std::pair<unsigned long long, unsigned long long>>& heldLocks() {
-    static std::set<std::pair<unsigned long long, unsigned long long>> held;
-    return held;
+    static auto* held = new std::set<std::pair<unsigned long long, unsigned long long>>;
+    return *held;
 }
 
 // "<path>: why" from the file readers, as "why".
