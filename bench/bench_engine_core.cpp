@@ -9,6 +9,7 @@
 #include "engine/layer.h"
 #include "engine/random.h"
 #include "engine/scheduler.h"
+#include "engine/touch.h"
 #include "engine_headless/headless.h"
 
 using namespace engine;
@@ -70,5 +71,44 @@ static void BM_WholeHeadlessFrame(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_WholeHeadlessFrame)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// One frame whose touch set carries N ids, down and up, through a targeted handler and an
+// all-at-once one: the dispatcher's cost per touch should not grow with N.
+class TouchCounter : public Layer {
+public:
+    static TouchCounter* create() { return createObject<TouchCounter>(); }
+    bool onTouchBegan(Touch*, Event*) override { return false; }
+    void onTouchesBegan(const std::vector<Touch*>& set, Event*) override { seen += set.size(); }
+    void onTouchesEnded(const std::vector<Touch*>& set, Event*) override { seen += set.size(); }
+    std::size_t seen = 0;
+};
+
+static void BM_TouchSetOfManyIds(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    headless::Platform platform(1280, 720);
+    Director* director = Director::getInstance();
+    Scene* scene = Scene::create();
+    TouchCounter* one = TouchCounter::create();
+    one->setTouchMode(TouchMode::OneByOne);
+    one->setTouchEnabled(true);
+    TouchCounter* all = TouchCounter::create();
+    all->setTouchEnabled(true);
+    scene->addChild(one);
+    scene->addChild(all);
+    director->runWithScene(scene);
+    platform.step();
+    std::vector<int> ids;
+    for (int i = 0; i < count; ++i)
+        ids.push_back(i * 7 + 3);
+    std::vector<float> xs(ids.size(), 100.0f), ys(ids.size(), 200.0f);
+    TouchDispatcher* touches = director->getTouchDispatcher();
+    for (auto _ : state) {
+        touches->handleTouches(TouchPhase::Began, count, ids.data(), xs.data(), ys.data());
+        touches->handleTouches(TouchPhase::Ended, count, ids.data(), xs.data(), ys.data());
+    }
+    benchmark::DoNotOptimize(all->seen);
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_TouchSetOfManyIds)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

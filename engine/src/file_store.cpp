@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -10,8 +11,13 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <mutex>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "engine/log.h"
+#include "engine/read_file.h"
 
 namespace engine {
 
@@ -19,8 +25,6 @@ namespace {
 
 constexpr const char kHeader[] = "juicestorm-store 1";
 constexpr const char kHeaderPrefix[] = "juicestorm-store ";
-// A settings file is a few kilobytes; anything far larger is not one, and is not read whole.
-constexpr off_t kMaxFileSize = 4 * 1024 * 1024;
 
 uint32_t crcOf(const char* data, size_t size) {
     uLong crc = crc32(0L, Z_NULL, 0);
@@ -280,13 +284,128 @@ std::string formatStoreText(const std::map<std::string, StoredValue>& values) {
 
 FileKeyValueBackend::FileKeyValueBackend(std::string path) : path_(std::move(path)) {}
 
-void FileKeyValueBackend::load(std::map<std::string, StoredValue>& into) {
-    into.clear();
-    damagedCopy_.clear();
-    protectFile_ = false;
+FileKeyValueBackend::~FileKeyValueBackend() {
+    releaseLock();
+}
 
-    // Temporary files of a write that was cut short (the process died between creating and
-    // renaming them) are of no use to anyone.
+namespace {
+
+// Lock files this process holds. flock() locks an open file, not a process: a second backend in
+// the same process on the same store would wait for itself for ever. Never destroyed, since the
+// settings store itself lives until the process ends and releases its lock on the way out.
+std::mutex& heldLocksMutex() {
+    static std::mutex* m = new std::mutex;
+    return *m;
+}
+std::set<std::pair<unsigned long long, unsigned long long>>& heldLocks() {
+    static auto* held = new std::set<std::pair<unsigned long long, unsigned long long>>;
+    return *held;
+}
+
+// "<path>: why" from the file readers, as "why".
+std::string reasonOnly(const std::string& error, const std::string& path) {
+    const std::string prefix = path + ": ";
+    return error.compare(0, prefix.size(), prefix) == 0 ? error.substr(prefix.size()) : error;
+}
+
+}  // namespace
+
+void FileKeyValueBackend::takeLock() {
+    if (lockFd_ >= 0) return;
+    // The folder is made now rather than at the first flush, so that there is a lock to take.
+    if (makeFolders(folderOf(path_)) != 0) return;  // the first flush reports it
+    const std::string lock = lockPath();
+    const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+    bool writable = true;
+    int fd = open(lock.c_str(), O_RDWR | O_CREAT | flags, 0644);
+    if (fd < 0 && (errno == EACCES || errno == EROFS)) {
+        writable = false;
+        fd = open(lock.c_str(), O_RDONLY | flags);
+    }
+    struct stat st {};
+    int err = fd < 0 ? errno : 0;
+    if (fd >= 0 && fstat(fd, &st) != 0) err = errno;
+    if (fd >= 0 && err == 0 && !S_ISREG(st.st_mode)) err = EINVAL;
+    if (err != 0) {
+        if (fd >= 0) close(fd);
+        // Saves will fail there as well and say why; only a lock that could exist is worth a word.
+        if (err != EACCES && err != EROFS)
+            logWarning(
+                "settings file %s: cannot use the lock file %s (%s); another copy of the "
+                "game could write the settings at the same time",
+                path_.c_str(), lock.c_str(), errnoText(err).c_str());
+        return;
+    }
+    const auto key = std::make_pair(static_cast<unsigned long long>(st.st_dev),
+                                    static_cast<unsigned long long>(st.st_ino));
+    {
+        std::lock_guard<std::mutex> guard(heldLocksMutex());
+        if (heldLocks().count(key)) {
+            close(fd);
+            protectFile_ = true;
+            protectReason_ = "this process already has it open through another store";
+            logError("settings file %s is already open in this process; this copy saves nothing",
+                     path_.c_str());
+            return;
+        }
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK) {
+            const std::string why = errnoText(errno);
+            close(fd);
+            logWarning(
+                "settings file %s: cannot lock %s (%s); another copy of the game could "
+                "write the settings at the same time",
+                path_.c_str(), lock.c_str(), why.c_str());
+            return;
+        }
+        char holder[24] = {};
+        const ssize_t n = pread(fd, holder, sizeof holder - 1, 0);
+        std::string pid(holder, n > 0 ? static_cast<size_t>(n) : 0);
+        while (!pid.empty() && (pid.back() == '\n' || pid.back() == ' '))
+            pid.pop_back();
+        logWarning(
+            "settings file %s is in use by another copy of the game%s; waiting for it "
+            "to close",
+            path_.c_str(), pid.empty() ? "" : (" (process " + pid + ")").c_str());
+        int rc;
+        while ((rc = flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        if (rc != 0) {
+            const std::string why = errnoText(errno);
+            close(fd);
+            logWarning("settings file %s: cannot lock %s (%s)", path_.c_str(), lock.c_str(),
+                       why.c_str());
+            return;
+        }
+    }
+    if (writable) {
+        // Whoever waits next can say which process it waits for.
+        const std::string pid = std::to_string(static_cast<long>(getpid())) + "\n";
+        if (ftruncate(fd, 0) != 0 || pwrite(fd, pid.data(), pid.size(), 0) < 0) {
+            // Only the message of a later copy loses its process number.
+        }
+    }
+    lockFd_ = fd;
+    lockDevice_ = key.first;
+    lockInode_ = key.second;
+    std::lock_guard<std::mutex> guard(heldLocksMutex());
+    heldLocks().insert(key);
+}
+
+void FileKeyValueBackend::releaseLock() {
+    if (lockFd_ < 0) return;
+    {
+        std::lock_guard<std::mutex> guard(heldLocksMutex());
+        heldLocks().erase(std::make_pair(lockDevice_, lockInode_));
+    }
+    close(lockFd_);  // closing the last descriptor of the open file releases the lock
+    lockFd_ = -1;
+}
+
+void FileKeyValueBackend::removeLeftovers() {
+    // Only the lock's holder writes temporary files, and this backend holds the lock: whatever is
+    // there was left by a writer that died between creating and renaming its file.
     const std::string folder = folderOf(path_);
     const std::string tempPrefix = baseNameOf(path_) + ".tmp-";
     if (DIR* dir = opendir(folder.c_str())) {
@@ -296,9 +415,19 @@ void FileKeyValueBackend::load(std::map<std::string, StoredValue>& into) {
         }
         closedir(dir);
     }
+}
 
-    int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+void FileKeyValueBackend::load(std::map<std::string, StoredValue>& into) {
+    into.clear();
+    damagedCopy_.clear();
+    protectFile_ = false;
+    takeLock();
+    if (protectFile_) return;
+    if (holdsLock()) removeLeftovers();
+
+    // Look before opening: a named pipe under the store's name would block the start.
+    struct stat st {};
+    if (stat(path_.c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) return;  // first run
         protectFile_ = true;
         protectReason_ = "it could not be read at start (" + errnoText(errno) + ")";
@@ -306,45 +435,32 @@ void FileKeyValueBackend::load(std::map<std::string, StoredValue>& into) {
                    errnoText(errno).c_str());
         return;
     }
-    struct stat st {};
-    std::string text;
-    std::string readError;
-    if (fstat(fd, &st) != 0) {
-        readError = errnoText(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        readError = "not a regular file";
-    } else if (st.st_size <= kMaxFileSize) {
-        char buffer[16384];
-        for (;;) {
-            ssize_t n = read(fd, buffer, sizeof buffer);
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0) {
-                readError = errnoText(errno);
-                break;
-            }
-            if (n == 0) break;
-            text.append(buffer, static_cast<size_t>(n));
-        }
-    }
-    close(fd);
-    if (!readError.empty()) {
-        protectFile_ = true;
-        protectReason_ = "it could not be read at start (" + readError + ")";
-        logWarning("settings file %s could not be read: %s; starting with defaults", path_.c_str(),
-                   readError.c_str());
+    if (S_ISREG(st.st_mode) && uint64_t(st.st_size) > maxFileSize(FileKind::Settings)) {
+        if (moveAside(
+                "far too large to be a settings file (" + std::to_string(st.st_size) + " bytes)",
+                0))
+            writeFile(into);
         return;
     }
-    if (st.st_size > kMaxFileSize) {
-        moveAside("far too large to be a settings file (" + std::to_string(st.st_size) + " bytes)");
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!readWholeFile(path_, FileKind::Settings, bytes, error)) {
+        const std::string why = reasonOnly(error, path_);
+        protectFile_ = true;
+        protectReason_ = "it could not be read at start (" + why + ")";
+        logWarning("settings file %s could not be read: %s; starting with defaults", path_.c_str(),
+                   why.c_str());
         return;
     }
 
-    StoreParseResult parsed = parseStoreText(text.data(), text.size());
+    StoreParseResult parsed =
+        parseStoreText(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     into = std::move(parsed.values);
-    if (!parsed.error.empty()) moveAside(parsed.error);
+    // The salvage lives only in memory until it is written: a start with no flush would lose it.
+    if (!parsed.error.empty() && moveAside(parsed.error, into.size())) writeFile(into);
 }
 
-bool FileKeyValueBackend::moveAside(const std::string& reason) {
+bool FileKeyValueBackend::moveAside(const std::string& reason, size_t salvaged) {
     // link() never replaces an existing name, so an earlier damaged copy is never lost.
     for (int n = 1; n < 10000; ++n) {
         std::string candidate = path_ + ".damaged-" + std::to_string(n);
@@ -365,9 +481,9 @@ bool FileKeyValueBackend::moveAside(const std::string& reason) {
     }
     if (!damagedCopy_.empty()) {
         logWarning(
-            "settings file %s is damaged (%s); kept as %s, defaults used for what could "
-            "not be read",
-            path_.c_str(), reason.c_str(), damagedCopy_.c_str());
+            "settings file %s is damaged (%s); kept as %s, the %zu values that could be read "
+            "saved again and defaults used for the rest",
+            path_.c_str(), reason.c_str(), damagedCopy_.c_str(), salvaged);
         protectFile_ = false;
         return true;
     }
@@ -386,6 +502,10 @@ bool FileKeyValueBackend::save(const std::map<std::string, StoredValue>& values)
         logError("settings file %s not written: %s", path_.c_str(), protectReason_.c_str());
         return false;
     }
+    return writeFile(values);
+}
+
+bool FileKeyValueBackend::writeFile(const std::map<std::string, StoredValue>& values) {
     const std::string folder = folderOf(path_);
     int err = makeFolders(folder);
     if (err != 0) {

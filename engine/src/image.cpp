@@ -12,8 +12,8 @@
 #include <jpeglib.h>
 #include <png.h>
 
+#include "engine/read_file.h"
 #include "engine/texture_container.h"
-#include "read_file.h"
 #include "tiff_reader.h"
 
 namespace engine {
@@ -51,6 +51,15 @@ bool decodePng(const uint8_t* data, size_t size, Image& out, std::string& error)
     image.rgba.resize(size_t(png.width) * png.height * 4);
     if (!png_image_finish_read(&png, nullptr, image.rgba.data(), 0, nullptr)) {
         error = std::string("PNG data is damaged: ") + png.message;
+        png_image_free(&png);
+        return false;
+    }
+    // libpng takes pixel data beyond the header's size as a mere warning and decodes the rows the
+    // header names: the picture is then not the one the file holds.
+    if ((png.warning_or_error & PNG_IMAGE_WARNING) != 0 &&
+        (std::strstr(png.message, "image data") || std::strstr(png.message, "compressed data"))) {
+        error = "PNG data does not match the header's size " + std::to_string(png.width) + "x" +
+                std::to_string(png.height) + ": " + png.message;
         png_image_free(&png);
         return false;
     }
@@ -237,7 +246,7 @@ bool decodeImage(const uint8_t* data, size_t size, Image& out, std::string& erro
 
 bool loadImageFile(const std::string& path, Image& out, std::string& error) {
     std::vector<uint8_t> bytes;
-    if (!readWholeFile(path, bytes, error)) return false;
+    if (!readWholeFile(path, FileKind::Picture, bytes, error)) return false;
     std::string reason;
     if (!decodeImage(bytes.data(), bytes.size(), out, reason)) {
         error = path + ": " + reason;

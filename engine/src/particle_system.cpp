@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/log.h"
 #include "engine/node_description.h"
@@ -23,6 +24,17 @@ uint32_t seedFor(uint32_t n) {
     x *= 0x85EBCA6Bu;
     x ^= x >> 13;
     return x ? x : 1u;
+}
+
+// The rate keeps the pool full: particles over their life. A life of 0 or less with a variance
+// still gives the particles drawn above zero, so the rate then comes from the mean of the lives
+// drawn, max(0, life + variance * u), which is (life + variance)^2 / (4 * variance).
+float meanLife(const ParticleConfig& c) {
+    if (c.particleLifespan > 0) return c.particleLifespan;
+    const float spread = std::fabs(c.particleLifespanVariance);
+    const float longest = c.particleLifespan + spread;
+    if (longest <= 0) return std::numeric_limits<float>::infinity();  // nothing ever lives
+    return longest * longest / (4 * spread);
 }
 }  // namespace
 
@@ -77,8 +89,8 @@ bool ParticleSystem::initWithConfig(const ParticleConfig& config, Texture2D* tex
     }
     count_ = 0;
     duration_ = config.duration;
-    emissionRate_ =
-        config.particleLifespan > 0 ? static_cast<float>(max) / config.particleLifespan : 0.0f;
+    emissionRate_ = max > 0 ? static_cast<float>(max) / meanLife(config) : 0.0f;
+    if (!std::isfinite(emissionRate_)) emissionRate_ = 0;
     positionType_ = config.positionType;
     texture_ = texture;
     blend_ = config.effectiveBlendFunc(texture ? texture->hasPremultipliedAlpha() : true);
@@ -190,13 +202,17 @@ void ParticleSystem::spawnParticle() {
 
 void ParticleSystem::update(float dt) {
     const std::size_t max = particles_.size();
-    if (active_ && emissionRate_ > 0) {
-        const double interval = 1.0 / emissionRate_;
-        if (count_ < max) emitCounter_ += dt;
-        while (count_ < max && emitCounter_ > interval) {
-            spawnParticle();
-            emitCounter_ -= interval;
+    if (active_) {
+        if (emissionRate_ > 0) {
+            const double interval = 1.0 / emissionRate_;
+            if (count_ < max) emitCounter_ += dt;
+            while (count_ < max && emitCounter_ > interval) {
+                spawnParticle();
+                emitCounter_ -= interval;
+            }
         }
+        // A timed system ends after its duration whatever it emits, or a one-shot effect that
+        // emits nothing would never leave the scene.
         elapsed_ += dt;
         if (duration_ != -1 && elapsed_ > duration_) stopSystem();
     }

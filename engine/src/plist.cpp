@@ -9,7 +9,8 @@
 #include <cstring>
 
 #include "engine/base64.h"
-#include "read_file.h"
+#include "engine/log.h"
+#include "engine/read_file.h"
 
 namespace engine {
 
@@ -37,8 +38,9 @@ struct Tag {
 
 class Reader {
 public:
-    Reader(const char* data, size_t size, const std::string& fileName)
-        : p_(data), end_(data + size), file_(fileName) {}
+    Reader(const char* data, size_t size, const std::string& fileName,
+           std::vector<std::string>* warnings)
+        : p_(data), end_(data + size), file_(fileName), warnings_(warnings) {}
 
     bool document(PlistValue& out);
     const std::string& error() const { return error_; }
@@ -92,6 +94,7 @@ private:
     const char* p_;
     const char* end_;
     const std::string& file_;
+    std::vector<std::string>* warnings_;
     int line_ = 1;
     std::string error_;
 };
@@ -334,8 +337,14 @@ bool Reader::dict(const Tag& open, PlistValue& out, int depth) {
         }
         PlistValue v;
         if (!value(valueTag, v, depth + 1)) return false;
-        if (!out.insert(key, std::move(v))) {
-            return failAt(keyLine, "key \"" + key + "\" appears twice in the same dict");
+        if (!out.find(key)) {
+            out.insert(key, std::move(v));
+        } else {
+            out.replace(key, std::move(v));
+            if (warnings_) {
+                warnings_->push_back(file_ + ":" + std::to_string(keyLine) + ": key \"" + key +
+                                     "\" appears twice in the same dict; the later value is used");
+            }
         }
     }
 }
@@ -503,8 +512,8 @@ bool Reader::document(PlistValue& out) {
 }  // namespace
 
 bool parsePlist(const char* data, size_t size, const std::string& fileName, PlistValue& out,
-                std::string& error) {
-    Reader reader(data ? data : "", data ? size : 0, fileName);
+                std::string& error, std::vector<std::string>* warnings) {
+    Reader reader(data ? data : "", data ? size : 0, fileName, warnings);
     if (!reader.document(out)) {
         error = reader.error();
         return false;
@@ -514,8 +523,15 @@ bool parsePlist(const char* data, size_t size, const std::string& fileName, Plis
 
 bool loadPlistFile(const std::string& path, PlistValue& out, std::string& error) {
     std::vector<uint8_t> bytes;
-    if (!readWholeFile(path, bytes, error)) return false;
-    return parsePlist(reinterpret_cast<const char*>(bytes.data()), bytes.size(), path, out, error);
+    if (!readWholeFile(path, FileKind::PropertyList, bytes, error)) return false;
+    std::vector<std::string> warnings;
+    const bool ok = parsePlist(reinterpret_cast<const char*>(bytes.data()), bytes.size(), path, out,
+                               error, &warnings);
+    if (ok) {
+        for (const std::string& warning : warnings)
+            logWarning("%s", warning.c_str());
+    }
+    return ok;
 }
 
 }  // namespace engine

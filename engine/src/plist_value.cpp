@@ -87,6 +87,13 @@ bool PlistValue::insert(std::string key, PlistValue value) {
     return true;
 }
 
+void PlistValue::replace(const std::string& key, PlistValue value) {
+    if (type_ != Type::Dict) return;
+    auto it = std::lower_bound(sorted_.begin(), sorted_.end(), key,
+                               [this](uint32_t i, const std::string& k) { return keys_[i] < k; });
+    if (it != sorted_.end() && keys_[*it] == key) children_[*it] = std::move(value);
+}
+
 void PlistValue::append(PlistValue value) {
     if (type_ == Type::Array) children_.push_back(std::move(value));
 }

@@ -22,18 +22,32 @@ bool SpriteFrameCache::addSpriteFramesWithFile(const std::string& plistPath) {
         logError("%s", error.c_str());
         return false;
     }
+    const std::string fallback = fallbackTexturePath(sheet, full);
+    if (!fallback.empty()) {
+        logWarning("%s names its texture %s, which is not beside it; %s is used instead",
+                   full.c_str(), sheet.texturePath.c_str(), fallback.c_str());
+        sheet.texturePath = fallback;
+    }
     return addSpriteFramesWithData(plistPath, sheet);
 }
 
 bool SpriteFrameCache::addSpriteFramesWithData(const std::string& plistPath,
                                                const SheetData& sheet) {
     if (sheets_.count(plistPath)) return true;
-    Texture2D* texture = TextureCache::getInstance().addImage(sheet.texturePath);
+    std::string error;
+    Texture2D* texture = TextureCache::getInstance().addImage(sheet.texturePath, error);
     if (!texture) {
-        logError("%s: its texture %s could not be loaded", assetPath(plistPath).c_str(),
-                 sheet.texturePath.c_str());
+        logError("%s: its texture could not be loaded: %s", assetPath(plistPath).c_str(),
+                 error.c_str());
         return false;
     }
+    std::string warning;
+    if (!checkSheetTexture(sheet, assetPath(plistPath), texture->getContentSize(), warning,
+                           error)) {
+        logError("%s", error.c_str());
+        return false;
+    }
+    if (!warning.empty()) logWarning("%s", warning.c_str());
     for (const SheetFrame& f : sheet.frames) {
         SpriteFrame* frame =
             SpriteFrame::create(texture, f.rect, f.rotated, f.offset, f.sourceSize);

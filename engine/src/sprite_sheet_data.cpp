@@ -1,5 +1,8 @@
 #include "engine/sprite_sheet_data.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 
@@ -172,12 +175,9 @@ bool SheetReader::frameFormat3(const PlistValue& d, SheetFrame& f) {
     return true;
 }
 
-bool SheetReader::checkFrame(const SheetFrame& f, const Size& texture) {
-    if (f.rect.size.width < 0 || f.rect.size.height < 0 || f.sourceSize.width < 0 ||
-        f.sourceSize.height < 0) {
-        return fail("has a negative size");
-    }
-    if (texture.width <= 0 || texture.height <= 0) return true;
+// "" when the frame's region lies inside the texture (or the texture's size is not known).
+std::string outsideOf(const SheetFrame& f, const Size& texture) {
+    if (texture.width <= 0 || texture.height <= 0) return "";
     const float w = f.rotated ? f.rect.size.height : f.rect.size.width;
     const float h = f.rotated ? f.rect.size.width : f.rect.size.height;
     const float slack = 0.01f;  // sizes written as reals may round
@@ -189,7 +189,27 @@ bool SheetReader::checkFrame(const SheetFrame& f, const Size& texture) {
                       "region %gx%g at (%g, %g) lies outside the %gx%g texture", double(w),
                       double(h), double(f.rect.origin.x), double(f.rect.origin.y),
                       double(texture.width), double(texture.height));
-        return fail(buffer);
+        return buffer;
+    }
+    return "";
+}
+
+bool SheetReader::checkFrame(const SheetFrame& f, const Size& texture) {
+    if (f.rect.size.width < 0 || f.rect.size.height < 0 || f.sourceSize.width < 0 ||
+        f.sourceSize.height < 0) {
+        return fail("has a negative size");
+    }
+    const std::string outside = outsideOf(f, texture);
+    return outside.empty() || fail(outside);
+}
+
+// A dict that holds none of the keys a frame of formats 0 to 3 is written with.
+bool noFrameKeys(const PlistValue& d) {
+    for (const char* key :
+         {"x", "y", "width", "height", "offsetX", "offsetY", "originalWidth", "originalHeight",
+          "frame", "offset", "sourceSize", "rotated", "sourceColorRect", "textureRect",
+          "textureRotated", "spriteSize", "spriteOffset", "spriteSourceSize", "aliases"}) {
+        if (d.find(key)) return false;
     }
     return true;
 }
@@ -203,6 +223,41 @@ std::string baseNameWithoutExtension(const std::string& path) {
 }
 
 }  // namespace
+
+bool checkSheetTexture(const SheetData& sheet, const std::string& plistPath, const Size& real,
+                       std::string& warning, std::string& error) {
+    warning.clear();
+    error.clear();
+    const Size& stated = sheet.textureSize;
+    const bool differs = stated.width > 0 && stated.height > 0 &&
+                         (std::fabs(stated.width - real.width) > 0.5f ||
+                          std::fabs(stated.height - real.height) > 0.5f);
+    char sizes[160] = "";
+    if (differs) {
+        std::snprintf(sizes, sizeof sizes, "states a %gx%g texture but %s is %gx%g",
+                      double(stated.width), double(stated.height), sheet.texturePath.c_str(),
+                      double(real.width), double(real.height));
+        warning = plistPath + ": " + sizes;
+    }
+    for (const SheetFrame& f : sheet.frames) {
+        const std::string outside = outsideOf(f, real);
+        if (!outside.empty()) {
+            error = plistPath + ": frame \"" + f.name + "\": " + outside + " " + sheet.texturePath +
+                    (differs ? std::string(" (the sheet ") + sizes + ")" : "");
+            warning.clear();
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string fallbackTexturePath(const SheetData& sheet, const std::string& plistPath) {
+    struct stat st {};
+    if (stat(sheet.texturePath.c_str(), &st) == 0 || errno != ENOENT) return "";
+    const std::string own = directoryOf(plistPath) + baseNameWithoutExtension(plistPath) + ".png";
+    if (own == sheet.texturePath || stat(own.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return "";
+    return own;
+}
 
 std::string directoryOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
@@ -299,6 +354,11 @@ bool parseSpriteSheet(const PlistValue& root, const std::string& plistPath, Shee
         if (!d.isDict())
             return r.fail("is " + std::string(PlistValue::describe(d.type())) +
                           ", expected a dict");
+        if (noFrameKeys(d)) {
+            r.setFrame("");
+            return r.fail("not a sprite sheet this engine reads: frame \"" + f.name +
+                          "\" has none of the keys of sheet formats 0 to 3");
+        }
         bool ok = false;
         switch (sheet.format) {
             case 0:

@@ -1,11 +1,14 @@
 #include "engine/texture_cache.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "engine/image.h"
 #include "engine/log.h"
+#include "engine/read_file.h"
 #include "engine/texture_container.h"
 
 namespace engine {
@@ -45,13 +48,14 @@ uint32_t littleEndian(const unsigned char* p) {
 // container and PNG). False with no error for other formats: the caller decodes them.
 bool probeSize(const std::string& path, int& width, int& height, std::string& error) {
     unsigned char head[32] = {};
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = path + ": " + std::strerror(errno);
-        return false;
-    }
-    const std::size_t n = std::fread(head, 1, sizeof head, f);
-    std::fclose(f);
+    const int fd = openRegularFile(path, FileKind::Picture, nullptr, error);
+    if (fd < 0) return false;
+    ssize_t got = 0;
+    do {
+        got = read(fd, head, sizeof head);
+    } while (got < 0 && errno == EINTR);
+    close(fd);
+    const std::size_t n = got > 0 ? std::size_t(got) : 0;
     uint32_t w = 0, h = 0;
     if (n >= 32 && std::memcmp(head, kTextureContainerMagic, 4) == 0) {
         if ((head[4] | (head[5] << 8)) != kTextureContainerVersion) {
@@ -85,12 +89,19 @@ TextureCache& TextureCache::getInstance() {
 }
 
 Texture2D* TextureCache::addImage(const std::string& path) {
+    std::string error;
+    Texture2D* texture = addImage(path, error);
+    if (!texture) logError("%s", error.c_str());
+    return texture;
+}
+
+Texture2D* TextureCache::addImage(const std::string& path, std::string& error) {
     // By full path, so an asset name and the path a particle file resolves meet in one texture.
     const std::string full = assetPath(path);
     auto it = textures_.find(full);
     if (it != textures_.end()) return it->second.get();
     Image image;
-    std::string error;
+    error.clear();
     if (!decodeOnLoad_) {
         int w = 0, h = 0;
         if (probeSize(full, w, h, error)) {
@@ -98,18 +109,12 @@ Texture2D* TextureCache::addImage(const std::string& path) {
             textures_[full] = texture;
             return texture;
         }
-        if (!error.empty()) {
-            logError("%s", error.c_str());
-            return nullptr;
-        }
+        if (!error.empty()) return nullptr;
     }
-    if (!loadImageFile(full, image, error)) {
-        logError("%s", error.c_str());
-        return nullptr;
-    }
+    if (!loadImageFile(full, image, error)) return nullptr;
     Texture2D* texture = Texture2D::createWithImage(image, full);
     if (!texture) {
-        logError("%s: the picture is empty", full.c_str());
+        error = full + ": the picture is empty";
         return nullptr;
     }
     textures_[full] = texture;

@@ -104,8 +104,7 @@ void TouchDispatcher::handleTouches(TouchPhase phase, int count, const int* ids,
     std::vector<Retained<Touch>> keep;
     for (int i = 0; i < count; ++i) {
         const Vec2 p(xs[i], ys[i]);
-        auto it = std::find_if(touches_.begin(), touches_.end(),
-                               [&](const std::pair<int, Touch*>& t) { return t.first == ids[i]; });
+        auto it = touches_.find(ids[i]);
         if (phase == TouchPhase::Began) {
             if (!dispatching_) continue;
             if (it != touches_.end()) {
@@ -115,7 +114,7 @@ void TouchDispatcher::handleTouches(TouchPhase phase, int count, const int* ids,
             }
             auto* touch = new Touch();
             touch->startAt(ids[i], p);
-            touches_.emplace_back(ids[i], touch);
+            touches_.emplace(ids[i], touch);
             set.push_back(touch);
         } else {
             if (it == touches_.end()) continue;  // never began for us
@@ -126,9 +125,8 @@ void TouchDispatcher::handleTouches(TouchPhase phase, int count, const int* ids,
     }
     if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
         for (Touch* t : set) {
-            auto it = std::find_if(touches_.begin(), touches_.end(),
-                                   [&](const std::pair<int, Touch*>& e) { return e.second == t; });
-            if (it != touches_.end()) {
+            auto it = touches_.find(t->getId());
+            if (it != touches_.end() && it->second == t) {
                 it->second->release();
                 touches_.erase(it);
             }
@@ -141,50 +139,58 @@ void TouchDispatcher::handleTouches(TouchPhase phase, int count, const int* ids,
 void TouchDispatcher::dispatch(TouchPhase phase, std::vector<Touch*>& set) {
     sortHandlers();
     ++walking_;
-    std::vector<Touch*> remaining = set;
+    // Which touches of the set a swallowing handler has taken, by their place in the set.
+    std::vector<char> swallowed(set.size(), 0);
+    std::size_t left = set.size();
     const std::size_t n = handlers_.size();
-    for (std::size_t i = 0; i < n && i < handlers_.size(); ++i) {
+    for (std::size_t i = 0; i < n && i < handlers_.size() && left > 0; ++i) {
         if (handlers_[i].dead || !handlers_[i].targeted) continue;
-        for (Touch* touch : set) {
+        for (std::size_t k = 0; k < set.size(); ++k) {
             if (i >= handlers_.size() || handlers_[i].dead) break;
-            if (std::find(remaining.begin(), remaining.end(), touch) == remaining.end()) continue;
+            if (swallowed[k]) continue;
+            Touch* touch = set[k];
             Handler& h = handlers_[i];
             TouchDelegate* d = h.delegate;
-            Retained<Ref> alive(d->touchDelegateObject());
             bool claimed = false;
             if (phase == TouchPhase::Began) {
+                Retained<Ref> alive(d->touchDelegateObject());
                 claimed = d->onTouchBegan(touch, nullptr);
                 if (claimed && i < handlers_.size() && !handlers_[i].dead)
-                    handlers_[i].claimed.push_back(touch->getId());
+                    handlers_[i].claimed.insert(touch->getId());
             } else {
-                auto c = std::find(h.claimed.begin(), h.claimed.end(), touch->getId());
+                auto c = h.claimed.find(touch->getId());
                 if (c == h.claimed.end()) continue;
                 claimed = true;
                 if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled)
                     h.claimed.erase(c);
+                Retained<Ref> alive(d->touchDelegateObject());
                 if (phase == TouchPhase::Moved) d->onTouchMoved(touch, nullptr);
                 if (phase == TouchPhase::Ended) d->onTouchEnded(touch, nullptr);
                 if (phase == TouchPhase::Cancelled) d->onTouchCancelled(touch, nullptr);
             }
             if (claimed && i < handlers_.size() && handlers_[i].swallows) {
-                remaining.erase(std::find(remaining.begin(), remaining.end(), touch));
+                swallowed[k] = 1;
+                --left;
             }
         }
     }
-    if (!remaining.empty()) {
+    if (left > 0) {
         // An all-at-once handler gets the touches it saw begin: a finger already down when the
         // handler switched on is not its touch.
         std::vector<Touch*> mine;
         for (std::size_t i = 0; i < n && i < handlers_.size(); ++i) {
             if (handlers_[i].dead || handlers_[i].targeted) continue;
-            std::vector<int>& seen = handlers_[i].claimed;
+            std::set<int>& seen = handlers_[i].claimed;
             mine.clear();
-            for (Touch* t : remaining) {
-                auto c = std::find(seen.begin(), seen.end(), t->getId());
+            for (std::size_t k = 0; k < set.size(); ++k) {
+                if (swallowed[k]) continue;
+                Touch* t = set[k];
                 if (phase == TouchPhase::Began) {
-                    if (c == seen.end()) seen.push_back(t->getId());
+                    seen.insert(t->getId());
                     mine.push_back(t);
-                } else if (c != seen.end()) {
+                } else {
+                    auto c = seen.find(t->getId());
+                    if (c == seen.end()) continue;
                     if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) seen.erase(c);
                     mine.push_back(t);
                 }

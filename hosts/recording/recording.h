@@ -99,5 +99,8 @@ private:
 // Reads a whole recording; false with "FILE line N: reason" (a recording from another version is
 // refused, as is one that did not end).
 bool readRecording(const std::string& path, Recording& out, std::string& error);
+// The same for a recording already in memory; `name` stands for the file in errors.
+bool parseRecording(const char* data, size_t size, const std::string& name, Recording& out,
+                    std::string& error);
 
 }  // namespace sim

@@ -1,5 +1,7 @@
 #include "sim_options.h"
 
+#include <sys/stat.h>
+
 #include "LevelTable.h"
 #include "command_line.h"
 
@@ -64,6 +66,12 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         } else if (name == "--data") {
             o.dataDir = value;
         } else if (name == "--script") {
+            // A folder opens as a stream with nothing in it: it would run as an empty script.
+            struct stat st {};
+            if (std::string(value) != "-" && stat(value, &st) == 0 && S_ISDIR(st.st_mode)) {
+                error = "--script: " + std::string(value) + " is a folder, not a script file";
+                return false;
+            }
             o.scriptFile = value;
         } else if (name == "--replay") {
             o.replayFile = value;

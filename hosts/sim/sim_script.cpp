@@ -186,6 +186,8 @@ bool parseScript(std::istream& in, std::vector<ScriptEvent>& out, std::string& e
         if (text.size() > 1 << 20) return fail(error, line, "the line is longer than a megabyte");
         if (!parseScriptLine(text, line, out, error)) return false;
     }
+    // A read error ends getline like the end of the file does; only the bad bit tells them apart.
+    if (in.bad()) return fail(error, line + 1, "the script could not be read");
     std::stable_sort(out.begin(), out.end(),
                      [](const ScriptEvent& a, const ScriptEvent& b) { return a.t < b.t; });
     return true;

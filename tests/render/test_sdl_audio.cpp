@@ -193,7 +193,7 @@ TEST_P(AudioFallback, WithoutASoundDeviceTheDummyDriverIsUsed) {
     ASSERT_TRUE(audio) << error;
     EXPECT_EQ(audio->driver(), "dummy");
     {
-        jstest::ExpectLog missing(LogLevel::Warning, "missing.wav cannot be played");
+        jstest::ExpectLog missing(LogLevel::Warning, "missing.wav: cannot open the file");
         EXPECT_NE(audio->playEffect("missing.wav"), 1u);
     }
     audio.reset();
@@ -225,7 +225,7 @@ protected:
 };
 
 TEST_F(LateAudioTest, MusicAskedForBeforeTheDeviceOpensStartsWhenItDoes) {
-    jstest::ExpectLog missing(LogLevel::Warning, "missing.wav cannot be played");
+    jstest::ExpectLog missing(LogLevel::Warning, "missing.wav: cannot open the file");
     auto late = lateAudio({"tone.wav", "missing.wav"});
     late->preloadEffect("tone.wav");
     late->playMusic("music.wav", true);

@@ -223,6 +223,7 @@ TEST(Sim, BadOptionsAndScriptLinesAreRefusedWithStatusTwo) {
          "createNothing"},
         {"short swipe", "", "{\"t\":1,\"swipe\":[[1,2]],\"duration\":0.1}\n", "line 1"},
         {"two kinds", "", "{\"t\":1,\"key\":\"back\",\"dump\":true}\n", "exactly one"},
+        {"script is a folder", "--script /tmp", "", "--script: /tmp is a folder"},
     };
     for (const BadCase& c : cases) {
         const SimRun r = sim("--seconds 0.1 " + c.args, c.script);
@@ -230,6 +231,15 @@ TEST(Sim, BadOptionsAndScriptLinesAreRefusedWithStatusTwo) {
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.name << ": " << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n') <= 5, true) << c.name;
     }
+}
+
+TEST(Sim, ABadRecordingIsRefusedWithItsLineAndStatusOne) {
+    const std::string path = scratch("bad.rec");
+    std::ofstream(path) << "{\"recording\":5,\"version\":1}\n";
+    const SimRun r = sim("--replay " + path);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(path + " line 1: not a Juice Storm recording"), std::string::npos)
+        << r.err;
 }
 
 }  // namespace

@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <sstream>
 #include <thread>
@@ -54,6 +56,35 @@ std::string readFile(const std::string& path) {
 void writeFile(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
+}
+
+// Everything a pipe gives until its writers have all closed it.
+std::string readToEnd(int fd) {
+    std::string out;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return out;
+        out.append(buffer, static_cast<size_t>(n));
+    }
+}
+
+std::string readLine(int fd) {
+    std::string out;
+    char c;
+    while (read(fd, &c, 1) == 1 && c != '\n')
+        out += c;
+    return out;
+}
+
+void writeText(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n <= 0) _exit(4);
+        done += static_cast<size_t>(n);
+    }
 }
 
 class FileStoreTest : public ::testing::Test {
@@ -146,8 +177,10 @@ TEST_F(FileStoreTest, ValuesComeBackInANewBackend) {
 TEST_F(FileStoreTest, MissingFileIsAnEmptyStoreAndMissingFoldersAreCreated) {
     const std::string nested = dir_ + "/a/b/c/settings.txt";
     EXPECT_TRUE(load(nested).empty());
-    FileKeyValueBackend backend(nested);
-    ASSERT_TRUE(backend.save(kSample));
+    {
+        FileKeyValueBackend backend(nested);
+        ASSERT_TRUE(backend.save(kSample));
+    }
     EXPECT_TRUE(same(load(nested), kSample));
     EXPECT_TRUE(logged_.empty());
 }
@@ -201,23 +234,30 @@ TEST_F(FileStoreTest, DamagedFilesAreKeptAsideAndTheReadableValuesSalvaged) {
         SCOPED_TRACE(c.name);
         writeFile(path_, c.text);
         logged_.clear();
-        FileKeyValueBackend backend(path_);
-        Values values;
-        backend.load(values);
-        EXPECT_TRUE(same(values, c.salvaged));
-        ASSERT_EQ(logged_.size(), 1u);
-        EXPECT_NE(logged_[0].find(path_), std::string::npos) << logged_[0];
-        EXPECT_NE(logged_[0].find(c.reason), std::string::npos) << logged_[0];
-        // The damaged file is kept byte for byte under a new name; the store name is free.
-        ASSERT_FALSE(backend.damagedCopy().empty());
-        EXPECT_NE(logged_[0].find(backend.damagedCopy()), std::string::npos);
-        EXPECT_EQ(readFile(backend.damagedCopy()), c.text);
-        EXPECT_FALSE(fs::exists(path_));
-        // The next flush writes a sound file and leaves the damaged copy alone.
-        ASSERT_TRUE(backend.save(values));
-        EXPECT_TRUE(same(load(path_), values));
-        EXPECT_EQ(readFile(backend.damagedCopy()), c.text);
-        fs::remove(backend.damagedCopy());
+        std::string damagedCopy;
+        {
+            FileKeyValueBackend backend(path_);
+            Values values;
+            backend.load(values);
+            EXPECT_TRUE(same(values, c.salvaged));
+            ASSERT_EQ(logged_.size(), 1u);
+            EXPECT_NE(logged_[0].find(path_), std::string::npos) << logged_[0];
+            EXPECT_NE(logged_[0].find(c.reason), std::string::npos) << logged_[0];
+            // The damaged file is kept byte for byte under a new name.
+            damagedCopy = backend.damagedCopy();
+            ASSERT_FALSE(damagedCopy.empty());
+            EXPECT_NE(logged_[0].find(damagedCopy), std::string::npos);
+            EXPECT_EQ(readFile(damagedCopy), c.text);
+        }
+        // The salvage is already a sound file under the store's name: a start that flushes
+        // nothing loses none of it.
+        const std::string written = readFile(path_);
+        EXPECT_EQ(written, formatStoreText(c.salvaged));
+        logged_.clear();
+        EXPECT_TRUE(same(load(path_), c.salvaged));
+        EXPECT_TRUE(logged_.empty());
+        EXPECT_EQ(readFile(damagedCopy), c.text);
+        fs::remove(damagedCopy);
     }
 }
 
@@ -242,10 +282,12 @@ TEST_F(FileStoreTest, AnEarlierDamagedCopyIsNeverOverwritten) {
     writeFile(path_ + ".damaged-1", "first");
     writeFile(path_ + ".damaged-3", "third");
     writeFile(path_, "second");
-    FileKeyValueBackend first(path_);
     Values values;
-    first.load(values);
-    EXPECT_EQ(first.damagedCopy(), path_ + ".damaged-2");
+    {
+        FileKeyValueBackend first(path_);
+        first.load(values);
+        EXPECT_EQ(first.damagedCopy(), path_ + ".damaged-2");
+    }
     writeFile(path_, "fourth");
     FileKeyValueBackend second(path_);
     second.load(values);
@@ -257,12 +299,15 @@ TEST_F(FileStoreTest, AnEarlierDamagedCopyIsNeverOverwritten) {
 }
 
 TEST_F(FileStoreTest, LeftoverTemporaryFilesAreRemovedAtLoad) {
-    FileKeyValueBackend writer(path_);
-    ASSERT_TRUE(writer.save(kSample));
+    {
+        FileKeyValueBackend writer(path_);
+        ASSERT_TRUE(writer.save(kSample));
+    }
     writeFile(path_ + ".tmp-abc123", "half a file");
     writeFile(dir_ + "/other.tmp-abc123", "not ours");
     EXPECT_TRUE(same(load(path_), kSample));
-    EXPECT_EQ(filesInDir(), (std::vector<std::string>{"other.tmp-abc123", "settings.txt"}));
+    EXPECT_EQ(filesInDir(),
+              (std::vector<std::string>{"other.tmp-abc123", "settings.txt", "settings.txt.lock"}));
 }
 
 TEST_F(FileStoreTest, FailedWritesReturnFalseAndNameTheFileAndTheReason) {
@@ -287,7 +332,148 @@ TEST_F(FileStoreTest, FailedWritesReturnFalseAndNameTheFileAndTheReason) {
     EXPECT_EQ(logged_.size(), 1u);
     EXPECT_FALSE(odd.save(kSample));
     EXPECT_EQ(readFile(path_ + "/keep"), "precious");
-    EXPECT_EQ(filesInDir(), (std::vector<std::string>{"blocker", "settings.txt"}));
+    EXPECT_EQ(filesInDir(),
+              (std::vector<std::string>{"blocker", "settings.txt", "settings.txt.lock"}));
+}
+
+// What else may stand under the store's name. None is opened for reading (a named pipe would block
+// the start until something wrote to it), none is written over, and the game starts on defaults.
+TEST_F(FileStoreTest, ANameThatIsNotAFileIsNeverReadNorWrittenOver) {
+    struct OddName {
+        const char* name;
+        std::function<void()> make;
+        const char* says;
+    };
+    const std::vector<OddName> cases = {
+        {"named pipe", [this] { ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0); }, "named pipe"},
+        {"device", [this] { fs::create_symlink("/dev/zero", path_); }, "device"},
+        {"folder", [this] { fs::create_directory(path_); }, "folder"},
+    };
+    for (const OddName& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        const auto type = fs::symlink_status(path_).type();
+        logged_.clear();
+        {
+            FileKeyValueBackend backend(path_);
+            Values values;
+            backend.load(values);
+            EXPECT_TRUE(values.empty());
+            ASSERT_EQ(logged_.size(), 1u);
+            EXPECT_NE(logged_[0].find(path_), std::string::npos) << logged_[0];
+            EXPECT_NE(logged_[0].find(c.says), std::string::npos) << logged_[0];
+            EXPECT_FALSE(backend.save(kSample));
+        }
+        EXPECT_EQ(fs::symlink_status(path_).type(), type);
+        fs::remove(path_);
+    }
+}
+
+// A second copy of the game started on the same store waits, saying so in one line, until the
+// first has closed, and then starts from what the first saved last: neither writes over the other.
+TEST_F(FileStoreTest, ASecondCopyWaitsForTheFirstToCloseAndLoadsWhatItSaved) {
+    Values last = kSample;
+    last["fdsafwefa1"] = I(40);
+    int ready[2], go[2], said[2], got[2];
+    ASSERT_EQ(pipe(ready) | pipe(go) | pipe(said) | pipe(got), 0);
+    const pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        // Pipe ends a child keeps open would keep the parent's reads from ever ending.
+        for (int fd : {said[0], said[1], got[0], got[1]})
+            close(fd);
+        FileKeyValueBackend store(path_);
+        Values values;
+        store.load(values);
+        if (!store.save(kSample)) _exit(1);
+        writeText(ready[1], "r\n");
+        char byte;
+        if (read(go[0], &byte, 1) != 1) _exit(2);
+        _exit(store.save(last) ? 0 : 3);
+    }
+    close(ready[1]);
+    ASSERT_EQ(readLine(ready[0]), "r");
+    const pid_t second = fork();
+    ASSERT_GE(second, 0);
+    if (second == 0) {
+        for (int fd : {ready[0], go[0], go[1]})
+            close(fd);
+        setLogSink([&](LogLevel, const std::string& text) { writeText(said[1], text + "\n"); });
+        FileKeyValueBackend store(path_);
+        Values values;
+        store.load(values);
+        writeText(got[1], formatStoreText(values));
+        _exit(0);
+    }
+    close(said[1]);
+    close(got[1]);
+    // The line comes while the second copy waits; only then may the first save again.
+    const std::string message = readLine(said[0]);
+    EXPECT_NE(message.find(path_), std::string::npos) << message;
+    EXPECT_NE(message.find("another copy of the game (process " + std::to_string(first) + ")"),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("waiting"), std::string::npos) << message;
+    writeText(go[1], "g");
+    int status = 0;
+    ASSERT_EQ(waitpid(first, &status, 0), first);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string text = readToEnd(got[0]);
+    ASSERT_EQ(waitpid(second, &status, 0), second);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(readToEnd(said[0]), "");  // one line, no more
+    const StoreParseResult loaded = parseStoreText(text.data(), text.size());
+    EXPECT_TRUE(same(loaded.values, last));
+    for (int fd : {ready[0], go[0], go[1], said[0], got[0]})
+        close(fd);
+}
+
+// Copies of the game starting while another one flushes in a loop never make one of its
+// flushes fail (they once removed its temporary file in the middle of the write).
+TEST_F(FileStoreTest, CopiesStartingBesideARunningOneNeverBreakItsFlushes) {
+    Values other = kSample;
+    other["t_1_l_2"] = I(3);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        setLogSink([](LogLevel, const std::string&) {});
+        FileKeyValueBackend store(path_);
+        Values values;
+        store.load(values);
+        writeText(ready[1], "r\n");
+        int failed = 0;
+        for (int n = 0; n < 400; ++n)
+            failed += store.save(n % 2 ? kSample : other) ? 0 : 1;
+        _exit(failed == 0 && store.save(kSample) ? 0 : 1);
+    }
+    close(ready[1]);
+    ASSERT_EQ(readLine(ready[0]), "r");
+    std::vector<pid_t> starters;
+    for (int i = 0; i < 12; ++i) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            setLogSink([](LogLevel, const std::string&) {});
+            FileKeyValueBackend store(path_);
+            Values values;
+            store.load(values);
+            _exit(same(values, kSample) ? 0 : 1);
+        }
+        starters.push_back(child);
+        usleep(200);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a flush of the writer failed";
+    for (pid_t child : starters) {
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "a copy started before the writer ended did not load its last flush";
+    }
+    EXPECT_TRUE(same(load(path_), kSample));
+    close(ready[0]);
 }
 
 // A child process flushes two complete states in turn as fast as it can; the parent kills it
@@ -340,7 +526,7 @@ TEST_F(FileStoreTest, AKilledWriterLeavesTheOldOrTheNewFileNeverAMix) {
             ++sawB;
         }
     }
-    EXPECT_EQ(filesInDir(), std::vector<std::string>{"settings.txt"});
+    EXPECT_EQ(filesInDir(), (std::vector<std::string>{"settings.txt", "settings.txt.lock"}));
     RecordProperty("states_a", sawA);
     RecordProperty("states_b", sawB);
     RecordProperty("kills_during_a_write", leftovers);

@@ -10,6 +10,7 @@
 
 // jpeglib.h needs FILE declared first.
 #include <jpeglib.h>
+#include <zlib.h>
 
 #include "engine/image.h"
 #include "image_fixtures.h"
@@ -338,6 +339,27 @@ TEST(Image, DamagedPngDataIsRefused) {
     Image out;
     EXPECT_FALSE(engine::decodeImage(png.data(), png.size(), out, error));
     EXPECT_NE(error.find("PNG"), std::string::npos) << error;
+}
+
+// The header's size rewritten (and its CRC made right again) so that the pixel data no longer
+// fits it: more rows than the data holds, or fewer.
+TEST(Image, PngWhoseHeaderSizeDiffersFromItsDataIsRefused) {
+    const Image picture = gradient(16, 16);
+    std::vector<uint8_t> png;
+    std::string error;
+    ASSERT_TRUE(engine::encodePng(picture, png, error));
+    for (uint32_t rows : {1u, 15u, 17u, 4096u}) {
+        std::vector<uint8_t> file = png;
+        for (int i = 0; i < 4; ++i)
+            file[20 + i] = uint8_t(rows >> (24 - 8 * i));
+        const uint32_t crc = uint32_t(crc32(0L, &file[12], 17));
+        for (int i = 0; i < 4; ++i)
+            file[29 + i] = uint8_t(crc >> (24 - 8 * i));
+        Image out;
+        error.clear();
+        EXPECT_FALSE(engine::decodeImage(file.data(), file.size(), out, error)) << rows;
+        EXPECT_NE(error.find("PNG data"), std::string::npos) << rows << ": " << error;
+    }
 }
 
 TEST(Image, OversizedPngIsRefusedBeforeAllocating) {

@@ -2,9 +2,11 @@
 // gravity and radial motion, and the quads left for the renderer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/particle_system.h"
+#include "engine/retained.h"
 #include "support/engine_fixture.h"
 
 using namespace engine;
@@ -58,6 +60,52 @@ TEST_F(ParticleTest, EmissionFollowsTheRateFromCountAndLife) {
         EXPECT_GE(s->getParticleCount(), c.low);
         EXPECT_LE(s->getParticleCount(), c.high);
         s->removeFromParent();
+    }
+}
+
+// Effects whose life is 0 give particles through its variance alone (those drawn above zero
+// live); effects that emit nothing still end after their duration.
+TEST_F(ParticleTest, ALifeOfZeroWithAVarianceStillShowsParticles) {
+    const struct {
+        const char* what;
+        float life, variance;
+    } cases[] = {{"zero, variance 1", 0, 1},
+                 {"zero, negative variance", 0, -0.5f},
+                 {"below zero, a wider variance", -0.2f, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ParticleConfig config = burst(EmitterType::Gravity, 60, c.life, -1);
+        config.particleLifespanVariance = c.variance;
+        ParticleSystem* s = add(config);
+        EXPECT_GT(s->getEmissionRate(), 0);
+        std::size_t most = 0;
+        for (int i = 0; i < 60; ++i) {
+            frames(1);
+            most = std::max(most, s->getParticleCount());
+        }
+        EXPECT_GT(most, 5u);
+        s->removeFromParent();
+    }
+}
+
+TEST_F(ParticleTest, ATimedSystemThatEmitsNothingEndsAfterItsDurationAndRemovesItself) {
+    const struct {
+        const char* what;
+        int max;
+        float life;
+    } cases[] = {{"no particles", 0, 1}, {"no life and no variance", 50, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ParticleSystem* s = add(burst(EmitterType::Gravity, c.max, c.life, 0.25f));
+        const Retained<ParticleSystem> keep(s);  // removing itself must not free it here
+        s->setAutoRemoveOnFinish(true);
+        EXPECT_EQ(s->getEmissionRate(), 0);
+        frames(10);
+        EXPECT_TRUE(s->isActive());
+        EXPECT_EQ(s->getParent(), scene_);
+        frames(10);
+        EXPECT_FALSE(s->isActive());
+        EXPECT_EQ(s->getParent(), nullptr);
     }
 }
 

@@ -2,6 +2,8 @@
 // and errors that name the line and what was expected there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -214,8 +216,6 @@ TEST(Plist, ErrorsNameTheFileTheLineAndWhatWasExpected) {
         {"content after the root", "<plist><true/></plist>\n<plist/>", 2,
          "expected the end of the file"},
         {"empty plist", "<plist/>", 1, "<plist/> holds no value"},
-        {"duplicate key", "<plist><dict><key>a</key><true/>\n<key>a</key><true/></dict></plist>", 2,
-         "key \"a\" appears twice"},
         {"tag not closed", "<plist>\n<dict\n", 2, "<dict is not closed with >"},
         {"too deep", "<plist>\n" + repeated("<array>", 300), 2, "nested too deeply"},
     };
@@ -230,6 +230,30 @@ TEST(Plist, ErrorsNameTheFileTheLineAndWhatWasExpected) {
         EXPECT_EQ(error.find('\n'), std::string::npos) << c.what;
         EXPECT_EQ(v.asString(), "untouched") << c.what;
     }
+}
+
+// Packers write sheets that name a frame twice, and the platforms' readers take the later value.
+TEST(Plist, ARepeatedKeyTakesTheLaterValueWithOneWarningEach) {
+    const std::string text = inPlist(
+        "<dict><key>a</key><integer>1</integer><key>b</key><true/>\n"
+        "<key>a</key><integer>2</integer>\n<key>c</key><dict><key>x</key><string>1</string>"
+        "<key>x</key><string>2</string></dict></dict>");
+    PlistValue v;
+    std::string error;
+    std::vector<std::string> warnings;
+    ASSERT_TRUE(
+        engine::parsePlist(text.data(), text.size(), "sheets/fruit.plist", v, error, &warnings))
+        << error;
+    EXPECT_EQ(v.keys(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(v.find("a")->asInteger(), 2);
+    EXPECT_EQ(v.find("c")->find("x")->asString(), "2");
+    const int line =
+        1 + int(std::count(text.begin(), text.begin() + text.find("<key>a</key><integer>2"), '\n'));
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0],
+              "sheets/fruit.plist:" + std::to_string(line) +
+                  ": key \"a\" appears twice in the same dict; the later value is used");
+    EXPECT_NE(warnings[1].find("key \"x\""), std::string::npos) << warnings[1];
 }
 
 TEST(Plist, LoadsFilesAndNamesAMissingOne) {

@@ -289,6 +289,12 @@ TEST(SpriteSheetData, RefusesWhatItCannotReadAndSaysWhere) {
          plist("<dict><key>textures</key><array/><key>meta</key><dict/></dict>"),
          "has no \"frames\" dict"},
         {"root is an array", plist("<array/>"), "the root is not a dict"},
+        {"another tool's frames",
+         plist("<dict><key>frames</key><dict><key>walk</key><dict><key>delay</key>"
+               "<real>0.1</real><key>spriteFrame</key><string>a.png</string></dict></dict>"
+               "</dict>"),
+         "sheets/bad.plist: not a sprite sheet this engine reads: frame \"walk\" has none of "
+         "the keys of sheet formats 0 to 3"},
         {"frames is an array", plist("<dict><key>frames</key><array/></dict>"),
          "\"frames\" is not a dict"},
         {"frame is a string",

@@ -2,6 +2,8 @@
 // rest, claimed touches following their handler, and handlers that change the list mid-dispatch.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/engine_fixture.h"
 
 using namespace engine;
@@ -111,6 +113,32 @@ TEST_F(TouchTest, TouchesOfADisabledOrDepartedLayerAreNotDelivered) {
     h->removeFromParent();
     platform_->touchDown(7, 7, 1);
     EXPECT_TRUE(log_.empty());
+}
+
+// A frame may carry thousands of touch ids (a hostile recording, a broken driver): each reaches
+// the handlers once, a repeated id in one set begins the finger again, and all of them end.
+TEST_F(TouchTest, ASetOfThousandsOfIdsIsDispatchedWhole) {
+    targeted("menu", 1, false, false);
+    allAtOnce("layer");
+    const int count = 3000;
+    std::vector<int> ids;
+    for (int i = 0; i < count; ++i)
+        ids.push_back(100000 + i * 3);
+    const int again = ids[5];
+    ids.push_back(again);  // the same finger twice in one set
+    std::vector<float> xs(ids.size(), 100.0f), ys(ids.size(), 200.0f);
+    TouchDispatcher* touches = Director::getInstance()->getTouchDispatcher();
+    const int n = static_cast<int>(ids.size());
+    const size_t before = touches->activeTouchCount();  // fingers earlier tests left down
+    touches->handleTouches(TouchPhase::Began, n, ids.data(), xs.data(), ys.data());
+    EXPECT_EQ(touches->activeTouchCount(), before + size_t(count));
+    EXPECT_EQ(std::count(log_.begin(), log_.end(), "menu began " + std::to_string(again)), 2);
+    ASSERT_FALSE(log_.empty());
+    EXPECT_EQ(log_.back(), "layer set began " + std::to_string(n));
+    touches->handleTouches(TouchPhase::Moved, n, ids.data(), xs.data(), ys.data());
+    EXPECT_EQ(log_.back(), "layer set moved 100->100");
+    touches->handleTouches(TouchPhase::Ended, n, ids.data(), xs.data(), ys.data());
+    EXPECT_EQ(touches->activeTouchCount(), before);
 }
 
 TEST_F(TouchTest, KeysReachEveryLayerWithKeypadOnInOrder) {

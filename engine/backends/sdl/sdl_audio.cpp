@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "engine/log.h"
+#include "engine/read_file.h"
 #include "engine/texture_cache.h"
 
 namespace engine {
@@ -16,8 +17,9 @@ namespace {
 
 constexpr int kFirstChannels = 16;
 
-bool readable(const std::string& path) {
-    return access(path.c_str(), R_OK) == 0;
+// SDL_mixer reads whatever it is given: a folder or a device under a sound's name is refused here.
+bool readable(const std::string& path, std::string& why) {
+    return checkRegularFile(path, FileKind::Sound, why);
 }
 constexpr int kMostChannels = 64;
 
@@ -105,8 +107,9 @@ Mix_Chunk* SdlMixerAudio::effect(const std::string& file) {
     const std::string path = assetPath(file);
     // A file that does not load stays null here, so it is reported once and not tried again.
     Mix_Chunk* chunk = nullptr;
-    if (!readable(path)) {
-        logWarning("sound effect %s cannot be played: there is no such file", path.c_str());
+    std::string why;
+    if (!readable(path, why)) {
+        logWarning("sound effect cannot be played: %s", why.c_str());
     } else if (!(chunk = Mix_LoadWAV(path.c_str()))) {
         logWarning("sound effect %s cannot be played: %s", path.c_str(), Mix_GetError());
     }
@@ -119,8 +122,9 @@ Mix_Music* SdlMixerAudio::music(const std::string& file) {
     if (it != tracks_.end()) return it->second;
     const std::string path = assetPath(file);
     Mix_Music* track = nullptr;
-    if (!readable(path)) {
-        logWarning("music %s cannot be played: there is no such file", path.c_str());
+    std::string why;
+    if (!readable(path, why)) {
+        logWarning("music cannot be played: %s", why.c_str());
     } else if (!(track = Mix_LoadMUS(path.c_str()))) {
         logWarning("music %s cannot be played: %s", path.c_str(), Mix_GetError());
     }

@@ -27,7 +27,18 @@
 //   that was cut is dropped, since its number may be cut too.
 // - A file over 4 MiB is not a settings file: it is moved aside unread.
 // - A damaged file is renamed to "<file>.damaged-N" with the smallest N not yet taken, and one
-//   warning names the file, the reason and the new name. The next flush writes a fresh file.
+//   warning names the file, the reason and the new name. What could be read is written back at
+//   once as a sound file (atomically, like every flush), so it survives a start with no flush.
+// - A name that is not a regular file (a folder, a named pipe, a device) is never opened for
+//   reading and never written over: the game runs on defaults and its saves are refused.
+//
+// Two copies of the game on one store: the copy that loads the store holds an advisory lock,
+// flock() on "<file>.lock" beside it, until it ends (its process dying ends it too). A second copy
+// says so in one line and waits at load until the first has closed, then loads what the first
+// saved: two copies never write over each other's progress, and none is lost when the game is
+// started twice. Only the lock's holder writes, so temporary files found at load are leftovers of
+// a writer that died, and are removed. Where no lock can be had (a read-only folder, a file
+// system without locks) the store works unlocked and leaves temporary files alone.
 // - A key whose value has the other kind ("eweqq" stored as an integer) is just data: it is kept
 //   and written back, and the game's typed reads see their default for it.
 #pragma once
@@ -58,9 +69,13 @@ class FileKeyValueBackend : public KeyValueBackend {
 public:
     // `path` is the store file; its folder is created on the first flush when missing.
     explicit FileKeyValueBackend(std::string path);
+    ~FileKeyValueBackend() override;
+    FileKeyValueBackend(const FileKeyValueBackend&) = delete;
+    FileKeyValueBackend& operator=(const FileKeyValueBackend&) = delete;
 
-    // Reads the file; a missing file is an empty store. Damage is moved aside and reported once.
-    // Leftover temporary files of a write that was cut short are removed.
+    // Takes the lock (waiting for another copy of the game to close), then reads the file; a
+    // missing file is an empty store. Damage is moved aside, reported once and the salvage
+    // written back. Leftover temporary files of a write that was cut short are removed.
     void load(std::map<std::string, StoredValue>& into) override;
     // Writes a temporary file in the same folder, syncs it, renames it over the store and syncs
     // the folder. Returns false (and logs the file and the system's reason) when any step fails;
@@ -72,10 +87,21 @@ public:
     // Where the last load put a damaged file; empty when nothing was moved aside.
     const std::string& damagedCopy() const { return damagedCopy_; }
 
+    // The lock file beside the store.
+    std::string lockPath() const { return path_ + ".lock"; }
+    bool holdsLock() const { return lockFd_ >= 0; }
+
 private:
-    bool moveAside(const std::string& reason);
+    bool moveAside(const std::string& reason, size_t salvaged);
+    void takeLock();
+    void releaseLock();
+    void removeLeftovers();
+    bool writeFile(const std::map<std::string, StoredValue>& values);
 
     std::string path_;
+    int lockFd_ = -1;
+    // The lock file's device and inode, while this backend holds it.
+    unsigned long long lockDevice_ = 0, lockInode_ = 0;
     std::string damagedCopy_;
     // Set when the file could not be read, or was damaged and could not be moved aside: saving
     // would destroy it, so saves refuse until it has been dealt with.

@@ -57,6 +57,8 @@ public:
 
     // Building (the parser, and tests). insert returns false when the key is already present.
     bool insert(std::string key, PlistValue value);
+    // Replaces the value of a key already present, keeping its place in document order.
+    void replace(const std::string& key, PlistValue value);
     void append(PlistValue value);
 
     // "a dict", "an integer", ...: for error messages.
@@ -77,8 +79,11 @@ private:
 };
 
 // Parses a whole document. `fileName` only labels errors: "sheet.plist:12: expected </dict>".
+// A key repeated in one dict takes its later value, as the platforms' own readers do (packers
+// write sheets that name a frame twice); each repeat adds a line to `warnings` when given.
 bool parsePlist(const char* data, size_t size, const std::string& fileName, PlistValue& out,
-                std::string& error);
+                std::string& error, std::vector<std::string>* warnings = nullptr);
+// Reads and parses a file; repeated keys are logged as warnings.
 bool loadPlistFile(const std::string& path, PlistValue& out, std::string& error);
 
 }  // namespace engine

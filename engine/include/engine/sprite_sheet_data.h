@@ -42,6 +42,16 @@ struct SheetData {
 bool parseSpriteSheet(const PlistValue& root, const std::string& plistPath, SheetData& out,
                       std::string& error);
 
+// The sheet against the size of the texture it was given. A size the property list states that
+// differs from the real one gives a warning naming both; a frame outside the real texture is an
+// error (it would be cut from outside the picture). True unless there is an error.
+bool checkSheetTexture(const SheetData& sheet, const std::string& plistPath, const Size& real,
+                       std::string& warning, std::string& error);
+// Where the sheet's texture is not beside it (packers leave a stale target name) but a picture
+// named after the property list is ("fruit.plist", "fruit.png"): that picture's path. Empty when
+// the named texture is there, or when neither is.
+std::string fallbackTexturePath(const SheetData& sheet, const std::string& plistPath);
+
 // The folder part of a path including its trailing '/', or "" when there is none.
 std::string directoryOf(const std::string& path);
 // `name` relative to the folder of `base` (absolute names are kept).

@@ -19,6 +19,9 @@ public:
     // two names of one file share a texture. Null, with one log line naming the file and the
     // reason, when it cannot be loaded.
     Texture2D* addImage(const std::string& path);
+    // The same, leaving the reason in `error` instead of logging it (for callers that name the
+    // file that wanted the picture).
+    Texture2D* addImage(const std::string& path, std::string& error);
     // Under a key of the caller's choosing, for pictures that come from memory (embedded particle
     // textures); reload() skips them unless they have a file.
     Texture2D* addImage(const Image& image, const std::string& key);

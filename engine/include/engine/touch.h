@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "engine/geometry.h"
@@ -90,13 +92,15 @@ private:
         bool swallows;
         bool dead;
         uint64_t order;
-        std::vector<int> claimed;  // touch ids this targeted handler claimed
+        // Touch ids this targeted handler claimed, or this all-at-once handler saw begin. Sets,
+        // so that a frame carrying thousands of touches costs no more than their number.
+        std::set<int> claimed;
     };
     void dispatch(TouchPhase phase, std::vector<Touch*>& set);
     void sortHandlers();
 
     std::vector<Handler> handlers_;
-    std::vector<std::pair<int, Touch*>> touches_;  // live touches by id, retained
+    std::map<int, Touch*> touches_;  // live touches by id, retained
     Observer observer_;
     bool dispatching_ = true;
     bool sorted_ = true;
