@@ -67,6 +67,10 @@ int main(int argc, char** argv) {
         // Before any thread starts: SDL's start is arranged, then the GL driver starts and the
         // pictures are read on other threads while the window opens.
         engine::sdl::Window::prepareProcess();
+        // The settings load before the window opens: a second copy of the game waits here, with
+        // one line saying so, until the first closes, rather than behind a frozen window.
+        engine::UserDefault::getInstance().setBackend(engine::sdl::makeFileStore(
+            options.dataDir.empty() ? engine::sdl::userDataFolder() : options.dataDir, nullptr));
         std::unique_ptr<engine::egl::DriverWarmUp> warmUp;
         if (engine::sdl::Window::displayNamed()) {
             warmUp = std::make_unique<engine::egl::DriverWarmUp>();
@@ -110,8 +114,6 @@ int main(int argc, char** argv) {
         const auto servicesStarted = std::chrono::steady_clock::now();
         engine::HostLoop loop(window);
         engine::PlatformServices services;
-        services.store = engine::sdl::makeFileStore(
-            options.dataDir.empty() ? engine::sdl::userDataFolder() : options.dataDir, nullptr);
         if (!options.mute) services.audio = engine::sdl::makeAudio(desktop::soundEffects(options));
         loop.install(std::move(services));
         if (options.mute) engine::AudioEngine::getInstance().setBackend(nullptr);
