@@ -11,14 +11,13 @@
 #include <vector>
 
 // jpeglib.h needs FILE declared first.
-#include <jpeglib.h>
-
-#include "../unit/image_fixtures.h"
 #include "engine/base64.h"
 #include "engine/file_store.h"
 #include "engine/image.h"
 #include "engine/texture_container.h"
 #include "fuzz_key.h"
+#include "support/encoders.h"
+#include "support/tiff_writer.h"
 
 namespace {
 
@@ -32,45 +31,8 @@ engine::Image picture(int w, int h) {
     return image;
 }
 
-std::vector<uint8_t> deflateOf(const std::vector<uint8_t>& raw, int windowBits) {
-    z_stream zs{};
-    deflateInit2(&zs, 9, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
-    std::vector<uint8_t> out(deflateBound(&zs, uLong(raw.size())) + 32);
-    zs.next_in = const_cast<Bytef*>(raw.data());
-    zs.avail_in = uInt(raw.size());
-    zs.next_out = out.data();
-    zs.avail_out = uInt(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
-}
-
-std::vector<uint8_t> jpegOf(const engine::Image& image) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* mem = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &mem, &size);
-    cinfo.image_width = JDIMENSION(image.width);
-    cinfo.image_height = JDIMENSION(image.height);
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_EXT_RGBA;
-    jpeg_set_defaults(&cinfo);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(
-            &image.rgba[size_t(cinfo.next_scanline) * size_t(image.width) * 4]);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    std::vector<uint8_t> out(mem, mem + size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(mem);
-    return out;
-}
+using jstest::deflateOf;
+using jstest::jpegOf;
 
 bool write(const std::string& path, const void* data, size_t size) {
     std::ofstream f(path, std::ios::binary);

@@ -15,6 +15,7 @@
 #include "engine/file_store.h"
 #include "engine/key_value_store.h"
 #include "engine/log.h"
+#include "support/encoders.h"
 
 using engine::StoredValue;
 namespace fs = std::filesystem;
@@ -47,9 +48,8 @@ private:
 class PlayerDataTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "js-player-XXXXXX").string();
-        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-        dir_ = pattern;
+        ASSERT_FALSE(scratch_.path().empty());
+        dir_ = scratch_.path();
         path_ = dir_ + "/juicestorm/settings.txt";
         previousSink_ = engine::setLogSink([this](engine::LogLevel level, const std::string& s) {
             if (level >= engine::LogLevel::Warning) warnings_.push_back(s);
@@ -59,8 +59,6 @@ protected:
         // Later tests in this binary get the in-memory store back.
         AAAUserDefaultManager::reloadForTests(std::make_unique<engine::MemoryKeyValueBackend>());
         engine::setLogSink(previousSink_);
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
     }
 
     void writeStore(const Values& values) {
@@ -79,6 +77,7 @@ protected:
         return engine::parseStoreText(text.data(), text.size()).values;
     }
 
+    jstest::ScratchDir scratch_{"js-player"};
     std::string dir_, path_;
     int saves_ = 0;
     std::vector<std::string> warnings_;

@@ -21,6 +21,7 @@
 
 #include "engine/file_store.h"
 #include "engine/log.h"
+#include "support/encoders.h"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -90,19 +91,14 @@ void writeText(int fd, const std::string& text) {
 class FileStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "js-store-XXXXXX").string();
-        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-        dir_ = pattern;
+        ASSERT_FALSE(scratch_.path().empty());
+        dir_ = scratch_.path();
         path_ = dir_ + "/settings.txt";
         previousSink_ = setLogSink([this](LogLevel level, const std::string& text) {
             if (level >= LogLevel::Warning) logged_.push_back(text);
         });
     }
-    void TearDown() override {
-        setLogSink(previousSink_);
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
-    }
+    void TearDown() override { setLogSink(previousSink_); }
 
     Values load(const std::string& path) {
         FileKeyValueBackend backend(path);
@@ -118,6 +114,7 @@ protected:
         return names;
     }
 
+    jstest::ScratchDir scratch_{"js-store"};
     std::string dir_, path_;
     std::vector<std::string> logged_;
     LogSink previousSink_;

@@ -13,7 +13,8 @@
 #include <zlib.h>
 
 #include "engine/image.h"
-#include "image_fixtures.h"
+#include "support/encoders.h"
+#include "support/tiff_writer.h"
 
 namespace {
 
@@ -39,35 +40,17 @@ Image gradient(int w, int h) {
 }
 
 std::vector<uint8_t> jpegOf(int w, int h, uint8_t r, uint8_t g, uint8_t b) {
-    jpeg_compress_struct cinfo;
-    jpeg_error_mgr jerr;
-    cinfo.err = jpeg_std_error(&jerr);
-    jpeg_create_compress(&cinfo);
-    unsigned char* mem = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &mem, &size);
-    cinfo.image_width = JDIMENSION(w);
-    cinfo.image_height = JDIMENSION(h);
-    cinfo.input_components = 3;
-    cinfo.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 95, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    std::vector<uint8_t> row(size_t(w) * 3);
-    for (int x = 0; x < w; ++x) {
-        row[size_t(x) * 3] = r;
-        row[size_t(x) * 3 + 1] = g;
-        row[size_t(x) * 3 + 2] = b;
+    Image solid;
+    solid.width = w;
+    solid.height = h;
+    solid.rgba.resize(size_t(w) * h * 4);
+    for (size_t i = 0; i < solid.rgba.size(); i += 4) {
+        solid.rgba[i] = r;
+        solid.rgba[i + 1] = g;
+        solid.rgba[i + 2] = b;
+        solid.rgba[i + 3] = 255;
     }
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW p = row.data();
-        jpeg_write_scanlines(&cinfo, &p, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    std::vector<uint8_t> out(mem, mem + size);
-    jpeg_destroy_compress(&cinfo);
-    std::free(mem);
-    return out;
+    return jstest::jpegOf(solid);
 }
 
 TEST(Image, PremultiplyRoundsToNearest) {

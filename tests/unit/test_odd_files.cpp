@@ -20,6 +20,7 @@
 #include "engine/read_file.h"
 #include "engine/sprite_frame_cache.h"
 #include "engine/texture_cache.h"
+#include "support/encoders.h"
 #include "support/engine_fixture.h"
 
 using namespace engine;
@@ -74,9 +75,8 @@ class OddFilesTest : public jstest::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "js-odd-XXXXXX").string();
-        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-        dir_ = pattern;
+        ASSERT_FALSE(scratch_.path().empty());
+        dir_ = scratch_.path();
         previousSink_ = setLogSink([this](LogLevel level, const std::string& text) {
             if (level >= LogLevel::Warning) logged_.push_back(text);
         });
@@ -89,8 +89,6 @@ protected:
         TextureCache::getInstance().removeAllTextures();
         SpriteFrameCache::getInstance().removeAll();
         TextureCache::getInstance().setDecodeOnLoad(decoding_);
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
         EngineTest::TearDown();
     }
 
@@ -204,6 +202,7 @@ protected:
         return all;
     }
 
+    jstest::ScratchDir scratch_{"js-odd"};
     std::string dir_;
     std::vector<std::string> logged_;
     LogSink previousSink_;

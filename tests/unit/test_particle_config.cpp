@@ -12,7 +12,8 @@
 #include "engine/base64.h"
 #include "engine/particle_config.h"
 #include "engine/plist.h"
-#include "image_fixtures.h"
+#include "support/encoders.h"
+#include "support/tiff_writer.h"
 
 namespace {
 
@@ -188,23 +189,9 @@ Image sample(int w, int h) {
     return image;
 }
 
+// A gzip stream with a name in its header, as some tools write, or a bare zlib stream.
 std::vector<uint8_t> gzipOf(const std::vector<uint8_t>& raw, bool gzipHeader) {
-    z_stream zs{};
-    deflateInit2(&zs, 9, Z_DEFLATED, gzipHeader ? 16 + MAX_WBITS : MAX_WBITS, 8,
-                 Z_DEFAULT_STRATEGY);
-    gz_header header{};
-    char name[] = "fire.tiff";
-    header.name = reinterpret_cast<Bytef*>(name);
-    if (gzipHeader) deflateSetHeader(&zs, &header);
-    std::vector<uint8_t> out(deflateBound(&zs, uLong(raw.size())) + 64);
-    zs.next_in = const_cast<Bytef*>(raw.data());
-    zs.avail_in = uInt(raw.size());
-    zs.next_out = out.data();
-    zs.avail_out = uInt(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
+    return gzipHeader ? jstest::gzipOf(raw, "fire.tiff") : jstest::deflateOf(raw, MAX_WBITS);
 }
 
 std::vector<uint8_t> pngOf(const Image& image) {

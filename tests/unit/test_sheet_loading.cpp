@@ -12,6 +12,7 @@
 #include "engine/log.h"
 #include "engine/sprite_frame_cache.h"
 #include "engine/texture_cache.h"
+#include "support/encoders.h"
 #include "support/engine_fixture.h"
 
 using namespace engine;
@@ -38,9 +39,8 @@ class SheetLoadingTest : public jstest::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "js-sheets-XXXXXX").string();
-        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-        dir_ = pattern;
+        ASSERT_FALSE(scratch_.path().empty());
+        dir_ = scratch_.path();
         previousSink_ = setLogSink([this](LogLevel level, const std::string& text) {
             if (level >= LogLevel::Warning) logged_.push_back(text);
         });
@@ -51,8 +51,6 @@ protected:
         setLogSink(previousSink_);
         SpriteFrameCache::getInstance().removeAll();
         TextureCache::getInstance().removeAllTextures();
-        std::error_code ignored;
-        fs::remove_all(dir_, ignored);
         EngineTest::TearDown();
     }
     void picture(const std::string& name, int w, int h) {
@@ -68,6 +66,7 @@ protected:
         return dir_ + "/" + name;
     }
 
+    jstest::ScratchDir scratch_{"js-sheets"};
     std::string dir_;
     std::vector<std::string> logged_;
     LogSink previousSink_;

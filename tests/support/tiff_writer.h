@@ -1,4 +1,4 @@
-// Small picture files written by the tests themselves: uncompressed TIFF in the shapes particle
+// Small TIFF files written by the tests themselves: uncompressed TIFF in the shapes particle
 // files embed, with switches to produce the variants and damage a reader must handle.
 #pragma once
 
