@@ -12,6 +12,7 @@
 
 #include "AAAUserDefaultManager.h"
 #include "LayerGamePlay.h"
+#include "PromptSprite.h"
 #include "SpriteFruit.h"
 #include "engine/autorelease_pool.h"
 #include "engine/director.h"
@@ -67,6 +68,12 @@ LayerGamePlay* GameTest::openLevel(int theme, int level) {
     layer_ = scene->getChildren().empty() ? nullptr
                                           : static_cast<LayerGamePlay*>(scene->getChildren()[0]);
     return layer_;
+}
+
+LayerGamePlay* GameTest::openQuietLevel(int theme, int level) {
+    LayerGamePlay* layer = openLevel(theme, level);
+    if (layer && layer->promptSprite) layer->promptSprite->stopAllActions();
+    return layer;
 }
 
 void GameTest::waitForTouches() {

@@ -25,6 +25,9 @@ protected:
     void frames(int n) { platform_->step(n); }
     // Opens the gameplay scene of (theme, level) as the running scene.
     LayerGamePlay* openLevel(int theme, int level);
+    // The same with the target card held, so that play never starts and nothing is launched but
+    // what the test launches.
+    LayerGamePlay* openQuietLevel(int theme, int level);
     // Steps until touches are on (one second after set-up).
     void waitForTouches();
     // Down at `from`, one move to `to`, a frame, then up.
