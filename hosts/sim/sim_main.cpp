@@ -159,6 +159,11 @@ int main(int argc, char** argv) {
         std::fputs(sim::usage(), stdout);
         return 0;
     }
+    if (options.listCalls) {
+        for (const LaunchRoutine& r : launchRoutines())
+            std::printf("%s\n", r.name);
+        return 0;
+    }
 #ifndef JS_SIM_HAS_EGL
     if (!options.shots.empty())
         return failWith(1, "--shot: this build has no offscreen GL for screenshots");
