@@ -40,6 +40,21 @@ const CloudPath kCloudPaths[4] = {
     {{626, 983}, {642, -278}, 50},
 };
 
+// What a level range brings: its music, its background and the routine that starts its play.
+// Row 0 is for a level outside 1..40.
+struct RangeChoice {
+    int track;
+    const char* background;
+    void (LayerGamePlay::*startGame)();
+};
+const RangeChoice kRangeChoices[5] = {
+    {kTrackNone, "ktgamebg1.png", &LayerGamePlay::startGame1},
+    {kTrackLevels1To10, "ktgamebg1.png", &LayerGamePlay::startGame1},
+    {kTrackLevels11To20, "ktgamebg2.png", &LayerGamePlay::startGame2},
+    {kTrackLevels21To30, "ktgamebg3.png", &LayerGamePlay::startGame3},
+    {kTrackLevels31To40, "ktgamebg4.png", &LayerGamePlay::startGame4},
+};
+
 // A 1-based choice of `count` from one draw of the game's generator: int(r / 2^31 * count + 1).
 int drawOneOf(int count) {
     return static_cast<int>(static_cast<double>(engine::nextRandom()) / 2147483648.0 * count + 1.0);
@@ -76,22 +91,8 @@ LayerGamePlay* LayerGamePlay::create(int theme, int level) {
 LayerGamePlay::~LayerGamePlay() = default;
 
 void LayerGamePlay::startMusic() {
-    switch (levelRange(level)) {
-        case 1:
-            playMusicTrack(kTrackLevels1To10);
-            break;
-        case 2:
-            playMusicTrack(kTrackLevels11To20);
-            break;
-        case 3:
-            playMusicTrack(kTrackLevels21To30);
-            break;
-        case 4:
-            playMusicTrack(kTrackLevels31To40);
-            break;
-        default:
-            break;
-    }
+    const int track = kRangeChoices[levelRange(level)].track;
+    if (track != kTrackNone) playMusicTrack(track);
 }
 
 bool LayerGamePlay::init() {
@@ -124,12 +125,8 @@ bool LayerGamePlay::init() {
     fruits.clear();
 
     engine::logDebug("level %d", level);
-    static const char* const kBackgrounds[4] = {"ktgamebg1.png", "ktgamebg2.png", "ktgamebg3.png",
-                                                "ktgamebg4.png"};
-    const int range = levelRange(level);
-    const char* background = range >= 1 ? kBackgrounds[range - 1] : kBackgrounds[0];
-    if (engine::Sprite* bg =
-            frameSprite(background, Vec2(visibleSize.width / 2, visibleSize.height / 2))) {
+    if (engine::Sprite* bg = frameSprite(kRangeChoices[levelRange(level)].background,
+                                         Vec2(visibleSize.width / 2, visibleSize.height / 2))) {
         addChild(bg, 0);
     }
 
@@ -234,44 +231,11 @@ void LayerGamePlay::removePromptSprite(engine::Node*) {
     if (promptBackdrop) removeChild(promptBackdrop, true);
     promptSprite = nullptr;
     promptBackdrop = nullptr;
-    switch (levelRange(level)) {
-        case 2:
-            startGame2();
-            break;
-        case 3:
-            startGame3();
-            break;
-        case 4:
-            startGame4();
-            break;
-        default:
-            startGame1();
-            break;
-    }
+    (this->*kRangeChoices[levelRange(level)].startGame)();
     if (level != 1 && (level - 1) % 3 == 0) {
         const CloudPath& c = kCloudPaths[drawOneOf(4) - 1];
         createCloud(c.from.x, c.from.y, c.to.x, c.to.y, c.seconds, 2);
     }
-}
-
-// The four starting routines switch to playing and arm the score refresh. The pause control,
-// the clock and each level's launch timers join them with the launch schedule.
-void LayerGamePlay::startLevelPlay() {
-    gameState = kGamePlaying;
-    schedule(&LayerGamePlay::setLevelScore, 0.3f);
-}
-
-void LayerGamePlay::startGame1() {
-    startLevelPlay();
-}
-void LayerGamePlay::startGame2() {
-    startLevelPlay();
-}
-void LayerGamePlay::startGame3() {
-    startLevelPlay();
-}
-void LayerGamePlay::startGame4() {
-    startLevelPlay();
 }
 
 void LayerGamePlay::keyBackClicked() {

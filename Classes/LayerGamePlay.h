@@ -10,6 +10,16 @@
 #include "engine/retained.h"
 #include "engine/sprite.h"
 
+struct BouncingStream;
+struct Column;
+struct Curve;
+struct MovingLines;
+struct Ring;
+struct ScatteredArcs;
+struct SideStream;
+struct Spray;
+struct StartRoutine;
+struct StraightFalls;
 class AAANumber3;
 class AAANumber4;
 class Blade;
@@ -25,6 +35,8 @@ constexpr int REMOVE_TAG = 123456;
 constexpr int CUT_PARTICLE_TAG = 1100;
 // Where the HUD's three stars sit; a star that is won flies into its slot.
 extern const engine::Vec2 kStarSlots[3];
+// The tag of the pause control.
+constexpr int CONTROL_LAYER_TAG = 216;
 
 enum GameState { kGameStarting = 1, kGamePlaying = 2, kGameOver = 3 };
 
@@ -89,6 +101,83 @@ public:
     // A fresh random fruit type, 1 .. fruitTypeCount.
     int randomFruitType();
 
+    // --- the launch schedule: three pattern pools, each running one formation per tick ---
+    void randomCreateFruits1_10(float t);
+    void randomCreateFruits10_20(float t);
+    void randomCreateFruits20_30(float t);
+
+    // --- formations thrown with the primitives: letters spelt at the top of their flight ---
+    void AAA(float t);
+    void BBB(float t);
+    void CCC(float t);
+    void DDD(float t);
+    void EEE(float t);
+    void FFF(float t);
+    void GGG(float t);
+    void HHH(float t);
+    void III(float t);
+    void JJJ(float t);
+    void KKK(float t);
+    void LLL(float t);
+    void MMM(float t);
+    void NNN(float t);
+    void OOO(float t);
+    void PPP(float t);
+    void QQQ(float t);
+    void RRR(float t);
+    void SSS(float t);
+    void TTT(float t);
+    void UUU(float t);
+    void VVV(float t);
+    void WWW(float t);
+    void XXX(float t);
+    void YYY(float t);
+    void ZZZ(float t);
+    // scattered arcs, from below and from above
+    void creatLuan5(float t);
+    void createLuan4(float t);
+    void createLuanTop5(float t);
+    void createLuanTop4(float t);
+    // straight falls from the top edge
+    void createTop5(float t);
+    void createTop4(float t);
+    void createTop3(float t);
+    // side streams, the circle, the bouncing streams
+    void creatLeftLeft(float t);
+    void creatRightRight(float t);
+    void createYuan(float t);
+    void createRightAndLeft(float t);
+    void createLeftAndRight(float t);
+    void createRightAndLeft_Top(float t);
+    void createLeftAndRight_Top(float t);
+
+    // --- tossed formations: rings and random sprays ---
+    void createEightFruitRound(float t);
+    void createFourFruitRound(float t);
+    void randomCreateFourFruit(float t);
+    void randomCreateFiveFruit(float t);
+    void randomCreateSixFruit(float t);
+    // curves tossed straight up
+    void randomCreateSixFruitHJ(float t);
+    void randomCreateSevenFruitHJ(float t);
+    void randomCreateSevenXiaFruitHJ(float t);
+    // diagonal lines
+    void randomCreateSevenMovetoFruitHJ(float t);
+    void randomCreateSevenMovetoXFruitHJ(float t);
+    void randomCreateSevenMovetoShangFruitHJ(float t);
+    void randomCreateSevenMovetoXShangFruitHJ(float t);
+    // columns
+    void randomCreateSevenMovetoZuoShangDaoXiaFruitHJ(float t);
+    void randomCreateSevenMovetoZuoXiaDaoShangFruitHJ(float t);
+    void randomCreateSevenMovetoYouXiaDaoShangFruitHJ(float t);
+    void randomCreateSevenMovetoYouShangDaoXiaFruitHJ(float t);
+    // rows, crossing rows and the four-way cross
+    void randomCreateSevenMovetoZuoDaoYouFruitHJ(float t);
+    void randomCreateSevenMovetoYouDaoZuoFruitHJ(float t);
+    void randomCreateSevenMovetoZuoYouJiaoChaFruitHJ(float t);
+    void randomCreateSevenMovetoYouZuoJiaoChaFruitHJ(float t);
+    void randomCreateSevenMovetoFourFourChaFruitHJ(float t);
+
     // --- state, read by the HUD, the launchers, the result screens and the sim ---
     std::vector<engine::Retained<SpriteFruit>> fruits;
     Blade* currentBlade = nullptr;
@@ -139,7 +228,21 @@ private:
     // A fruit spinning forever while it runs `path`, then marked for removal.
     void flyFruit(int type, const engine::Vec2& start, float spinSeconds, float spinDegrees,
                   std::vector<engine::FiniteTimeAction*> path);
-    void startLevelPlay();
+    void startLevelPlay(const StartRoutine& routine);
+    void runPatternPool(int pool, float t);
+    // One launching routine per kind of formation, reading its table.
+    void launchLetter(char letter, float t);
+    void launchScatteredArcs(const ScatteredArcs& arcs, float t);
+    void launchStraightFalls(const StraightFalls& falls, float t);
+    void launchSideStream(const SideStream& stream, float t);
+    void launchBouncingStream(const BouncingStream& stream, float t);
+    void launchRing(const Ring& ring, float t);
+    void launchSpray(const Spray& spray, float t);
+    void launchCurve(const Curve& curve, float t);
+    void launchLines(const MovingLines& lines, bool backwards, float t);
+    void launchColumn(const Column& column, float t);
+    // A draw of the game's generator modulo n (0 when n is not positive, the draw still made).
+    int randomBelow(int n);
     void cutFruit(SpriteFruit* fruit, const engine::Vec2& position);
     void flyInStar(int index);
 };

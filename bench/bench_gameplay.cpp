@@ -1,5 +1,7 @@
 // The busiest gameplay frame: 100 fruit in flight, 20 cut effects running (bursts, splashes,
-// halves) and a trail being drawn, stepped headless: the CPU cost of the update alone.
+// halves) and a trail being drawn, stepped headless: the CPU cost of the update alone. Also a
+// real minute of level 40 with its formations in flight and a finger cutting through them, and
+// the launch work of the heaviest pool ticks (a 13-fruit letter, an 8-fruit crossing).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -8,7 +10,9 @@
 
 #include "AAAUserDefaultManager.h"
 #include "LayerGamePlay.h"
+#include "PromptSprite.h"
 #include "SpriteFruit.h"
+#include "engine/autorelease_pool.h"
 #include "engine/director.h"
 #include "engine/glview.h"
 #include "engine/key_value_store.h"
@@ -18,6 +22,7 @@
 #include "engine/texture_cache.h"
 #include "engine_headless/headless.h"
 #include "scratch_assets.h"
+#include "sweeping_finger.h"
 
 using engine::Vec2;
 
@@ -29,7 +34,7 @@ struct BusyLevel {
     std::string dir;
     int swipeStep = 0;
 
-    BusyLevel() {
+    explicit BusyLevel(int level = 1, bool fill = true) {
         char folder[] = "/tmp/juicestorm-bench-XXXXXX";
         dir = mkdtemp(folder);
         std::string error;
@@ -40,17 +45,21 @@ struct BusyLevel {
         engine::setAssetRoot(dir);
         jstest::registerScratchFrames();
         AAAUserDefaultManager::reloadForTests(std::make_unique<engine::MemoryKeyValueBackend>());
-        engine::seedRandom(99);
-        engine::Scene* scene = LayerGamePlay::scene(1, 1);
-        engine::Director::getInstance()->replaceScene(scene);
-        platform->step(70);  // touches are on
-        layer = static_cast<LayerGamePlay*>(scene->getChildren()[0]);
+        open(level);
+        if (!fill) return;
         // 100 fruit on long flights, so they stay in the air while we measure.
         for (int i = 0; i < 100; ++i)
             layer->randomOneFruit(1e6f);
         for (int i = 0; i < 20; ++i)
             addCutEffect();
         platform->touchDown(100, 700);
+    }
+    void open(int level) {
+        engine::seedRandom(99);
+        engine::Scene* scene = LayerGamePlay::scene((level + 9) / 10, level);
+        engine::Director::getInstance()->replaceScene(scene);
+        platform->step(70);  // touches are on
+        layer = static_cast<LayerGamePlay*>(scene->getChildren()[0]);
     }
     // A cut effect: a burst, a splash animation and two falling halves. The splash runs 2.5 s,
     // so one every 7 frames keeps about 20 going.
@@ -98,6 +107,58 @@ void BM_BusiestGameplayFrameUpdate(benchmark::State& state) {
     state.counters["nodes"] = static_cast<double>(level.layer->getChildrenCount());
 }
 BENCHMARK(BM_BusiestGameplayFrameUpdate)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// Level 40 played from the start of play for a minute, again and again: its pool launches a
+// formation every 2 s and the finger cuts through them. One iteration is one frame.
+void BM_Level40MinuteUpdate(benchmark::State& state) {
+    BusyLevel level(40, false);
+    engine::Director* director = engine::Director::getInstance();
+    level.platform->step(120);  // play has started
+    long frame = 0;
+    std::size_t most = 0;
+    for (auto _ : state) {
+        sweepFinger(*level.platform, frame);
+        director->mainLoop(1.0f / 60.0f);
+        most = std::max(most, level.layer->fruits.size());
+        if (++frame == 3600) {
+            state.PauseTiming();
+            level.open(40);
+            level.platform->step(120);
+            frame = 0;
+            state.ResumeTiming();
+        }
+    }
+    state.counters["most_fruits"] = static_cast<double>(most);
+    state.counters["score"] = static_cast<double>(level.layer->score);
+}
+BENCHMARK(BM_Level40MinuteUpdate)->Unit(benchmark::kMicrosecond)->MinTime(4.0);
+
+// The launch work alone of the heaviest pool ticks, on a level whose play never starts: the
+// fruit are made, placed and given their actions; they are cleared now and then untimed.
+void launchBench(benchmark::State& state, void (LayerGamePlay::*formation)(float)) {
+    BusyLevel level(1, false);
+    if (level.layer->promptSprite) level.layer->promptSprite->stopAllActions();
+    long n = 0;
+    for (auto _ : state) {
+        (level.layer->*formation)(2.0f);
+        if (++n % 64 == 0) {
+            state.PauseTiming();
+            for (const auto& f : level.layer->fruits)
+                level.layer->removeChild(f.get(), true);
+            level.layer->fruits.clear();
+            engine::AutoreleasePool::shared().drain();
+            state.ResumeTiming();
+        }
+    }
+}
+void BM_LaunchThirteenFruitLetter(benchmark::State& state) {
+    launchBench(state, &LayerGamePlay::WWW);
+}
+void BM_LaunchEightFruitCrossing(benchmark::State& state) {
+    launchBench(state, &LayerGamePlay::randomCreateSevenMovetoZuoYouJiaoChaFruitHJ);
+}
+BENCHMARK(BM_LaunchThirteenFruitLetter)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LaunchEightFruitCrossing)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -148,6 +148,11 @@ int main(int argc, char** argv) {
         std::fputs(sim::usage(), stdout);
         return 0;
     }
+    if (options.listCalls) {
+        for (const LaunchRoutine& r : launchRoutines())
+            std::printf("%s\n", r.name);
+        return 0;
+    }
 
     std::vector<sim::ScriptEvent> events;
     if (!options.scriptFile.empty()) {

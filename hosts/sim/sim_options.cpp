@@ -22,7 +22,8 @@ const char* usage() {
            "FILE|-]\n"
            "                      [--seconds S | --frames N] [--dump-at T,T,...] [--dump-every S]\n"
            "                      [--shot T:FILE.png] [--out FILE] [--replay FILE] [--assets "
-           "DIR]\n";
+           "DIR]\n"
+           "       juicestorm-sim --list-calls\n";
 }
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -31,6 +32,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     while (line.next(name)) {
         if (name == "--help" || name == "-h") {
             o.help = true;
+            continue;
+        }
+        if (name == "--list-calls") {
+            o.listCalls = true;
             continue;
         }
         const bool takesValue = name == "--seed" || name == "--level" || name == "--theme" ||

@@ -26,6 +26,7 @@ struct Options {
     std::vector<Shot> shots;
     std::string outFile;
     bool help = false;
+    bool listCalls = false;  // print the routines a "call" line can name
 };
 
 // False with one line naming the option and what is wrong.

@@ -13,6 +13,26 @@ using nlohmann::json;
 
 constexpr double kLongest = 24 * 3600.0;  // a script longer than a day is a mistake
 
+// The simulator's frame: a swipe moves once a frame.
+constexpr double kFrameSeconds = 1.0 / 60.0;
+
+// The point at `fraction` of the polyline's length.
+engine::Vec2 alongPolyline(const std::vector<engine::Vec2>& p, double fraction) {
+    double total = 0;
+    for (std::size_t i = 1; i < p.size(); ++i)
+        total += p[i].distance(p[i - 1]);
+    double left = fraction * total;
+    for (std::size_t i = 1; i < p.size(); ++i) {
+        const double piece = p[i].distance(p[i - 1]);
+        if (left <= piece && piece > 0) {
+            const float f = static_cast<float>(left / piece);
+            return p[i - 1] + (p[i] - p[i - 1]) * f;
+        }
+        left -= piece;
+    }
+    return p.back();
+}
+
 bool fail(std::string& error, int line, const std::string& reason) {
     error = "line " + std::to_string(line) + ": " + reason;
     return false;
@@ -143,7 +163,7 @@ bool parseScriptLine(const std::string& text, int line, std::vector<ScriptEvent>
         out.push_back(e);
         return true;
     }
-    // A swipe: down at the first point, moves spread evenly over the duration, up at the last.
+    // A swipe.
     const json& points = object["swipe"];
     if (!points.is_array() || points.size() < 2)
         return fail(error, line, "\"swipe\" must list at least two [x, y] points");
@@ -162,17 +182,24 @@ bool parseScriptLine(const std::string& text, int line, std::vector<ScriptEvent>
         return fail(error, line, "\"id\" must be a whole number from 0 to 63");
     e.kind = ScriptEvent::Kind::Touch;
     e.id = static_cast<int>(id);
-    const std::size_t n = p.size() - 1;
-    for (std::size_t i = 0; i <= n; ++i) {
-        ScriptEvent step = e;
-        step.t = e.t + duration * static_cast<double>(i) / static_cast<double>(n);
-        step.point = p[i];
-        step.phase = i == 0 ? ScriptEvent::TouchPhase::Down : ScriptEvent::TouchPhase::Move;
-        out.push_back(step);
+    // Down at the first point, then a move on every frame of the duration at a steady speed
+    // along the line, the last on its end, and up on the frame after: the update of each frame
+    // sees the finger down on a fresh step of the stroke.
+    ScriptEvent down = e;
+    down.phase = ScriptEvent::TouchPhase::Down;
+    down.point = p.front();
+    out.push_back(down);
+    const long moves = std::max(1L, static_cast<long>(std::ceil(duration / kFrameSeconds - 1e-6)));
+    for (long j = 1; j <= moves; ++j) {
+        ScriptEvent move = e;
+        move.t = e.t + static_cast<double>(j) * kFrameSeconds;
+        move.phase = ScriptEvent::TouchPhase::Move;
+        move.point = alongPolyline(p, static_cast<double>(j) / static_cast<double>(moves));
+        out.push_back(move);
     }
     ScriptEvent up = e;
-    up.t = e.t + duration;
-    up.point = p[n];
+    up.t = e.t + static_cast<double>(moves + 1) * kFrameSeconds;
+    up.point = p.back();
     up.phase = ScriptEvent::TouchPhase::Up;
     out.push_back(up);
     return true;

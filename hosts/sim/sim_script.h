@@ -25,7 +25,8 @@ struct ScriptEvent {
     double arg = 0;
 };
 
-// Parses a whole script; a "swipe" line becomes its down, moves and up. On a bad line returns
+// Parses a whole script; a "swipe" line becomes its down, a move on every frame of its duration
+// along its points and the up one frame after the last move. On a bad line returns
 // false with "line N: reason" in `error`. Events come back ordered by time (stable).
 bool parseScript(std::istream& in, std::vector<ScriptEvent>& out, std::string& error);
 bool parseScriptLine(const std::string& text, int line, std::vector<ScriptEvent>& out,

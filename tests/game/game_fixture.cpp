@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +13,8 @@
 
 #include "AAAUserDefaultManager.h"
 #include "LayerGamePlay.h"
+#include "LayerGamePlayRoutines.h"
+#include "PromptSprite.h"
 #include "SpriteFruit.h"
 #include "engine/autorelease_pool.h"
 #include "engine/director.h"
@@ -29,6 +32,30 @@ using engine::Size;
 using engine::Vec2;
 
 namespace jstest {
+
+LogCapture::LogCapture() : level_(engine::logLevel()) {
+    engine::setLogLevel(engine::LogLevel::Debug);
+    previous_ = engine::setLogSink(
+        [this](engine::LogLevel, const std::string& line) { lines.push_back(line); });
+}
+
+LogCapture::~LogCapture() {
+    engine::setLogSink(previous_);
+    engine::setLogLevel(level_);
+}
+
+std::vector<long> seedAndPeek(long seed, int n) {
+    engine::seedRandom(seed);
+    std::vector<long> draws;
+    for (int i = 0; i < n; ++i)
+        draws.push_back(engine::nextRandom());
+    engine::seedRandom(seed);
+    return draws;
+}
+
+int typeOfDraw(long draw) {
+    return 1 + static_cast<int>(15 * (static_cast<double>(draw) / 2147483648.0));
+}
 
 void GameTest::SetUp() {
     char folder[] = "/tmp/juicestorm-game-XXXXXX";
@@ -69,6 +96,12 @@ LayerGamePlay* GameTest::openLevel(int theme, int level) {
     return layer_;
 }
 
+LayerGamePlay* GameTest::openQuietLevel(int theme, int level) {
+    LayerGamePlay* layer = openLevel(theme, level);
+    if (layer && layer->promptSprite) layer->promptSprite->stopAllActions();
+    return layer;
+}
+
 void GameTest::waitForTouches() {
     frames(61);
 }
@@ -88,6 +121,23 @@ SpriteFruit* GameTest::placeFruit(int type, const Vec2& at) {
     layer_->addChild(fruit, 10);
     layer_->fruits.emplace_back(fruit);
     return fruit;
+}
+
+::testing::AssertionResult near(const Vec2& actual, const Vec2& expected, float tolerance) {
+    if (std::fabs(actual.x - expected.x) <= tolerance &&
+        std::fabs(actual.y - expected.y) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "(" << actual.x << ", " << actual.y << ") is not ("
+                                         << expected.x << ", " << expected.y << ")";
+}
+
+std::vector<engine::Retained<SpriteFruit>> GameTest::launch(const std::string& routine, float t) {
+    const LaunchRoutine* r = findLaunchRoutine(routine);
+    EXPECT_NE(r, nullptr) << "no launch routine " << routine;
+    if (!r || !layer_) return {};
+    const std::size_t before = layer_->fruits.size();
+    (layer_->*(r->run))(t);
+    return {layer_->fruits.begin() + static_cast<long>(before), layer_->fruits.end()};
 }
 
 int GameTest::countAudio(const std::string& op, const std::string& file) const {

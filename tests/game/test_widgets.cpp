@@ -302,7 +302,7 @@ TEST_F(WidgetTest, EachLaunchPrimitiveStartsPeaksAndEndsWhereItSays) {
     };
     for (const PrimitiveCase& c : cases) {
         SCOPED_TRACE(c.name);
-        LayerGamePlay* layer = openLevel(1, 1);
+        LayerGamePlay* layer = openQuietLevel(1, 1);
         c.launch(layer);
         ASSERT_EQ(layer->fruits.size(), 1u);
         engine::Retained<SpriteFruit> f(layer->fruits[0].get());

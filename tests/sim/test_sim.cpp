@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -92,6 +94,56 @@ TEST(Sim, AScriptedSwipeCutsALaunchedFruit) {
     EXPECT_TRUE(swoosh);
 }
 
+// A ring tossed at t = 4 s holds its two side fruit at y = 490 around 5 s; a swipe given by its
+// two end points alone crosses them.
+TEST(Sim, ATwoPointSwipeCutsTheFruitItCrosses) {
+    const SimRun r = sim("--seed 3 --level 1 --seconds 5.4",
+                         "{\"t\":4,\"call\":\"createFourFruitRound\",\"arg\":2}\n"
+                         "{\"t\":4.9,\"dump\":true}\n"
+                         "{\"t\":4.95,\"swipe\":[[200,490],[1100,490]],\"duration\":0.1}\n"
+                         "{\"t\":5.3,\"dump\":true}\n");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<json> d = dumps(r.out);
+    ASSERT_GE(d.size(), 2u);
+    const auto ringFruitAt = [](const json& dump, float x) {
+        int n = 0;
+        for (const json& f : dump["game"]["fruits"])
+            n += std::fabs(f["pos"][0].get<float>() - x) < 1 && f["pos"][1].get<float>() > 200;
+        return n;
+    };
+    for (float x : {384.0f, 896.0f}) {
+        EXPECT_EQ(ringFruitAt(d[0], x), 1) << "before the swipe, at x " << x;
+        EXPECT_EQ(ringFruitAt(d[1], x), 0) << "after the swipe, at x " << x;
+    }
+    EXPECT_EQ(ringFruitAt(d[1], 640), 2) << "the top and bottom of the ring are not on its path";
+    EXPECT_EQ(d[0]["game"]["score"], 0);
+    EXPECT_EQ(d[1]["game"]["score"], 2);
+}
+
+// --list-calls names every routine a "call" line takes, and each of them runs.
+TEST(Sim, EveryListedRoutineCanBeCalledByName) {
+    const SimRun list = sim("--list-calls");
+    ASSERT_EQ(list.status, 0) << list.err;
+    std::vector<std::string> names;
+    std::istringstream in(list.out);
+    for (std::string name; std::getline(in, name);)
+        names.push_back(name);
+    for (const char* expected :
+         {"randomOneFruit", "randomCreateFruits1_10", "randomCreateFruits20_30", "AAA", "ZZZ",
+          "creatLuan5", "createTop5", "createYuan", "createRightAndLeft_Top",
+          "createEightFruitRound", "randomCreateSixFruit",
+          "randomCreateSevenMovetoFourFourChaFruitHJ"}) {
+        EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
+    }
+    EXPECT_GE(names.size(), 65u) << "the single fruit, three pools and 61 formations";
+    std::string script;
+    for (const std::string& name : names)
+        script += "{\"t\":2,\"call\":\"" + name + "\",\"arg\":2}\n";
+    const SimRun r = sim("--seed 2 --level 1 --seconds 2.1", script);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(dumps(r.out).back()["game"]["fruits"].size(), 400u);
+}
+
 TEST(Sim, TheSameSeedAndScriptGiveTheSameRunAndAnotherSeedDoesNot) {
     const SimRun a = sim("--seed 11 --level 2 --seconds 6 --dump-every 1", kCutScript);
     const SimRun b = sim("--seed 11 --level 2 --seconds 6 --dump-every 1", kCutScript);
@@ -135,7 +187,7 @@ TEST(Sim, TheGoldenRunEndsOnItsPinnedState) {
     char actual[32];
     std::snprintf(actual, sizeof actual, "%016llx",
                   static_cast<unsigned long long>(fnv1a(all.back().dump())));
-    EXPECT_STREQ(actual, "f4ef8c428e182e3a")
+    EXPECT_STREQ(actual, "d190751b3e7e29f1")
         << "the golden run ended elsewhere; if the change is meant, pin " << actual << " (score "
         << all.back()["game"]["score"] << ")";
 }
