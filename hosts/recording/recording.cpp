@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #include "engine/audio.h"
 #include "engine/director.h"
@@ -72,11 +73,9 @@ void Recorder::frame(double dt) {
     out_ << json{{"f", frames_++}, {"dt", dt}, {"in", std::move(in)}}.dump() << '\n';
 }
 
-void Recorder::finish(const json& finalDump) {
+void Recorder::finish(const std::string& finalDump) {
     if (!out_.is_open()) return;
-    out_ << json{{"end", true}, {"frames", frames_}, {"dump", finalDump}}.dump(
-                -1, ' ', false, json::error_handler_t::replace)
-         << '\n';
+    out_ << "{\"end\":true,\"frames\":" << frames_ << ",\"dump\":" << finalDump << "}\n";
     out_.close();
 }
 
@@ -139,8 +138,8 @@ void SessionRecorder::lifecycle(bool background) {
 
 void SessionRecorder::finish() {
     if (!loop_) return;
-    recorder_.finish(
-        makeDump(time_, static_cast<uint64_t>(frames_ > 0 ? frames_ - 1 : 0), *audio_));
+    recorder_.finish(makeDump(time_, static_cast<uint64_t>(frames_ > 0 ? frames_ - 1 : 0), *audio_)
+                         .dump(-1, ' ', false, json::error_handler_t::replace));
     detach();
 }
 

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -45,7 +44,7 @@ struct Recording {
     std::map<std::string, engine::StoredValue> store;
     std::vector<RecordedFrame> frames;
     bool finished = false;
-    nlohmann::ordered_json finalDump;
+    std::string finalDump;  // the state dump as the recording holds it, one JSON object
 };
 
 // Writes a recording as the game runs: the header at open, a line per frame, the end at finish.
@@ -56,7 +55,8 @@ public:
     // Input arrives before the frame it belongs to; frame() then writes them with the frame's dt.
     void input(const RecordedInput& in) { pending_.push_back(in); }
     void frame(double dt);
-    void finish(const nlohmann::ordered_json& finalDump);
+    // Writes the end line with the state dump (one JSON object) of the last frame.
+    void finish(const std::string& finalDump);
 
 private:
     std::ofstream out_;

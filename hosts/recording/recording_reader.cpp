@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <nlohmann/json.hpp>
 
 #include "engine/read_file.h"
 #include "recording.h"
@@ -208,7 +209,7 @@ bool parseRecording(const char* data, size_t size, const std::string& name, Reco
             if (!Fields(j, reason).whole("frames", 0, INT32_MAX, frames) ||
                 frames != static_cast<int64_t>(out.frames.size()))
                 return fail(error, name, line, "the end does not match the number of frames");
-            if (j.contains("dump")) out.finalDump = j["dump"];
+            if (j.contains("dump")) out.finalDump = j["dump"].dump();
             out.finished = true;
             continue;
         }

@@ -91,7 +91,7 @@ int replay(const sim::Options& options, std::ostream& out, const std::string& as
     GameApplication app;
     GameApplication::setFixedSeed(rec.seed);
     GameApplication::setStartLevel(rec.level, rec.theme);
-    if (app.run() != 0) return failWith(1, "the game did not start");
+    if (!platform.loop().launch(app)) return failWith(1, "the game did not start");
     engine::TouchDispatcher* touches = engine::Director::getInstance()->getTouchDispatcher();
     double t = 0;
     for (const sim::RecordedFrame& frame : rec.frames) {
@@ -115,9 +115,9 @@ int replay(const sim::Options& options, std::ostream& out, const std::string& as
                     break;
                 case sim::RecordedInput::Kind::App:
                     if (in.name == "background") {
-                        app.applicationDidEnterBackground();
+                        platform.loop().enterBackground();
                     } else {
-                        app.applicationWillEnterForeground();
+                        platform.loop().enterForeground();
                     }
                     break;
             }
@@ -130,7 +130,7 @@ int replay(const sim::Options& options, std::ostream& out, const std::string& as
         sim::makeDump(t, static_cast<uint64_t>(last < 0 ? 0 : last), platform.audio());
     out << final.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
     out.flush();
-    if (final != rec.finalDump)
+    if (rec.finalDump.empty() || final != nlohmann::ordered_json::parse(rec.finalDump))
         return failWith(1, "the replay ended in another state than the recorded game");
     return 0;
 }
@@ -201,7 +201,7 @@ int main(int argc, char** argv) {
     GameApplication app;
     GameApplication::setFixedSeed(options.seed);
     GameApplication::setStartLevel(options.level > 0 ? options.level : 1, options.theme);
-    if (app.run() != 0) return failWith(1, "the game did not start");
+    if (!platform.loop().launch(app)) return failWith(1, "the game did not start");
     if (engine::SpriteFrameCache::getInstance().size() == 0) {
         return failWith(1, "no sprite sheet could be loaded from " + assets);
     }
@@ -265,9 +265,9 @@ int main(int argc, char** argv) {
                     break;
                 case sim::ScriptEvent::Kind::App:
                     if (e.name == "background") {
-                        app.applicationDidEnterBackground();
+                        platform.loop().enterBackground();
                     } else {
-                        app.applicationWillEnterForeground();
+                        platform.loop().enterForeground();
                     }
                     break;
                 case sim::ScriptEvent::Kind::Call: {
