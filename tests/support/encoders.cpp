@@ -9,10 +9,11 @@
 
 namespace jstest {
 
-std::vector<uint8_t> deflateOf(const std::vector<uint8_t>& raw, int windowBits) {
-    z_stream zs{};
-    deflateInit2(&zs, 9, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
-    std::vector<uint8_t> out(deflateBound(&zs, static_cast<uLong>(raw.size())) + 64);
+namespace {
+
+// Runs a stream set up by the caller over all of `raw`.
+std::vector<uint8_t> finishDeflate(z_stream& zs, const std::vector<uint8_t>& raw, size_t extra) {
+    std::vector<uint8_t> out(deflateBound(&zs, static_cast<uLong>(raw.size())) + 64 + extra);
     zs.next_in = const_cast<Bytef*>(raw.data());
     zs.avail_in = static_cast<uInt>(raw.size());
     zs.next_out = out.data();
@@ -23,6 +24,14 @@ std::vector<uint8_t> deflateOf(const std::vector<uint8_t>& raw, int windowBits) 
     return out;
 }
 
+}  // namespace
+
+std::vector<uint8_t> deflateOf(const std::vector<uint8_t>& raw, int windowBits) {
+    z_stream zs{};
+    deflateInit2(&zs, 9, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY);
+    return finishDeflate(zs, raw, 0);
+}
+
 std::vector<uint8_t> gzipOf(const std::vector<uint8_t>& raw, const char* name) {
     z_stream zs{};
     deflateInit2(&zs, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
@@ -30,16 +39,7 @@ std::vector<uint8_t> gzipOf(const std::vector<uint8_t>& raw, const char* name) {
     std::string stored = name ? name : "";
     header.name = name ? reinterpret_cast<Bytef*>(&stored[0]) : Z_NULL;
     deflateSetHeader(&zs, &header);
-    std::vector<uint8_t> out(deflateBound(&zs, static_cast<uLong>(raw.size())) + 64 +
-                             stored.size());
-    zs.next_in = const_cast<Bytef*>(raw.data());
-    zs.avail_in = static_cast<uInt>(raw.size());
-    zs.next_out = out.data();
-    zs.avail_out = static_cast<uInt>(out.size());
-    deflate(&zs, Z_FINISH);
-    out.resize(zs.total_out);
-    deflateEnd(&zs);
-    return out;
+    return finishDeflate(zs, raw, stored.size());
 }
 
 std::vector<uint8_t> jpegOf(const engine::Image& image, int quality) {
