@@ -1,0 +1,24 @@
+#include "desktop_renderer.h"
+
+#include "engine/log.h"
+#include "engine_egl/shared_context.h"
+
+namespace desktop {
+
+std::unique_ptr<engine::gles2::GlesRenderer> makeWindowRenderer(std::string& error) {
+    // The upload context shares the window context's objects; made here, used on its own thread.
+    std::string uploadError;
+    std::unique_ptr<engine::UploadContext> uploads =
+        engine::egl::makeSharedContextForCurrent(uploadError);
+    if (!uploads)
+        engine::logInfo("textures are uploaded when first drawn: %s", uploadError.c_str());
+    auto renderer = std::make_unique<engine::gles2::GlesRenderer>();
+    if (!renderer->init()) {
+        error = "the GLES 2 renderer could not start (see the lines above)";
+        return nullptr;
+    }
+    if (uploads) renderer->startBackgroundUploads(std::move(uploads));
+    return renderer;
+}
+
+}  // namespace desktop
