@@ -59,7 +59,7 @@ public:
     // Call first, before the program starts threads of its own: it sets environment variables so
     // that SDL's start is quick and forks no helper (the X input method skips the compose table,
     // which the game does not need; no private D-Bus session bus is launched when the desktop has
-    // none).
+    // none). It also tells the allocator to keep the free heap that every frame needs again.
     static void prepareProcess();
     // True when there is a display to connect to, or a video driver asked for by name.
     static bool displayNamed();
