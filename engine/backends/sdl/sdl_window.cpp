@@ -100,8 +100,10 @@ bool Window::startVideo(std::string& error) {
         if (x11 && *x11 && !(wayland && *wayland)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         if (wayland && *wayland && !(x11 && *x11)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
     }
-    // GLES through EGL on X11 too, so the same GL library serves every platform.
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // GLES through GLX on X11 (its GLX_EXT_create_context_es2_profile; SDL takes EGL where that
+    // is missing): Mesa's EGL on X11 sends a software driver's every frame through the X socket,
+    // where its GLX puts it in shared memory. The upload context follows (glx_context.h).
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     Stopwatch watch;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {

@@ -1,5 +1,6 @@
-// The desktop platform: an SDL2 window with a GLES 2 context and vsync, SDL input turned into
-// touches and keys, and the frame loop with measured time steps through the engine's HostLoop.
+// The desktop platform: an SDL2 window with a GLES 2 context (GLX on X11, EGL on Wayland), vsync,
+// SDL input turned into touches and keys, and the frame loop with measured time steps through the
+// engine's HostLoop.
 //
 // What it supports:
 //  - a resizable window (or the desktop in fullscreen); a resize reaches the loop and the renderer;
