@@ -27,6 +27,7 @@
 #include "engine/texture.h"
 #include "engine_headless/headless.h"
 #include "offscreen_renderer.h"
+#include "window/scene.h"
 
 using namespace engine;
 
@@ -41,25 +42,11 @@ double threadSeconds() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
+// The window benchmark's atlas: the offscreen figures and the window's are of the same pictures.
 Image atlasImage() {
     Image image;
     image.width = image.height = kCell * kCells;
-    image.rgba.assign(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4, 0);
-    for (int c = 0; c < kCells * kCells; ++c) {
-        const int ox = (c % kCells) * kCell, oy = (c / kCells) * kCell;
-        for (int y = 0; y < kCell; ++y) {
-            for (int x = 0; x < kCell; ++x) {
-                const float dx = (x + 0.5f) / (kCell / 2.0f) - 1,
-                            dy = (y + 0.5f) / (kCell / 2.0f) - 1;
-                const float d = std::sqrt(dx * dx + dy * dy);
-                uint8_t* p = &image.rgba[(static_cast<size_t>(oy + y) * image.width + ox + x) * 4];
-                p[0] = static_cast<uint8_t>(60 + c * 3);
-                p[1] = static_cast<uint8_t>(255 - c * 3);
-                p[2] = static_cast<uint8_t>(128 + (x ^ y) % 64);
-                p[3] = static_cast<uint8_t>(d >= 1 ? 0 : (d > 0.8f ? 255 * (1 - d) / 0.2f : 230));
-            }
-        }
-    }
+    image.rgba = windowbench::atlasPixels();
     return image;
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "desktop_app.h"
+#include "desktop_renderer.h"
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/glview.h"
@@ -81,20 +82,7 @@ int main(int argc, char** argv) {
 
         std::unique_ptr<engine::gles2::GlesRenderer> renderer;
         const auto makeRenderer = [&renderer](std::string& error) -> engine::Renderer* {
-            // The upload context shares the window context's objects; made here, used on its
-            // own thread.
-            std::string uploadError;
-            std::unique_ptr<engine::UploadContext> uploads =
-                engine::egl::makeSharedContextForCurrent(uploadError);
-            if (!uploads)
-                engine::logInfo("textures are uploaded when first drawn: %s", uploadError.c_str());
-            renderer = std::make_unique<engine::gles2::GlesRenderer>();
-            if (!renderer->init()) {
-                error = "the GLES 2 renderer could not start (see the lines above)";
-                renderer.reset();
-                return nullptr;
-            }
-            if (uploads) renderer->startBackgroundUploads(std::move(uploads));
+            renderer = desktop::makeWindowRenderer(error);
             return renderer.get();
         };
         std::string error;

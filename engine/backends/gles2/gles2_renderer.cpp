@@ -51,8 +51,9 @@ GlesRenderer::~GlesRenderer() {
     }
     uploads_.clear();
     pageTarget_.destroy(state_);
-    const GLuint buffers[] = {quadBuffer_, indexBuffer_, stripBuffer_};
-    glDeleteBuffers(3, buffers);
+    glDeleteBuffers(1, &indexBuffer_);
+    for (VertexBuffer& buffer : quadBuffers_)
+        glDeleteBuffers(1, &buffer.name);
     programs_.destroy();
 }
 
@@ -69,12 +70,13 @@ bool GlesRenderer::init() {
 }
 
 bool GlesRenderer::makeBuffers() {
-    quadBuffer_ = indexBuffer_ = stripBuffer_ = 0;
-    GLuint buffers[3] = {0, 0, 0};
-    glGenBuffers(3, buffers);
-    quadBuffer_ = buffers[0];
-    indexBuffer_ = buffers[1];
-    stripBuffer_ = buffers[2];
+    indexBuffer_ = 0;
+    glGenBuffers(1, &indexBuffer_);
+    for (VertexBuffer& buffer : quadBuffers_) {
+        buffer = VertexBuffer{};
+        glGenBuffers(1, &buffer.name);
+    }
+    nextQuadBuffer_ = 0;
     // Two triangles a quad, corners in the order bottom-left, bottom-right, top-left, top-right.
     std::vector<GLushort> indices(kMaxQuadsPerBatch * 6);
     for (std::size_t i = 0; i < kMaxQuadsPerBatch; ++i) {
@@ -196,9 +198,9 @@ void GlesRenderer::flush() {
         batches_.clear();
         return;
     }
-    state_.bindArrayBuffer(quadBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(quadCount_ * sizeof(Quad)), quads_.get(),
-                 GL_STREAM_DRAW);
+    VertexBuffer& buffer = quadBuffers_[nextQuadBuffer_];
+    nextQuadBuffer_ = (nextQuadBuffer_ + 1) % kQuadBuffers;
+    sendToBuffer(buffer, quads_.get(), quadCount_ * sizeof(Quad));
     state_.bindElementBuffer(indexBuffer_);
     constexpr GLsizei stride = sizeof(QuadVertex);
     glVertexAttribPointer(kAttribPosition, 2, GL_FLOAT, GL_FALSE, stride,
@@ -222,6 +224,17 @@ void GlesRenderer::flush() {
     }
     quadCount_ = 0;
     batches_.clear();
+}
+
+void GlesRenderer::sendToBuffer(VertexBuffer& buffer, const void* data, std::size_t bytes) {
+    state_.bindArrayBuffer(buffer.name);
+    if (bytes > buffer.bytes) {
+        // A little room beyond this flush, so a scene that grows slowly does not grow it often.
+        buffer.bytes = bytes + bytes / 4;
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(buffer.bytes), nullptr,
+                     GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
 }
 
 // --- what nodes draw ---
@@ -304,9 +317,10 @@ void GlesRenderer::drawTriangleStrip(const TriangleStrip& strip, const AffineTra
         v[2] = strip.texCoords ? strip.texCoords[i].x : 0.0f;
         v[3] = strip.texCoords ? strip.texCoords[i].y : 0.0f;
     }
-    state_.bindArrayBuffer(stripBuffer_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(stripVertices_.size() * sizeof(float)),
-                 stripVertices_.data(), GL_STREAM_DRAW);
+    // Strips take the next buffer of the quads' ring, so none waits for the draw before it.
+    VertexBuffer& buffer = quadBuffers_[nextQuadBuffer_];
+    nextQuadBuffer_ = (nextQuadBuffer_ + 1) % kQuadBuffers;
+    sendToBuffer(buffer, stripVertices_.data(), stripVertices_.size() * sizeof(float));
     constexpr GLsizei stride = 4 * sizeof(float);
     glVertexAttribPointer(kAttribPosition, 2, GL_FLOAT, GL_FALSE, stride, byteOffset(0));
     glVertexAttribPointer(kAttribTexCoord, 2, GL_FLOAT, GL_FALSE, stride,

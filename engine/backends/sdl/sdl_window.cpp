@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include "engine/audio.h"
@@ -52,6 +53,11 @@ bool videoDriverIsHeadless(const char* driver) {
 }  // namespace
 
 void Window::prepareProcess() {
+    // Mesa frees large blocks every frame (the software driver's copy of the frame on its way to
+    // the display among them); glibc then trims the top of the heap and the next frame faults the
+    // same pages in again, a few milliseconds a frame in the kernel. Keep up to 256 MiB of free
+    // heap top instead: the peak is what the next frame needs anyway.
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     // The game reads no typed text, so on X11 the input method skips the locale's table of
     // compose sequences, which takes longer to read than the rest of SDL's start together. A table
     // the user chose is kept.
@@ -94,8 +100,10 @@ bool Window::startVideo(std::string& error) {
         if (x11 && *x11 && !(wayland && *wayland)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
         if (wayland && *wayland && !(x11 && *x11)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland");
     }
-    // GLES through EGL on X11 too, so the same GL library serves every platform.
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // GLES through GLX on X11 (its GLX_EXT_create_context_es2_profile; SDL takes EGL where that
+    // is missing): Mesa's EGL on X11 sends a software driver's every frame through the X socket,
+    // where its GLX puts it in shared memory. The upload context follows (glx_context.h).
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     Stopwatch watch;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {

@@ -152,7 +152,19 @@ private:
     Program* color_ = nullptr;          // colour rectangles
     bool ready_ = false;
 
-    GLuint quadBuffer_ = 0, indexBuffer_ = 0, stripBuffer_ = 0;
+    // The quads go to a small ring of vertex buffers whose storage is kept from frame to frame:
+    // specifying a buffer anew every flush had the driver free and allocate its storage each
+    // time, and overwriting the one buffer a draw still reads would wait for that draw. Each
+    // buffer grows to the largest flush it has had.
+    static constexpr std::size_t kQuadBuffers = 4;
+    struct VertexBuffer {
+        GLuint name = 0;
+        std::size_t bytes = 0;
+    };
+    void sendToBuffer(VertexBuffer& buffer, const void* data, std::size_t bytes);
+    VertexBuffer quadBuffers_[kQuadBuffers];
+    std::size_t nextQuadBuffer_ = 0;
+    GLuint indexBuffer_ = 0;
     // Quads waiting for the next flush; every one is written in full before it is sent.
     std::unique_ptr<Quad[]> quads_;
     std::size_t quadCount_ = 0;

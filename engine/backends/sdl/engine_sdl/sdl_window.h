@@ -1,5 +1,6 @@
-// The desktop platform: an SDL2 window with a GLES 2 context and vsync, SDL input turned into
-// touches and keys, and the frame loop with measured time steps through the engine's HostLoop.
+// The desktop platform: an SDL2 window with a GLES 2 context (GLX on X11, EGL on Wayland), vsync,
+// SDL input turned into touches and keys, and the frame loop with measured time steps through the
+// engine's HostLoop.
 //
 // What it supports:
 //  - a resizable window (or the desktop in fullscreen); a resize reaches the loop and the renderer;
@@ -59,7 +60,7 @@ public:
     // Call first, before the program starts threads of its own: it sets environment variables so
     // that SDL's start is quick and forks no helper (the X input method skips the compose table,
     // which the game does not need; no private D-Bus session bus is launched when the desktop has
-    // none).
+    // none). It also tells the allocator to keep the free heap that every frame needs again.
     static void prepareProcess();
     // True when there is a display to connect to, or a video driver asked for by name.
     static bool displayNamed();
