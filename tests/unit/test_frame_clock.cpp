@@ -95,7 +95,9 @@ TEST_P(FrameClockCases, EveryTurnStepsAsTheRuleSays) {
         const uint64_t before = loop.framesRun();
         ASSERT_TRUE(loop.frame());
         EXPECT_EQ(loop.framesRun() - before, turn.runs ? 1u : 0u);
-        if (turn.runs) EXPECT_FLOAT_EQ(loop.lastStep(), turn.step);
+        if (turn.runs) {
+            EXPECT_FLOAT_EQ(loop.lastStep(), turn.step);
+        }
     }
 }
 
@@ -123,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                   {{0, Before::Nothing, true, kOne},
                    {0.02, Before::Pause, true, 0.02f},
                    {0.5, Before::Resume, true, kLongest}}}),
-    [](const ::testing::TestParamInfo<ClockCase>& info) { return std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<ClockCase>& param) { return std::to_string(param.index); });
 
 TEST(FrameClock, AFixedClockStepsTheSameWhateverTheTime) {
     FrameClock clock = FrameClock::fixed(kInterval);
