@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "synth.h"
@@ -18,6 +19,41 @@ void normalize(Sound& s, float peak) {
     float g = peak / m;
     for (float& v : s.data)
         v *= g;
+}
+
+std::string soundFault(const Sound& s) {
+    size_t ch = size_t(std::max(1, s.channels)), frames = s.data.size() / ch;
+    if (frames == 0) return "it has no samples";
+    for (size_t i = 0; i < s.data.size(); ++i)
+        if (!std::isfinite(s.data[i]))
+            return "sample " + std::to_string(i / ch) + " of " + std::to_string(frames) +
+                   " is not a finite number";
+    char text[160];
+    for (size_t c = 0; c < ch; ++c) {
+        double sum = 0;
+        for (size_t i = 0; i < frames; ++i)
+            sum += s.data[i * ch + c];
+        double dc = sum / double(frames);
+        if (std::fabs(dc) > kMaxDcOffset) {
+            std::snprintf(text, sizeof text,
+                          "a DC offset of %.4f of full scale (at most %.4f is allowed)", dc,
+                          double(kMaxDcOffset));
+            return text;
+        }
+    }
+    if (s.loop) return "";
+    size_t tail = std::min(frames, size_t(kEndSeconds * float(s.rate)));
+    float peak = 0;
+    for (size_t i = (frames - tail) * ch; i < s.data.size(); ++i)
+        peak = std::max(peak, std::fabs(s.data[i]));
+    float db = peak > 0 ? 20 * std::log10(peak) : -200.f;
+    if (db > kEndLevelDb) {
+        std::snprintf(text, sizeof text,
+                      "it stops while still sounding: its last %.0f ms reach %.1f dBFS, above %.0f",
+                      double(kEndSeconds * 1000), double(db), double(kEndLevelDb));
+        return text;
+    }
+    return "";
 }
 
 std::vector<uint8_t> wavBytes(const Sound& s) {
@@ -59,10 +95,22 @@ Buf buf(float seconds) {
     return Buf(size_t(seconds * kRate), 0.f);
 }
 
-// A bell: sine with an inharmonic partial, struck.
+// Seconds for an exponential decay of the given time constant to fall by 60 dB.
+float ringOut(float decay) {
+    return 6.91f * decay;
+}
+
+// Makes room for `n` samples from `o`: every voice rings out in full rather than being cut off
+// by the end of the buffer.
+void room(Buf& b, size_t o, size_t n) {
+    if (b.size() < o + n) b.resize(o + n, 0.f);
+}
+
+// A bell: sine with an inharmonic partial, struck; `dur` sets how long it sings.
 void bell(Buf& b, float at, float hz, float dur, float gain) {
-    size_t o = size_t(at * kRate), n = size_t(dur * kRate);
-    for (size_t i = 0; i < n && o + i < b.size(); ++i) {
+    size_t o = size_t(at * kRate), n = size_t((0.002f + ringOut(dur * 0.3f)) * kRate);
+    room(b, o, n);
+    for (size_t i = 0; i < n; ++i) {
         float t = i / kRate;
         float e = adEnv(t, 0.002f, dur * 0.3f);
         float v = std::sin(kTau * hz * t) +
@@ -76,10 +124,11 @@ void bell(Buf& b, float at, float hz, float dur, float gain) {
 void tone(Buf& b, float at, float hz, float dur, float gain, float bright = 2500, bool saw = false,
           float vib = 0) {
     size_t o = size_t(at * kRate), n = size_t((dur + 0.08f) * kRate);
+    room(b, o, n);
     Biquad lp;
     lp.set(Biquad::LP, bright, 0.8f);
     float ph = 0;
-    for (size_t i = 0; i < n && o + i < b.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
         float t = i / kRate;
         float f = hz * (1 + vib * std::sin(kTau * 5.5f * t) * std::min(1.f, t * 3));
         ph += f / kRate;
@@ -92,9 +141,10 @@ void tone(Buf& b, float at, float hz, float dur, float gain, float bright = 2500
 void noiseBurst(Buf& b, float at, float dur, Biquad::Type type, float f0, float f1, float q,
                 float gain, float attack, uint32_t seed) {
     size_t o = size_t(at * kRate), n = size_t(dur * kRate);
+    room(b, o, n);
     Noise nz(seed);
     Biquad f;
-    for (size_t i = 0; i < n && o + i < b.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
         float t = i / kRate, u = t / dur;
         if (i % 32 == 0) f.set(type, f0 * std::pow(f1 / f0, u), q);
         float e = std::min(1.f, t / attack) * std::pow(1 - u, 1.5f);
@@ -102,12 +152,13 @@ void noiseBurst(Buf& b, float at, float dur, Biquad::Type type, float f0, float 
     }
 }
 
-// A pitched sine that glides from f0 to f1.
+// A pitched sine that glides from f0 to f1 over `dur`, ringing on at f1 until it has died away.
 void chirp(Buf& b, float at, float f0, float f1, float dur, float gain, float decay) {
-    size_t o = size_t(at * kRate), n = size_t(dur * kRate);
+    size_t o = size_t(at * kRate), n = size_t(std::max(dur, 0.002f + ringOut(decay)) * kRate);
+    room(b, o, n);
     float ph = 0;
-    for (size_t i = 0; i < n && o + i < b.size(); ++i) {
-        float t = i / kRate, u = t / dur;
+    for (size_t i = 0; i < n; ++i) {
+        float t = i / kRate, u = std::min(1.f, t / dur);
         float f = f0 * std::pow(f1 / f0, u);
         ph += f / kRate;
         b[o + i] += std::sin(kTau * ph) * adEnv(t, 0.002f, decay) * gain;
@@ -117,11 +168,14 @@ void chirp(Buf& b, float at, float f0, float f1, float dur, float gain, float de
 Sound mono(Buf b) {
     Sound s;
     s.data = std::move(b);
-    // Fade the last few milliseconds so nothing ends on a click.
-    size_t f = std::min<size_t>(s.data.size(), 200);
-    for (size_t i = 0; i < f; ++i)
-        s.data[s.data.size() - 1 - i] *= i / float(f);
     return s;
+}
+
+// A raised-cosine fade over the last `seconds`, for sounds whose layers would ring on longer.
+void fadeOut(Buf& b, float seconds) {
+    size_t n = std::min(b.size(), size_t(seconds * kRate));
+    for (size_t i = 0; i < n; ++i)
+        b[b.size() - n + i] *= 0.5f + 0.5f * std::cos(kHalfTau * float(i + 1) / float(n));
 }
 
 Sound swoosh(const Entry&) {
@@ -132,7 +186,9 @@ Sound swoosh(const Entry&) {
         float t = i / kRate, u = t / 0.34f;
         if (i % 16 == 0)
             bp.set(Biquad::BP, 500 + 3200 * std::sin(u * kHalfTau) * (1.1f - u * 0.5f), 1.4f);
-        float e = std::pow(std::sin(std::min(1.f, u * 1.15f) * kHalfTau), 1.6f);
+        // The rise and fall of one half sine; its end rounds to a hair below zero, which a
+        // fractional power would turn into NaN.
+        float e = std::pow(std::max(0.f, std::sin(std::min(1.f, u * 1.15f) * kHalfTau)), 1.6f);
         b[i] = bp.run(nz.next()) * e;
     }
     return mono(b);
@@ -163,7 +219,7 @@ Sound cut(const Entry& e) {
 }
 
 Sound fuse(const Entry&) {
-    Buf b = buf(2.3f);
+    Buf b = buf(2.35f);
     Noise nz(31);
     Biquad hiss, crack;
     hiss.set(Biquad::BP, 5200, 0.9f);
@@ -201,6 +257,7 @@ Sound explosion(const Entry&) {
     for (int i = 0; i < 25; ++i)
         noiseBurst(b, 0.15f + 1.2f * r.uni(), 0.02f, Biquad::HP, 2500, 2500, 0.7f,
                    0.25f * (1 - i / 30.f), 0.001f, 100 + i);
+    fadeOut(b, 0.5f);
     return mono(b);
 }
 

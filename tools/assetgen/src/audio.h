@@ -16,6 +16,7 @@ struct Sound {
     int rate = 44100;
     int channels = 1;
     std::vector<float> data;  // interleaved
+    bool loop = false;        // played round and round: its end runs on into its start
 };
 
 using SoundFn = std::function<Sound(const Entry&)>;
@@ -26,5 +27,13 @@ void addMusic(std::map<std::string, SoundFn>& t);
 // Scales so the loudest sample sits at `peak` (below 1, so nothing clips).
 void normalize(Sound& s, float peak);
 std::vector<uint8_t> wavBytes(const Sound& s);
+
+// What makes a sound unfit to ship, or "" when nothing does: a sample that is not a finite
+// number (the WAV writer would turn it into a full-scale click), a DC offset, or an end that
+// stops while still sounding (it clicks) unless the sound loops.
+std::string soundFault(const Sound& s);
+constexpr float kMaxDcOffset = 0.001f;  // -60 dBFS
+constexpr float kEndSeconds = 0.02f;    // the end is the last 20 ms ...
+constexpr float kEndLevelDb = -50;      // ... and its loudest sample must lie below this
 
 }  // namespace ag

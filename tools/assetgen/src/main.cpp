@@ -251,6 +251,11 @@ int main(int argc, char** argv) {
                     if (preview) break;
                     Sound s = sounds.at(e->recipe)(*e);
                     normalize(s, e->num("peak", 0.89f));
+                    std::string fault = soundFault(s);
+                    if (!fault.empty()) {
+                        errors.add(e->name + ": " + fault);
+                        break;
+                    }
                     std::vector<uint8_t> wav = wavBytes(s);
                     std::string base = e->name;
                     std::replace(base.begin(), base.end(), '/', '_');

@@ -297,9 +297,14 @@ void voice(const Ev& e, float secs, uint32_t seed, std::vector<float>& out) {
         case Inst::Pluck: {
             // Karplus-Strong string.
             size_t L = std::max<size_t>(2, size_t(kRate / hz));
+            // The burst that excites it averages to zero: the string's loop filter passes a
+            // constant almost untouched, so any offset would linger as a slow drift.
             std::vector<float> line(L);
+            float mean = 0;
             for (auto& v : line)
-                v = nz.next();
+                mean += (v = nz.next()) / float(L);
+            for (auto& v : line)
+                v -= mean;
             size_t p = 0;
             for (size_t i = 0; i < n; ++i) {
                 float a = line[p], b = line[(p + 1) % L];
@@ -531,6 +536,7 @@ Sound render(const SongDef& s) {
     size_t echo = size_t(0.75f * beatSec * kRate);
     Sound out;
     out.channels = 2;
+    out.loop = true;
     out.data.resize(L * 2);
     for (size_t i = 0; i < L; ++i) {
         size_t k = L + i;

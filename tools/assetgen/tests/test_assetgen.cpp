@@ -1,18 +1,12 @@
 // The generated assets, checked the way the game uses them: every name the manifest lists (and
 // every name the game's sources ask for) exists and loads through the engine's own loaders, the
 // fruit pictures are cut out cleanly, and generation is repeatable to the byte.
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -22,148 +16,18 @@
 #include "engine/sprite_sheet_data.h"
 #include "engine/texture_container.h"
 #include "files.h"
+#include "generated.h"
 #include "manifest.h"
+#include "sound_measure.h"
 
 namespace {
 
 using ag::Entry;
 using ag::Kind;
-
-std::string tempDir(const std::string& tag) {
-    std::string t = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
-    std::string dir = t + "/assetgen_test_" + tag + "_XXXXXX";
-    std::vector<char> buf(dir.begin(), dir.end());
-    buf.push_back(0);
-    if (!mkdtemp(buf.data())) return "";
-    return buf.data();
-}
-
-bool runGenerator(const std::string& out, std::string& error) {
-    return ag::runProgram({ASSETGEN_BIN, "--manifest", ASSETGEN_MANIFEST, "--out", out, "--key",
-                           ASSETGEN_KEY, "--fonts", ASSETGEN_FONTS, "--lame", ASSETGEN_LAME},
-                          error);
-}
-
-void listFiles(const std::string& root, const std::string& rel, std::vector<std::string>& out) {
-    DIR* d = opendir((root + "/" + rel).c_str());
-    if (!d) return;
-    while (dirent* e = readdir(d)) {
-        std::string n = e->d_name;
-        if (n == "." || n == "..") continue;
-        std::string r = rel.empty() ? n : rel + "/" + n;
-        struct stat st {};
-        stat((root + "/" + r).c_str(), &st);
-        if (S_ISDIR(st.st_mode))
-            listFiles(root, r, out);
-        else
-            out.push_back(r);
-    }
-    closedir(d);
-    std::sort(out.begin(), out.end());
-}
-
-bool readText(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
-
-void removeTree(const std::string& dir) {
-    std::vector<std::string> files;
-    listFiles(dir, "", files);
-    for (auto& f : files)
-        std::remove((dir + "/" + f).c_str());
-    // Folders, deepest first.
-    std::vector<std::string> dirs;
-    for (auto& f : files)
-        for (size_t p = f.rfind('/'); p != std::string::npos && p > 0; p = f.rfind('/', p - 1))
-            dirs.push_back(f.substr(0, p));
-    std::sort(dirs.begin(), dirs.end(),
-              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-    for (auto& d : dirs)
-        ::rmdir((dir + "/" + d).c_str());
-    ::rmdir(dir.c_str());
-}
-
-struct Sheet {
-    engine::SheetData data;
-    engine::Image texture;
-};
-
-// Generates everything twice, once for the checks and once more for the comparison.
-class Generated : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        std::string err;
-        ASSERT_TRUE(ag::loadManifest(ASSETGEN_MANIFEST, manifest(), err)) << err;
-        // The CTest fixture leaves two finished runs (each with its stamp); otherwise make them.
-        std::string runs = ASSETGEN_RUNS_DIR;
-        std::vector<uint8_t> stamp;
-        if (ag::readFile(runs + "/run_a.stamp", stamp, err) &&
-            ag::readFile(runs + "/run_b.stamp", stamp, err)) {
-            dirA() = runs + "/run_a";
-            dirB() = runs + "/run_b";
-            ASSERT_TRUE(ag::readTextureKey(ASSETGEN_KEY, key(), err)) << err;
-            return;
-        }
-        dirA() = tempDir("a");
-        dirB() = tempDir("b");
-        ownDirs() = true;
-        ASSERT_TRUE(runGenerator(dirA(), err)) << err;
-        ASSERT_TRUE(runGenerator(dirB(), err)) << err;
-        ASSERT_TRUE(ag::readTextureKey(ASSETGEN_KEY, key(), err)) << err;
-    }
-    static void TearDownTestSuite() {
-        if (!ownDirs()) return;
-        if (!dirA().empty()) removeTree(dirA());
-        if (!dirB().empty()) removeTree(dirB());
-    }
-    static bool& ownDirs() {
-        static bool own = false;
-        return own;
-    }
-    static ag::Manifest& manifest() {
-        static ag::Manifest m;
-        return m;
-    }
-    static std::string& dirA() {
-        static std::string d;
-        return d;
-    }
-    static std::string& dirB() {
-        static std::string d;
-        return d;
-    }
-    static engine::TextureKey& key() {
-        static engine::TextureKey k;
-        return k;
-    }
-    // Loads a sheet through the engine's sheet parser and texture container.
-    static const Sheet& sheet(const std::string& name) {
-        static std::map<std::string, Sheet> cache;
-        auto it = cache.find(name);
-        if (it != cache.end()) return it->second;
-        Sheet& s = cache[name];
-        std::string path = dirA() + "/" + name + ".plist", err;
-        engine::PlistValue root;
-        EXPECT_TRUE(engine::loadPlistFile(path, root, err)) << err;
-        EXPECT_TRUE(engine::parseSpriteSheet(root, path, s.data, err)) << err;
-        std::vector<uint8_t> bytes;
-        EXPECT_TRUE(ag::readFile(s.data.texturePath, bytes, err)) << err;
-        EXPECT_TRUE(
-            engine::decodeTextureContainer(bytes.data(), bytes.size(), key(), s.texture, err))
-            << name << ": " << err;
-        return s;
-    }
-    static const engine::SheetFrame* frame(const Sheet& s, const std::string& name) {
-        for (const auto& f : s.data.frames)
-            if (f.name == name) return &f;
-        return nullptr;
-    }
-};
+using agtest::Generated;
+using agtest::listFiles;
+using agtest::readText;
+using agtest::Sheet;
 
 TEST_F(Generated, EveryManifestNameExistsAndLoads) {
     for (const Entry& e : manifest().entries) {
@@ -197,17 +61,12 @@ TEST_F(Generated, EveryManifestNameExistsAndLoads) {
             }
             case Kind::Sound: {
                 // Decodable: lame turns it back into samples, and they are not silence.
-                std::string wav = tempDir("wav") + "/check.wav";
-                ASSERT_TRUE(ag::runProgram({ASSETGEN_LAME, "--quiet", "--decode", path, wav}, err))
-                    << err;
-                std::vector<uint8_t> pcm;
-                ASSERT_TRUE(ag::readFile(wav, pcm, err));
-                std::remove(wav.c_str());
-                ::rmdir(wav.substr(0, wav.rfind('/')).c_str());
-                ASSERT_GT(pcm.size(), 44u + 2000u);
+                ag::Sound s;
+                ASSERT_TRUE(agtest::decodeMp3(ASSETGEN_LAME, path, s, err)) << err;
+                ASSERT_GT(s.data.size(), 1000u);
                 int peak = 0;
-                for (size_t i = 44; i + 1 < pcm.size(); i += 2)
-                    peak = std::max(peak, std::abs(int(int16_t(pcm[i] | (pcm[i + 1] << 8)))));
+                for (float v : s.data)
+                    peak = std::max(peak, int(std::lround(std::fabs(v) * 32768)));
                 EXPECT_GT(peak, 3000);
                 EXPECT_LT(peak, 32767) << "clipped";
                 break;
