@@ -8,6 +8,7 @@
 
 #include "audio.h"
 #include "generated.h"
+#include "loudness.h"
 #include "sound_measure.h"
 
 namespace {
@@ -62,6 +63,55 @@ TEST(SoundFaults, TheGeneratorRefusesWhatWouldClickOrDrift) {
         else
             EXPECT_EQ(fault.rfind(c.fault, 0), 0u) << c.what << ": " << fault;
     }
+}
+
+// ------------------------------------------------------------------ the loudness meter
+
+Sound tone(float hz, float amp, float seconds, int channels = 1, float silence = 0) {
+    Sound s;
+    s.channels = channels;
+    size_t on = size_t(seconds * 44100), total = on + size_t(silence * 44100);
+    for (size_t i = 0; i < total; ++i)
+        for (int c = 0; c < channels; ++c)
+            s.data.push_back(i < on ? amp * std::sin(6.2831853f * hz * (i / 44100.f)) : 0.f);
+    return s;
+}
+
+// A sine of amplitude 0.1 has a mean square of 0.005, -23.01 dB; BS.1770 reads it as that
+// plus the K-weighting's gain at its frequency (from the standard's 48 kHz filter: +0.69 dB at
+// 997 Hz, +4.01 at 5 kHz, -1.13 at 100 Hz, -8.30 at 30 Hz) minus 0.691.
+TEST(Loudness, TheMeterReadsWhatTheStandardDoes) {
+    struct Case {
+        const char* what;
+        Sound sound;
+        double lufs;
+    };
+    const Case cases[] = {
+        {"997 Hz at -20 dBFS", tone(997, 0.1f, 2), -23.01},
+        {"997 Hz at full scale", tone(997, 1, 2), -3.01},
+        {"5 kHz", tone(5000, 0.1f, 2), -23.01 - 0.69 + 4.01},
+        {"100 Hz", tone(100, 0.1f, 2), -23.01 - 0.69 - 1.13},
+        {"30 Hz", tone(30, 0.1f, 2), -23.01 - 0.69 - 8.30},
+        {"both channels", tone(997, 0.1f, 2, 2), -20.0},
+        // A quarter of the window's energy: 6 dB down.
+        {"a 100 ms burst", tone(997, 0.1f, 0.1f, 1, 1), -29.03},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(ag::loudestWindow(c.sound), c.lufs, 0.06) << c.what;
+    EXPECT_EQ(ag::loudestWindow(tone(997, 0, 1)), ag::kSilentLufs);
+}
+
+TEST(Loudness, TheMeanOfALoopLeavesOutItsQuietStretches) {
+    // Two seconds at -23 LUFS and two 40 dB below, as 40 blocks of 400 ms: the relative gate
+    // drops the 17 quiet ones and keeps the 17 loud ones and the 6 that straddle a change
+    // (3/4, 1/2 and 1/4 loud at each), which hold 20 blocks' worth of the tone.
+    Sound s = tone(997, 0.1f, 2);
+    Sound quiet = tone(997, 0.001f, 2);
+    s.data.insert(s.data.end(), quiet.data.begin(), quiet.data.end());
+    EXPECT_NEAR(ag::integratedLoudness(s, ag::Edges::Loop), -23.01 + 10 * std::log10(20 / 23.),
+                0.05);
+    // Without the quiet half it is the tone's own loudness; a loop's windows wrap round.
+    EXPECT_NEAR(ag::integratedLoudness(tone(997, 0.1f, 2), ag::Edges::Loop), -23.01, 0.05);
 }
 
 // ------------------------------------------------------------------ the decoded sounds
