@@ -1,5 +1,6 @@
-// Sound effects: swooshes, juicy cuts, the fuse and the explosion, and the little jingles of the
-// menus and result screens.
+// The sounds' common ground (the loudness of each kind, the checks a sound must pass, WAV
+// bytes, the effects' voices) and the effects besides the blade's: the fuse and the explosion,
+// and the little jingles and clicks of the menus and result screens.
 #include "audio.h"
 
 #include <algorithm>
@@ -7,18 +8,51 @@
 #include <cstdio>
 #include <cstring>
 
+#include "loudness.h"
+#include "sfx.h"
 #include "synth.h"
 
 namespace ag {
 
-void normalize(Sound& s, float peak) {
-    float m = 0;
-    for (float v : s.data)
-        m = std::max(m, std::fabs(v));
-    if (m < 1e-9f) return;
-    float g = peak / m;
+const std::vector<LoudnessKind>& loudnessKinds() {
+    static const std::vector<LoudnessKind> kinds = {
+        {"cut", -22, -6},   {"swoosh", -29, -11},   {"ui", -24, -4},    {"jingle", -20, -6},
+        {"fuse", -25, -10}, {"explosion", -17, -4}, {"music", -26, -9},
+    };
+    return kinds;
+}
+
+const LoudnessKind* loudnessKind(const std::string& name) {
+    for (const LoudnessKind& k : loudnessKinds())
+        if (name == k.name) return &k;
+    return nullptr;
+}
+
+double measuredLoudness(const Sound& s) {
+    return s.loop ? integratedLoudness(s, Edges::Loop) : loudestWindow(s, Edges::Silence);
+}
+
+bool levelSound(Sound& s, const LoudnessKind& kind, double makeUpDb, std::string& error) {
+    double now = measuredLoudness(s);
+    if (now <= kSilentLufs) {
+        error = "it is silent";
+        return false;
+    }
+    float gain = float(std::pow(10.0, (kind.lufs + makeUpDb - now) / 20));
+    float peak = 0;
     for (float& v : s.data)
-        v *= g;
+        peak = std::max(peak, std::fabs(v *= gain));
+    float db = 20 * std::log10(std::max(peak, 1e-9f)) - float(makeUpDb);
+    if (db > kind.peakDb) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "levelled to %.0f LUFS as a sound of kind %s, its peak reaches %.1f dBFS, "
+                      "above the %.0f dBFS that kind may reach",
+                      double(kind.lufs), kind.name, double(db), double(kind.peakDb));
+        error = text;
+        return false;
+    }
+    return true;
 }
 
 std::string soundFault(const Sound& s) {
@@ -87,26 +121,18 @@ std::vector<uint8_t> wavBytes(const Sound& s) {
     return out;
 }
 
-namespace {
+namespace sfx {
 
-using Buf = std::vector<float>;
-
-Buf buf(float seconds) {
-    return Buf(size_t(seconds * kRate), 0.f);
+float burstEnv(float t, float attack, float decay) {
+    float len = burstLength(attack, decay);
+    if (t <= 0 || t >= len) return 0;
+    float rise = t < attack ? std::sin(kHalfTau * 0.5f * t / attack) : 1.f;
+    float fall = t < attack ? 1.f : std::exp(-(t - attack) / decay);
+    float u = t / len;
+    float taper = u < 0.8f ? 1.f : 0.5f + 0.5f * std::cos(kHalfTau * (u - 0.8f) / 0.2f);
+    return rise * rise * fall * taper;
 }
 
-// Seconds for an exponential decay of the given time constant to fall by 60 dB.
-float ringOut(float decay) {
-    return 6.91f * decay;
-}
-
-// Makes room for `n` samples from `o`: every voice rings out in full rather than being cut off
-// by the end of the buffer.
-void room(Buf& b, size_t o, size_t n) {
-    if (b.size() < o + n) b.resize(o + n, 0.f);
-}
-
-// A bell: sine with an inharmonic partial, struck; `dur` sets how long it sings.
 void bell(Buf& b, float at, float hz, float dur, float gain) {
     size_t o = size_t(at * kRate), n = size_t((0.002f + ringOut(dur * 0.3f)) * kRate);
     room(b, o, n);
@@ -120,9 +146,7 @@ void bell(Buf& b, float at, float hz, float dur, float gain) {
     }
 }
 
-// A soft square/saw tone with a low-pass, for jingles.
-void tone(Buf& b, float at, float hz, float dur, float gain, float bright = 2500, bool saw = false,
-          float vib = 0) {
+void tone(Buf& b, float at, float hz, float dur, float gain, float bright, bool saw, float vib) {
     size_t o = size_t(at * kRate), n = size_t((dur + 0.08f) * kRate);
     room(b, o, n);
     Biquad lp;
@@ -152,7 +176,6 @@ void noiseBurst(Buf& b, float at, float dur, Biquad::Type type, float f0, float 
     }
 }
 
-// A pitched sine that glides from f0 to f1 over `dur`, ringing on at f1 until it has died away.
 void chirp(Buf& b, float at, float f0, float f1, float dur, float gain, float decay) {
     size_t o = size_t(at * kRate), n = size_t(std::max(dur, 0.002f + ringOut(decay)) * kRate);
     room(b, o, n);
@@ -165,58 +188,65 @@ void chirp(Buf& b, float at, float f0, float f1, float dur, float gain, float de
     }
 }
 
-Sound mono(Buf b) {
-    Sound s;
-    s.data = std::move(b);
-    return s;
-}
-
-// A raised-cosine fade over the last `seconds`, for sounds whose layers would ring on longer.
 void fadeOut(Buf& b, float seconds) {
     size_t n = std::min(b.size(), size_t(seconds * kRate));
     for (size_t i = 0; i < n; ++i)
         b[b.size() - n + i] *= 0.5f + 0.5f * std::cos(kHalfTau * float(i + 1) / float(n));
 }
 
-Sound swoosh(const Entry&) {
-    Buf b = buf(0.34f);
-    Noise nz(7);
-    Biquad bp;
-    for (size_t i = 0; i < b.size(); ++i) {
-        float t = i / kRate, u = t / 0.34f;
-        if (i % 16 == 0)
-            bp.set(Biquad::BP, 500 + 3200 * std::sin(u * kHalfTau) * (1.1f - u * 0.5f), 1.4f);
-        // The rise and fall of one half sine; its end rounds to a hair below zero, which a
-        // fractional power would turn into NaN.
-        float e = std::pow(std::max(0.f, std::sin(std::min(1.f, u * 1.15f) * kHalfTau)), 1.6f);
-        b[i] = bp.run(nz.next()) * e;
-    }
-    return mono(b);
+void saturate(Buf& b, float drive) {
+    float peak = 0;
+    for (float v : b)
+        peak = std::max(peak, std::fabs(v));
+    if (peak <= 0) return;
+    float k = drive / peak, back = peak / std::tanh(drive);
+    for (float& v : b)
+        v = std::tanh(v * k) * back;
 }
 
-Sound cut(const Entry& e) {
-    int k = e.index;
-    Noise r(uint32_t(k) * 97 + 5);
-    Buf b = buf(0.5f);
-    // The blade: a bright, short hiss.
-    noiseBurst(b, 0, 0.05f + 0.02f * r.uni(), Biquad::HP, 3500 + 2000 * r.uni(), 6000, 0.7f, 0.5f,
-               0.002f, k);
-    // The squelch: resonant noise sweeping down.
-    float sq0 = 900 + 900 * r.uni(), sq1 = 180 + 200 * r.uni();
-    noiseBurst(b, 0.01f, 0.16f + 0.08f * r.uni(), Biquad::BP, sq0, sq1, 3.5f + 3 * r.uni(), 2.6f,
-               0.004f, k + 50);
-    // The body of the fruit: a short pitched thunk.
-    float f0 = 140 + 25 * (k % 6) + 60 * r.uni();
-    chirp(b, 0.005f, f0 * 1.8f, f0, 0.12f, 0.7f, 0.035f);
-    // Juice drops: tiny rising plips.
-    int drops = 2 + k % 4;
-    for (int i = 0; i < drops; ++i) {
-        float at = 0.07f + 0.3f * r.uni();
-        float f = 700 + 900 * r.uni();
-        chirp(b, at, f, f * 1.9f, 0.035f, 0.22f, 0.012f);
+void limitCrest(Buf& b, float crestDb) {
+    const size_t ahead = size_t(0.0015f * kRate);
+    const float recover = 1 / (0.03f * kRate);
+    Sound s;
+    s.data = b;
+    float ceiling = float(std::pow(10.0, (loudestWindow(s) + crestDb) / 20));
+    size_t n = b.size();
+    // The gain each sample needs, its minimum over the 3 ms around it, and the mean of that over
+    // the same span: a mean of minima that all include a sample stays at or below what that
+    // sample needs, so no peak passes the ceiling.
+    std::vector<float> need(n), low(n);
+    for (size_t i = 0; i < n; ++i) {
+        float a = std::fabs(b[i]);
+        need[i] = a > ceiling ? ceiling / a : 1.f;
     }
-    return mono(b);
+    for (size_t i = 0; i < n; ++i) {
+        float m = 1;
+        for (size_t k = i > ahead ? i - ahead : 0; k <= std::min(n - 1, i + ahead); ++k)
+            m = std::min(m, need[k]);
+        low[i] = m;
+    }
+    float gain = 1;
+    for (size_t i = 0; i < n; ++i) {
+        float sum = 0;
+        size_t from = i > ahead ? i - ahead : 0, to = std::min(n - 1, i + ahead);
+        for (size_t k = from; k <= to; ++k)
+            sum += low[k];
+        gain = std::min(sum / float(to - from + 1), gain + (1 - gain) * recover);
+        b[i] *= gain;
+    }
 }
+
+Sound mono(Buf b) {
+    Sound s;
+    s.data = std::move(b);
+    return s;
+}
+
+}  // namespace sfx
+
+namespace {
+
+using namespace sfx;
 
 Sound fuse(const Entry&) {
     Buf b = buf(2.35f);
@@ -389,8 +419,6 @@ Sound winstar(const Entry& e) {
 }  // namespace
 
 void addEffectSounds(std::map<std::string, SoundFn>& t) {
-    t["swoosh"] = swoosh;
-    t["cut"] = cut;
     t["fuse"] = fuse;
     t["explosion"] = explosion;
     t["star"] = starSound;
@@ -411,6 +439,7 @@ void addEffectSounds(std::map<std::string, SoundFn>& t) {
 std::map<std::string, SoundFn> allSounds() {
     std::map<std::string, SoundFn> t;
     addEffectSounds(t);
+    addBladeSounds(t);
     addMusic(t);
     return t;
 }

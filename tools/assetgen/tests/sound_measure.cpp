@@ -7,19 +7,13 @@
 #include <complex>
 #include <cstdio>
 
-#include "files.h"
+#include "encode.h"
 #include "generated.h"
+#include "synth.h"
 
 namespace agtest {
 
 namespace {
-
-uint32_t le32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t le16(const uint8_t* p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
 
 void fft(std::vector<std::complex<double>>& a) {
     size_t n = a.size();
@@ -47,37 +41,6 @@ void fft(std::vector<std::complex<double>>& a) {
 
 }  // namespace
 
-bool parseWav(const std::vector<uint8_t>& b, ag::Sound& out, std::string& error) {
-    if (b.size() < 12 || std::string(b.begin(), b.begin() + 4) != "RIFF" ||
-        std::string(b.begin() + 8, b.begin() + 12) != "WAVE") {
-        error = "not a RIFF WAVE file";
-        return false;
-    }
-    bool haveFormat = false;
-    for (size_t at = 12; at + 8 <= b.size();) {
-        std::string id(b.begin() + long(at), b.begin() + long(at) + 4);
-        size_t size = le32(&b[at + 4]), body = at + 8;
-        if (body + size > b.size()) size = b.size() - body;
-        if (id == "fmt " && size >= 16) {
-            if (le16(&b[body]) != 1 || le16(&b[body + 14]) != 16) {
-                error = "not 16-bit PCM";
-                return false;
-            }
-            out.channels = le16(&b[body + 2]);
-            out.rate = int(le32(&b[body + 4]));
-            haveFormat = out.channels > 0 && out.rate > 0;
-        } else if (id == "data" && haveFormat) {
-            out.data.resize(size / 2);
-            for (size_t i = 0; i < out.data.size(); ++i)
-                out.data[i] = int16_t(le16(&b[body + 2 * i])) / 32768.f;
-            return true;
-        }
-        at = body + size + (size & 1);
-    }
-    error = haveFormat ? "no data chunk" : "no format chunk";
-    return false;
-}
-
 bool decodeMp3(const std::string& lame, const std::string& mp3, ag::Sound& out,
                std::string& error) {
     std::string dir = tempDir("decode");
@@ -85,13 +48,8 @@ bool decodeMp3(const std::string& lame, const std::string& mp3, ag::Sound& out,
         error = "no temporary folder";
         return false;
     }
-    std::string wav = dir + "/decoded.wav";
-    std::vector<uint8_t> bytes;
-    bool ok = ag::runProgram({lame, "--quiet", "--decode", mp3, wav}, error) &&
-              ag::readFile(wav, bytes, error) && parseWav(bytes, out, error);
-    std::remove(wav.c_str());
+    bool ok = ag::decodeMp3(lame, mp3, dir + "/decoded.wav", out, error);
     ::rmdir(dir.c_str());
-    if (!ok) error = mp3 + ": " + error;
     return ok;
 }
 
@@ -142,6 +100,98 @@ double spectralDistance(const std::vector<double>& a, const std::vector<double>&
     for (size_t i = 0; i < n; ++i)
         sum += (a[i] - b[i]) * (a[i] - b[i]);
     return n ? std::sqrt(sum / double(n)) : 0;
+}
+
+double spectralFlatness(const std::vector<double>& p, int rate, double fromHz, double toHz) {
+    double binHz = rate / (2.0 * double(p.size() - 1)), logSum = 0, sum = 0;
+    size_t n = 0;
+    for (size_t k = size_t(std::ceil(fromHz / binHz)); k < p.size() && double(k) * binHz < toHz;
+         ++k) {
+        logSum += std::log(p[k] + 1e-30);
+        sum += p[k];
+        ++n;
+    }
+    return n && sum > 0 ? std::exp(logSum / double(n)) / (sum / double(n)) : 0;
+}
+
+double tonalShare(const std::vector<double>& p) {
+    double total = 0, tonal = 0;
+    std::vector<double> near;
+    for (size_t k = 1; k < p.size(); ++k) {
+        total += p[k];
+        size_t half = std::max<size_t>(4, size_t(double(k) * 0.06));
+        near.assign(p.begin() + long(k > half ? k - half : 1),
+                    p.begin() + long(std::min(p.size(), k + half + 1)));
+        std::nth_element(near.begin(), near.begin() + long(near.size() / 2), near.end());
+        if (p[k] > 10 * near[near.size() / 2]) tonal += p[k];
+    }
+    return total > 0 ? tonal / total : 0;
+}
+
+double loudestMoment(const ag::Sound& s) {
+    size_t ch = size_t(std::max(1, s.channels)), frames = s.data.size() / ch;
+    size_t win = size_t(s.rate / 100), best = 0;
+    double bestEnergy = -1, energy = 0;
+    std::vector<double> sq(frames);
+    for (size_t i = 0; i < frames; ++i)
+        for (size_t c = 0; c < ch; ++c)
+            sq[i] += double(s.data[i * ch + c]) * s.data[i * ch + c];
+    for (size_t i = 0; i < frames; ++i) {
+        energy += sq[i] - (i >= win ? sq[i - win] : 0);
+        if (i + 1 >= win && energy > bestEnergy) bestEnergy = energy, best = i + 1 - win;
+    }
+    return double(best) / s.rate;
+}
+
+double channelCorrelation(const ag::Sound& s) {
+    if (s.channels != 2) return 1;
+    double lr = 0, ll = 0, rr = 0;
+    for (size_t i = 0; i + 1 < s.data.size(); i += 2) {
+        lr += double(s.data[i]) * s.data[i + 1];
+        ll += double(s.data[i]) * s.data[i];
+        rr += double(s.data[i + 1]) * s.data[i + 1];
+    }
+    return ll > 0 && rr > 0 ? lr / std::sqrt(ll * rr) : 1;
+}
+
+ag::Sound throughSmallSpeaker(const ag::Sound& s) {
+    ag::Sound out = s;
+    size_t ch = size_t(std::max(1, s.channels));
+    for (size_t c = 0; c < ch; ++c) {
+        // The two sections of a fourth-order Butterworth filter.
+        ag::Biquad a, b;
+        a.set(ag::Biquad::HP, 400, 0.5412f);
+        b.set(ag::Biquad::HP, 400, 1.3066f);
+        for (size_t i = c; i < out.data.size(); i += ch)
+            out.data[i] = b.run(a.run(out.data[i]));
+    }
+    return out;
+}
+
+int clippingBursts(const ag::Sound& music, const std::vector<Cue>& cues, double seconds) {
+    size_t ch = size_t(std::max(1, music.channels)), loop = music.data.size() / ch;
+    size_t frames = size_t(seconds * music.rate);
+    std::vector<float> mix(frames * ch);
+    for (size_t i = 0; i < frames && loop > 0; ++i)
+        for (size_t c = 0; c < ch; ++c)
+            mix[i * ch + c] = music.data[(i % loop) * ch + c];
+    for (const Cue& q : cues) {
+        size_t from = size_t(q.at * music.rate), qch = size_t(std::max(1, q.sound->channels));
+        for (size_t i = 0; i < q.sound->data.size() / qch && from + i < frames; ++i)
+            for (size_t c = 0; c < ch; ++c)
+                mix[(from + i) * ch + c] += q.sound->data[i * qch + std::min(c, qch - 1)];
+    }
+    int bursts = 0;
+    size_t last = 0, gap = size_t(0.05 * music.rate);
+    for (size_t i = 0; i < frames; ++i) {
+        bool over = false;
+        for (size_t c = 0; c < ch; ++c)
+            over = over || std::fabs(mix[i * ch + c]) >= 1.f;
+        if (!over) continue;
+        if (bursts == 0 || i - last > gap) ++bursts;
+        last = i;
+    }
+    return bursts;
 }
 
 }  // namespace agtest

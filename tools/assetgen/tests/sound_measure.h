@@ -1,4 +1,4 @@
-// Measuring decoded sounds in the tests: reading WAV, the power spectrum and its bands, and a
+// Measuring decoded sounds in the tests: decoding them, the power spectrum and its bands, and a
 // distance between two spectra in decibels.
 #pragma once
 
@@ -10,9 +10,7 @@
 
 namespace agtest {
 
-// 16-bit PCM WAV into samples in -1..1.
-bool parseWav(const std::vector<uint8_t>& bytes, ag::Sound& out, std::string& error);
-// Decodes an MP3 with lame into a temporary WAV and reads it.
+// Decodes an MP3 with lame through a temporary folder.
 bool decodeMp3(const std::string& lame, const std::string& mp3, ag::Sound& out, std::string& error);
 
 // The power spectrum of the channels' mean, averaged over Hann windows of `size` samples (a
@@ -26,5 +24,29 @@ double powerShare(const std::vector<double>& spectrum, int rate, double fromHz, 
 std::vector<double> bandLevels(const std::vector<double>& spectrum, int rate);
 // The root-mean-square difference of two sets of band levels, in dB.
 double spectralDistance(const std::vector<double>& a, const std::vector<double>& b);
+// Wiener entropy between two frequencies: the geometric over the arithmetic mean of the power,
+// near 1 for noise (juice, air) and near 0 for a few pure tones.
+double spectralFlatness(const std::vector<double>& spectrum, int rate, double fromHz, double toHz);
+
+// The share of the power in narrow peaks, bins at least ten times the median of the bins within
+// a sixth of an octave: what tones (a thunk, a chirp) carry rather than noise.
+double tonalShare(const std::vector<double>& spectrum);
+
+// When the loudest 10 ms of a sound begin, in seconds from its start.
+double loudestMoment(const ag::Sound& s);
+// The correlation of the two channels of a stereo sound: 1 for mono.
+double channelCorrelation(const ag::Sound& s);
+// A phone's small speaker, which plays little below a few hundred hertz: a fourth-order
+// Butterworth high-pass at 400 Hz.
+ag::Sound throughSmallSpeaker(const ag::Sound& s);
+
+// A stretch of play: a music loop repeated under effects that start at given times, summed the
+// way a mixer sums them (a sound may play over itself).
+struct Cue {
+    const ag::Sound* sound;
+    double at;
+};
+// How many times the sum passes full scale, a pass within 50 ms of the last counting once.
+int clippingBursts(const ag::Sound& music, const std::vector<Cue>& cues, double seconds);
 
 }  // namespace agtest

@@ -1,5 +1,6 @@
 // The generated sounds, decoded from the MP3s the game plays and measured: no offset, no click
 // at the end, and the generator's refusal of sounds that would have either (or worse).
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "audio.h"
+#include "files.h"
 #include "generated.h"
 #include "loudness.h"
 #include "sound_measure.h"
@@ -63,6 +65,32 @@ TEST(SoundFaults, TheGeneratorRefusesWhatWouldClickOrDrift) {
         else
             EXPECT_EQ(fault.rfind(c.fault, 0), 0u) << c.what << ": " << fault;
     }
+}
+
+// A manifest whose sounds name no kind, or one the generator does not know, is refused before
+// anything is made, each line named.
+TEST(SoundFaults, ASoundMustNameAKnownKindOfLoudness) {
+    std::string dir = agtest::tempDir("kinds"), err;
+    ASSERT_FALSE(dir.empty());
+    ASSERT_TRUE(ag::writeFile(dir + "/m.txt",
+                              "sound sounds/a.mp3 - click\n"
+                              "sound sounds/b.mp3 - click loudness=ui\n"
+                              "sound sounds/c.mp3 - click loudness=loud\n",
+                              err))
+        << err;
+    std::string cmd = std::string(ASSETGEN_BIN) + " --manifest " + dir + "/m.txt --out " + dir +
+                      "/out --key " + ASSETGEN_KEY + " --fonts " + ASSETGEN_FONTS + " --lame " +
+                      ASSETGEN_LAME + " 2> " + dir + "/err.txt";
+    EXPECT_FALSE(ag::runProgram({"/bin/sh", "-c", cmd}, err));
+    std::string text;
+    ASSERT_TRUE(agtest::readText(dir + "/err.txt", text));
+    EXPECT_NE(text.find(dir + "/m.txt:1: sounds/a.mp3 needs loudness= with a known kind of "
+                              "sound, not \"\""),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(dir + "/m.txt:3: sounds/c.mp3 needs loudness="), std::string::npos) << text;
+    EXPECT_EQ(text.find("m.txt:2:"), std::string::npos) << text;
+    agtest::removeTree(dir);
 }
 
 // ------------------------------------------------------------------ the loudness meter
@@ -123,30 +151,125 @@ struct Decoded {
 
 class GeneratedSounds : public agtest::Generated {
 protected:
-    // Every sound of the manifest, decoded once for all the tests of a run.
-    static const std::vector<Decoded>& sounds() {
-        static std::vector<Decoded> all;
-        if (!all.empty()) return all;
-        for (const Entry& e : manifest().entries) {
-            if (e.kind != Kind::Sound) continue;
-            Decoded d{&e, {}};
-            std::string err;
-            EXPECT_TRUE(agtest::decodeMp3(ASSETGEN_LAME, dirA() + "/" + e.name, d.sound, err))
-                << err;
-            all.push_back(std::move(d));
-        }
-        return all;
+    // The manifest's sounds, each decoded when a test first asks for it.
+    static const Decoded& decoded(const Entry& e) {
+        static std::map<std::string, Decoded> cache;
+        auto it = cache.find(e.name);
+        if (it != cache.end()) return it->second;
+        Decoded& d = cache[e.name];
+        d.entry = &e;
+        std::string err;
+        EXPECT_TRUE(agtest::decodeMp3(ASSETGEN_LAME, dirA() + "/" + e.name, d.sound, err)) << err;
+        d.sound.loop = e.recipe == "music";
+        return d;
+    }
+    // Those of one recipe, or all of them.
+    static std::vector<const Decoded*> made(const std::string& recipe = "") {
+        std::vector<const Decoded*> out;
+        for (const Entry& e : manifest().entries)
+            if (e.kind == Kind::Sound && (recipe.empty() || e.recipe == recipe))
+                out.push_back(&decoded(e));
+        return out;
+    }
+    static const Decoded& named(const std::string& name) {
+        for (const Entry& e : manifest().entries)
+            if (e.kind == Kind::Sound && e.name == name) return decoded(e);
+        ADD_FAILURE() << "no sound " << name;
+        static Decoded none{nullptr, {}};
+        return none;
     }
 };
 
 TEST_F(GeneratedSounds, HaveNoOffsetAndEndQuietly) {
-    for (const Decoded& d : sounds()) {
-        SCOPED_TRACE(d.entry->name);
-        Sound s = d.sound;
+    for (const Decoded* d : made()) {
+        SCOPED_TRACE(d->entry->name);
         // Only the music loops; every effect must die away before it stops.
-        s.loop = d.entry->recipe == "music";
-        EXPECT_EQ(ag::soundFault(s), "");
+        EXPECT_EQ(ag::soundFault(d->sound), "");
     }
+}
+
+double peakDb(const Sound& s) {
+    float peak = 0;
+    for (float v : s.data)
+        peak = std::max(peak, std::fabs(v));
+    return 20 * std::log10(std::max(peak, 1e-9f));
+}
+
+TEST_F(GeneratedSounds, PlayAtTheLoudnessOfTheirKind) {
+    for (const Decoded* d : made()) {
+        SCOPED_TRACE(d->entry->name);
+        const ag::LoudnessKind* kind = ag::loudnessKind(d->entry->str("loudness"));
+        ASSERT_NE(kind, nullptr);
+        EXPECT_NEAR(ag::measuredLoudness(d->sound), kind->lufs, 0.3) << kind->name;
+        // Encoding moves a peak by a fraction of a decibel.
+        EXPECT_LE(peakDb(d->sound), kind->peakDb + 0.5) << kind->name;
+    }
+}
+
+TEST_F(GeneratedSounds, TheMusicIsABedUnderTheEffects) {
+    double quietestCut = 0, loudestMusic = -200;
+    for (const Decoded* d : made("cut"))
+        quietestCut = std::min(quietestCut, ag::measuredLoudness(d->sound));
+    for (const Decoded* d : made("music"))
+        loudestMusic = std::max(loudestMusic, ag::measuredLoudness(d->sound));
+    // A cut lasts a tenth of the 400 ms it is measured over, so it stands some 10 LU above the
+    // music even at 3 LU on the meter.
+    EXPECT_LE(loudestMusic, quietestCut - 3);
+    // The swoosh plays at every touch and comes before the cut: it sits well under it.
+    EXPECT_LE(ag::measuredLoudness(named("sounds/opensword.mp3").sound), quietestCut - 5);
+}
+
+// A busy minute of each level's music: a swipe every 0.8 s, each opening with the swoosh and
+// cutting up to four fruit 45 ms apart, and now and then a star.
+TEST_F(GeneratedSounds, BusyPlayLeavesHeadroom) {
+    std::vector<const Decoded*> cuts = made("cut");
+    ASSERT_EQ(cuts.size(), 12u);
+    const Sound& swoosh = named("sounds/opensword.mp3").sound;
+    const Sound& star = named("sounds/starsnd.mp3").sound;
+    const int perSwipe[8] = {1, 2, 3, 1, 0, 2, 4, 3};
+    for (int theme = 1; theme <= 4; ++theme) {
+        std::string music = "sounds/pagebgsound" + std::to_string(theme) + ".mp3";
+        std::vector<agtest::Cue> cues;
+        uint32_t pick = 12345u + uint32_t(theme);
+        for (int k = 0; k < 74; ++k) {
+            double t = 0.4 + 0.8 * k;
+            cues.push_back({&swoosh, t});
+            for (int i = 0; i < perSwipe[k % 8]; ++i) {
+                pick = pick * 1664525u + 1013904223u;
+                cues.push_back({&cuts[(pick >> 16) % 12]->sound, t + 0.05 + 0.045 * i});
+            }
+            if (k % 8 == 5) cues.push_back({&star, t + 0.3});
+        }
+        EXPECT_EQ(agtest::clippingBursts(named(music).sound, cues, 60), 0) << music;
+    }
+}
+
+TEST_F(GeneratedSounds, TheSwooshIsAQuickSoftBreath) {
+    const Sound& s = named("sounds/opensword.mp3").sound;
+    std::vector<double> p = agtest::powerSpectrum(s);
+    EXPECT_LE(agtest::loudestMoment(s), 0.06);
+    EXPECT_LE(agtest::powerShare(p, s.rate, 2000, 30000), 0.35) << "harsh";
+    EXPECT_GE(agtest::spectralFlatness(p, s.rate, 150, 3000), 0.1) << "not air";
+}
+
+TEST_F(GeneratedSounds, EachCutIsJuiceRatherThanATone) {
+    for (const Decoded* d : made("cut")) {
+        SCOPED_TRACE(d->entry->name);
+        std::vector<double> p = agtest::powerSpectrum(d->sound);
+        EXPECT_GE(agtest::spectralFlatness(p, d->sound.rate, 150, 10000), 0.09);
+        EXPECT_LE(agtest::powerShare(p, d->sound.rate, 0, 150), 0.1) << "a thunk in front";
+    }
+}
+
+TEST_F(GeneratedSounds, TheTwelveCutsSoundDifferent) {
+    std::vector<const Decoded*> cuts = made("cut");
+    std::vector<std::vector<double>> bands;
+    for (const Decoded* d : cuts)
+        bands.push_back(agtest::bandLevels(agtest::powerSpectrum(d->sound), d->sound.rate));
+    for (size_t a = 0; a < cuts.size(); ++a)
+        for (size_t b = a + 1; b < cuts.size(); ++b)
+            EXPECT_GE(agtest::spectralDistance(bands[a], bands[b]), 3.5)
+                << cuts[a]->entry->name << " and " << cuts[b]->entry->name;
 }
 
 }  // namespace
