@@ -266,28 +266,37 @@ Sound fuse(const Entry&) {
     return mono(b);
 }
 
+// A bang a phone's speaker can carry: a crack, a punchy body whose pitch falls from 160 to
+// 70 Hz, driven hard so its harmonics sound in the mid range, a roar that darkens as it spreads,
+// a rumble underneath and debris falling.
 Sound explosion(const Entry&) {
     Buf b = buf(2.0f);
     Noise nz(41);
-    Biquad lp, lp2;
+    Biquad crackHp, roarHp, roarLp, rumbleHp, rumbleLp;
+    crackHp.set(Biquad::HP, 1500, 0.7f);
+    roarHp.set(Biquad::HP, 160, 0.7f);
+    rumbleHp.set(Biquad::HP, 55, 0.7f);
+    rumbleLp.set(Biquad::LP, 320, 0.7f);
     float ph = 0;
     for (size_t i = 0; i < b.size(); ++i) {
         float t = i / kRate;
-        if (i % 32 == 0) lp.set(Biquad::LP, 180 + 5000 * std::exp(-t * 5), 0.9f);
-        float n = lp.run(nz.next()) * adEnv(t, 0.003f, 0.45f);
-        float f = 35 + 70 * std::exp(-t * 6);
-        ph += f / kRate;
-        float boom = std::sin(kTau * ph) * adEnv(t, 0.004f, 0.5f);
-        lp2.set(Biquad::LP, 900, 0.7f);
-        float rumble = lp2.run(nz.next()) * adEnv(t, 0.05f, 0.9f) * 0.6f;
-        b[i] = n * 1.2f + boom * 1.1f + rumble;
+        if (i % 32 == 0) roarLp.set(Biquad::LP, 500 + 4500 * std::exp(-t * 6), 0.8f);
+        float crack = crackHp.run(nz.next()) * adEnv(t, 0.001f, 0.015f);
+        float roar = roarLp.run(roarHp.run(nz.next())) * adEnv(t, 0.005f, 0.35f);
+        ph += (70 + 90 * std::exp(-t * 9)) / kRate;
+        float body = std::tanh(3 * std::sin(kTau * ph)) * adEnv(t, 0.003f, 0.16f);
+        float rumble = rumbleLp.run(rumbleHp.run(nz.next())) * adEnv(t, 0.03f, 0.5f);
+        b[i] = 0.7f * crack + 1.2f * roar + 0.5f * body + 0.8f * rumble;
     }
-    // Debris crackles.
+    // Debris landing: crackles of many sizes, thinning out.
     Noise r(43);
-    for (int i = 0; i < 25; ++i)
-        noiseBurst(b, 0.15f + 1.2f * r.uni(), 0.02f, Biquad::HP, 2500, 2500, 0.7f,
-                   0.25f * (1 - i / 30.f), 0.001f, 100 + i);
+    for (int i = 0; i < 25; ++i) {
+        float hz = 1200 + 3500 * r.uni();
+        noiseBurst(b, 0.15f + 1.2f * r.uni() * r.uni(), 0.008f + 0.025f * r.uni(), Biquad::BP, hz,
+                   hz * 0.8f, 1.2f, 0.5f * (1 - i / 30.f), 0.001f, 100 + i);
+    }
     fadeOut(b, 0.5f);
+    saturate(b, 1.5f);
     return mono(b);
 }
 

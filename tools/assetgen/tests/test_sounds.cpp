@@ -272,4 +272,46 @@ TEST_F(GeneratedSounds, TheTwelveCutsSoundDifferent) {
                 << cuts[a]->entry->name << " and " << cuts[b]->entry->name;
 }
 
+TEST_F(GeneratedSounds, TheExplosionAndTheMusicCarryOnAPhoneSpeaker) {
+    std::vector<const Decoded*> list = made("music");
+    list.push_back(&named("sounds/explode.mp3"));
+    for (const Decoded* d : list) {
+        SCOPED_TRACE(d->entry->name);
+        double lost = ag::measuredLoudness(d->sound) -
+                      ag::measuredLoudness(agtest::throughSmallSpeaker(d->sound));
+        EXPECT_LE(lost, 2.5);
+        std::vector<double> p = agtest::powerSpectrum(d->sound);
+        EXPECT_LE(agtest::powerShare(p, d->sound.rate, 0, d->sound.loop ? 300 : 100), 0.45);
+    }
+}
+
+TEST_F(GeneratedSounds, TheMusicIsStereoAndFreeOfDrift) {
+    for (const Decoded* d : made("music")) {
+        SCOPED_TRACE(d->entry->name);
+        EXPECT_LE(agtest::channelCorrelation(d->sound), 0.9);
+        EXPECT_LE(agtest::powerShare(agtest::powerSpectrum(d->sound), d->sound.rate, 0, 20), 0.005);
+    }
+}
+
+// Where a loop wraps round, the step from its last sample to its first is no larger than the
+// steps the music itself takes (all but the largest thousandth of them).
+TEST_F(GeneratedSounds, TheLoopsJoinWithoutASeam) {
+    for (const Decoded* d : made("music")) {
+        SCOPED_TRACE(d->entry->name);
+        const Sound& s = d->sound;
+        size_t frames = s.data.size() / 2;
+        ASSERT_GT(frames, 44100u);
+        for (size_t c = 0; c < 2; ++c) {
+            std::vector<float> steps;
+            for (size_t i = 0; i + 1 < frames; ++i)
+                steps.push_back(std::fabs(s.data[(i + 1) * 2 + c] - s.data[i * 2 + c]));
+            std::nth_element(steps.begin(), steps.begin() + long(steps.size() * 999 / 1000),
+                             steps.end());
+            float usual = steps[steps.size() * 999 / 1000];
+            EXPECT_LE(std::fabs(s.data[c] - s.data[(frames - 1) * 2 + c]), usual)
+                << "channel " << c;
+        }
+    }
+}
+
 }  // namespace
