@@ -2,6 +2,7 @@
 // every name the game's sources ask for) exists and loads through the engine's own loaders, the
 // fruit pictures are cut out cleanly, and generation is repeatable to the byte.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -94,6 +95,26 @@ TEST_F(Generated, SheetFramesLieInsideTheirTextures) {
     }
 }
 
+// A frame's pixel in its untrimmed picture (y down), transparent outside the trimmed rectangle.
+struct FramePixels {
+    const Sheet& sheet;
+    const engine::SheetFrame& f;
+    int width() const { return int(f.sourceSize.width); }
+    int height() const { return int(f.sourceSize.height); }
+    std::array<int, 4> at(int x, int y) const {
+        int w = int(f.rect.size.width), h = int(f.rect.size.height);
+        // The trimmed picture's top-left inside the untrimmed one.
+        int tx = int(std::lround((width() - w) / 2.0 + f.offset.x));
+        int ty = int(std::lround((height() - h) / 2.0 - f.offset.y));
+        int ix = x - tx, iy = y - ty;
+        if (ix < 0 || iy < 0 || ix >= w || iy >= h) return {0, 0, 0, 0};
+        int px = int(f.rect.origin.x) + ix, py = int(f.rect.origin.y) + iy;
+        const uint8_t* p = &sheet.texture.rgba[(size_t(py) * sheet.texture.width + px) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+    int alpha(int x, int y) const { return at(x, y)[3]; }
+};
+
 TEST_F(Generated, FruitPicturesHaveTransparentCornersAndAVisibleBody) {
     std::regex fruit(
         R"((fruitkt\d+(_[12])?|caihkt[12]?|kttimeclick(_[12])?|ktbomb\d+|ktxigua[12]?|ktjuzi[12]?|ktpinguo[12]?|ktbackbtnfruit[12]?)\.png)");
@@ -104,17 +125,9 @@ TEST_F(Generated, FruitPicturesHaveTransparentCornersAndAVisibleBody) {
         const Sheet& s = sheet(e.sheet);
         const engine::SheetFrame* f = frame(s, e.name);
         ASSERT_NE(f, nullptr);
-        int W = int(f->sourceSize.width), H = int(f->sourceSize.height);
-        int w = int(f->rect.size.width), h = int(f->rect.size.height);
-        // The trimmed picture's top-left inside the untrimmed one (y down).
-        int tx = int(std::lround((W - w) / 2.0 + f->offset.x));
-        int ty = int(std::lround((H - h) / 2.0 - f->offset.y));
-        auto alpha = [&](int x, int y) -> int {
-            int ix = x - tx, iy = y - ty;
-            if (ix < 0 || iy < 0 || ix >= w || iy >= h) return 0;
-            int px = int(f->rect.origin.x) + ix, py = int(f->rect.origin.y) + iy;
-            return s.texture.rgba[(size_t(py) * s.texture.width + px) * 4 + 3];
-        };
+        FramePixels pic{s, *f};
+        int W = pic.width(), H = pic.height();
+        auto alpha = [&](int x, int y) { return pic.alpha(x, y); };
         for (auto c : {std::make_pair(0, 0), std::make_pair(W - 1, 0), std::make_pair(0, H - 1),
                        std::make_pair(W - 1, H - 1)})
             EXPECT_EQ(alpha(c.first, c.second), 0) << "corner " << c.first << "," << c.second;
@@ -127,6 +140,60 @@ TEST_F(Generated, FruitPicturesHaveTransparentCornersAndAVisibleBody) {
         ++checked;
     }
     EXPECT_GE(checked, 45 + 10 + 6);
+}
+
+// The HUD sits over the top corners of the gameplay backgrounds (score, record and target at
+// the left, the clock at the right): there the picture is plain, with hardly a pixel standing
+// out from the 7 x 7 around it, so the numbers read at a glance.
+TEST_F(Generated, GameplayBackgroundsKeepTheHudCornersPlain) {
+    struct Corner {
+        const char* where;
+        int x0, y0, x1, y1;
+    };
+    const Corner corners[] = {{"top left", 0, 0, 340, 130}, {"top right", 1130, 0, 1280, 100}};
+    for (const char* name : {"ktgamebg1.png", "ktgamebg2.png", "ktgamebg3.png", "ktgamebg4.png"}) {
+        SCOPED_TRACE(name);
+        const Entry* e = nullptr;
+        for (const Entry& m : manifest().entries)
+            if (m.name == name) e = &m;
+        ASSERT_NE(e, nullptr);
+        const engine::SheetFrame* f = frame(sheet(e->sheet), name);
+        ASSERT_NE(f, nullptr);
+        FramePixels pic{sheet(e->sheet), *f};
+        ASSERT_EQ(pic.width(), 1280);
+        for (const Corner& c : corners) {
+            int busy = 0, all = 0;
+            for (int y = c.y0; y < c.y1; ++y)
+                for (int x = c.x0; x < c.x1; ++x, ++all) {
+                    std::array<int, 4> p = pic.at(x, y);
+                    double mean[3] = {0, 0, 0}, d = 0;
+                    for (int dy = -3; dy <= 3; ++dy)
+                        for (int dx = -3; dx <= 3; ++dx) {
+                            std::array<int, 4> q =
+                                pic.at(std::clamp(x + dx, 0, 1279), std::clamp(y + dy, 0, 719));
+                            for (int k = 0; k < 3; ++k)
+                                mean[k] += q[size_t(k)] / 49.0;
+                        }
+                    for (int k = 0; k < 3; ++k)
+                        d += std::pow((p[size_t(k)] - mean[k]) / 255, 2);
+                    busy += std::sqrt(d) > 0.08;
+                }
+            EXPECT_LE(busy, all * 15 / 1000) << c.where << ": " << busy << " of " << all;
+        }
+    }
+}
+
+// The drifting cloud hides the fruit behind it, which is the hazard of its levels: its middle
+// lets nothing through.
+TEST_F(Generated, TheCloudCannotBeSeenThrough) {
+    const engine::SheetFrame* f = frame(sheet("ktgamebg"), "cloud.png");
+    ASSERT_NE(f, nullptr);
+    FramePixels pic{sheet("ktgamebg"), *f};
+    int W = pic.width(), H = pic.height(), clear = 0;
+    for (int y = H / 3; y < 2 * H / 3; ++y)
+        for (int x = W / 4; x < 3 * W / 4; ++x)
+            clear += pic.alpha(x, y) < 255;
+    EXPECT_EQ(clear, 0);
 }
 
 TEST_F(Generated, TwoRunsGiveIdenticalBytes) {
