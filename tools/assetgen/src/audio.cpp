@@ -351,8 +351,8 @@ Sound fail(const Entry&) {
     Buf b = buf(2.3f);
     float n[] = {67, 66, 65};
     for (int i = 0; i < 3; ++i)
-        tone(b, i * 0.38f, midiHz(n[i]), 0.3f, 0.45f, 1200, true, 0.004f);
-    tone(b, 1.14f, midiHz(64), 0.95f, 0.5f, 1000, true, 0.025f);
+        tone(b, i * 0.38f, midiHz(n[i]), 0.3f, 0.45f, 2200, true, 0.004f);
+    tone(b, 1.14f, midiHz(64), 0.95f, 0.5f, 1900, true, 0.025f);
     tone(b, 1.14f, midiHz(52), 0.95f, 0.3f, 600, true);
     return mono(b);
 }
@@ -387,11 +387,12 @@ Sound target(const Entry&) {
     return mono(b);
 }
 
+// Two dull clunks of a locked latch, pitched where a phone's speaker still plays them.
 Sound locked(const Entry&) {
     Buf b = buf(0.4f);
     for (int i = 0; i < 2; ++i) {
-        tone(b, i * 0.12f, 150, 0.06f, 0.6f, 700);
-        noiseBurst(b, i * 0.12f, 0.05f, Biquad::BP, 900, 700, 3, 0.8f, 0.001f, 20 + i);
+        tone(b, i * 0.12f, 360, 0.06f, 0.5f, 2000);
+        noiseBurst(b, i * 0.12f, 0.05f, Biquad::BP, 1100, 800, 3, 1.2f, 0.001f, 20 + i);
     }
     return mono(b);
 }

@@ -272,14 +272,16 @@ TEST_F(GeneratedSounds, TheTwelveCutsSoundDifferent) {
                 << cuts[a]->entry->name << " and " << cuts[b]->entry->name;
 }
 
-TEST_F(GeneratedSounds, TheExplosionAndTheMusicCarryOnAPhoneSpeaker) {
-    std::vector<const Decoded*> list = made("music");
-    list.push_back(&named("sounds/explode.mp3"));
-    for (const Decoded* d : list) {
+// What a phone's speaker takes away: little from the music and the explosion, whose weight
+// must come through, and not most of any other sound either.
+TEST_F(GeneratedSounds, EverySoundCarriesOnAPhoneSpeaker) {
+    for (const Decoded* d : made()) {
         SCOPED_TRACE(d->entry->name);
+        bool weighty = d->entry->recipe == "music" || d->entry->recipe == "explosion";
         double lost = ag::measuredLoudness(d->sound) -
                       ag::measuredLoudness(agtest::throughSmallSpeaker(d->sound));
-        EXPECT_LE(lost, 2.5);
+        EXPECT_LE(lost, weighty ? 2.5 : 5);
+        if (!weighty) continue;
         std::vector<double> p = agtest::powerSpectrum(d->sound);
         EXPECT_LE(agtest::powerShare(p, d->sound.rate, 0, d->sound.loop ? 300 : 100), 0.45);
     }
