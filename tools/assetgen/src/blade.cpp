@@ -265,7 +265,7 @@ Sound cut(const Entry& e) {
     add(r.drops,
         [&](Buf& b) { drops(b, 0.05f, r.dropCount, r.dropLo, r.dropHi, r.dropSpread, seed + 4); });
     if (r.knock > 0) add(r.knock, [&](Buf& b) { knock(b, r.knockHz, r.knockDecay, r.hollow); });
-    limitCrest(mix, 11.f);
+    limitCrest(mix, 10.f);
     return mono(mix);
 }
 
