@@ -15,6 +15,14 @@ namespace {
 
 const int W = 1280, H = 720;
 
+// Where the gameplay HUD sits (score, record and target at the top left, the clock at the top
+// right; y down): the backgrounds keep these corners plain so the numbers read at a glance.
+bool inHudCorner(V2 p, float margin = 0) {
+    bool left = p.x < 340 + margin && p.y < 130 + margin;
+    bool right = p.x > 1130 - margin && p.y < 100 + margin;
+    return left || right;
+}
+
 // Soft darkening towards the corners keeps the middle, where fruit fly, clear.
 void vignette(Canvas& cv, float strength) {
     V2 c{cv.w * 0.5f, cv.h * 0.5f};
@@ -42,9 +50,11 @@ void paintPixels(Canvas& cv, const std::function<Col(float x, float y)>& f) {
         }
 }
 
-void palmLeaf(Canvas& cv, V2 base, float ang, float length, Col col) {
+// A palm frond along a spine that curls to the right of its direction, or to the left when
+// `curl` is -1.
+void palmLeaf(Canvas& cv, V2 base, float ang, float length, Col col, float curl = 1) {
     V2 dir = rot(V2(1, 0), ang);
-    V2 n{-dir.y, dir.x};
+    V2 n = V2(-dir.y, dir.x) * curl;
     std::vector<V2> spine;
     for (int i = 0; i <= 10; ++i) {
         float t = i / 10.f;
@@ -66,16 +76,17 @@ void palmLeaf(Canvas& cv, V2 base, float ang, float length, Col col) {
 Canvas orchard() {
     Canvas cv(W, H);
     // Warm wooden planks running across, with grain and knots.
+    // Planks 140 high: the first groove runs just under the HUD rather than through it.
     paintPixels(cv, [](float x, float y) {
-        int plank = int(y / 120.f);
-        float py = y - plank * 120.f;
+        int plank = int(y / 140.f);
+        float py = y - plank * 140.f;
         float shift = plank * 173.f;
         float g = fbm((x + shift) * 0.004f, y * 0.05f, 5, plank + 1);
         float ring = std::sin((x + shift) * 0.02f + g * 9);
         Col a = hex(0xc9823f), b = hex(0x9a5a26);
         Col col = mix(a, b, sat(0.5f + 0.35f * ring + 0.5f * g));
         col = mix(col, lighten(col, 0.12f), plank % 2 ? 0.f : 0.5f);
-        float groove = std::min(py, 120.f - py);
+        float groove = std::min(py, 140.f - py);
         if (groove < 3)
             col = darken(col, 0.5f * (1 - groove / 3));
         else if (groove < 6)
@@ -85,6 +96,7 @@ Canvas orchard() {
     Rng rng(5);
     for (int i = 0; i < 7; ++i) {
         V2 k{rng.range(60, 1220), rng.range(40, 680)};
+        if (inHudCorner(k, 20)) k.y += 200;
         cv.fill(ellipse(k, rng.range(8, 14), rng.range(4, 7)), withAlpha(hex(0x5a2e10), 0.7f),
                 Blend::Over, 1, 3);
         cv.stroke(ellipse(k, 18, 9), 2, withAlpha(hex(0x6a3a18), 0.35f));
@@ -95,13 +107,17 @@ Canvas orchard() {
         Col s = i % 2 ? hex(0xd04020) : hex(0x70a020);
         cv.fill(circle(p, rng.range(30, 60)), withAlpha(s, 0.08f), Blend::Over, 1, 20);
     }
-    // Leaves in the corners.
-    for (auto lp : {std::make_pair(V2(-20, -10), 0.6f), std::make_pair(V2(1300, -10), 2.5f),
-                    std::make_pair(V2(-20, 730), -0.6f), std::make_pair(V2(1300, 730), -2.5f)})
+    // Sprigs of leaves in the bottom corners and on the sides, under the HUD.
+    struct Sprig {
+        V2 at;
+        float angle, size;
+    };
+    for (const Sprig& s : {Sprig{V2(-20, 730), -0.6f, 1}, Sprig{V2(1300, 730), -2.5f, 1},
+                           Sprig{V2(-20, 300), 0.15f, 0.7f}, Sprig{V2(1300, 260), 2.95f, 0.7f}})
         for (int i = 0; i < 3; ++i) {
-            float a = lp.second + (i - 1) * 0.35f;
-            V2 tip = lp.first + rot(V2(170 + i * 20.f, 0), a);
-            leaf(cv, lp.first, tip, 34, hex(i == 1 ? 0x4aa83a : 0x3a8a30), 3);
+            float a = s.angle + (i - 1) * 0.35f;
+            V2 tip = s.at + rot(V2((170 + i * 20.f) * s.size, 0), a);
+            leaf(cv, s.at, tip, 34 * s.size, hex(i == 1 ? 0x4aa83a : 0x3a8a30), 3);
         }
     vignette(cv, 0.55f);
     return cv;
@@ -138,14 +154,14 @@ Canvas beach() {
         cv.fill(circle(p, rng.range(10, 40)), Col(1, 1, 1, rng.range(0.03f, 0.08f)), Blend::Over, 1,
                 6);
     }
-    // Palm fronds hanging in from the top corners.
+    // Palm fronds reaching in from the sides, below the HUD in the top corners.
     Col frond = hex(0x1e6a3a);
     for (int i = 0; i < 4; ++i)
-        palmLeaf(cv, V2(-30, -30), deg(10 + i * 22.f), 300 - i * 20.f,
+        palmLeaf(cv, V2(-40, 310), deg(-12 + i * 20.f), 290 - i * 20.f,
                  i % 2 ? frond : darken(frond, 0.2f));
     for (int i = 0; i < 4; ++i)
-        palmLeaf(cv, V2(1310, -30), deg(170 - i * 22.f), 300 - i * 20.f,
-                 i % 2 ? frond : darken(frond, 0.2f));
+        palmLeaf(cv, V2(1320, 310), deg(192 - i * 20.f), 290 - i * 20.f,
+                 i % 2 ? frond : darken(frond, 0.2f), -1);
     vignette(cv, 0.45f);
     return cv;
 }
@@ -176,18 +192,22 @@ Canvas sunset() {
     std::vector<V2> m2 = {V2(-10, 730), V2(-10, 620),  V2(260, 580),  V2(520, 640),
                           V2(800, 600), V2(1060, 650), V2(1290, 600), V2(1290, 730)};
     cv.fill(smoothBlob(m2, 3), hex(0x2e1236));
-    // Bamboo at both sides.
+    // Bamboo at both sides, cut off below the HUD so its corners stay open sky.
     for (float bx : {40.f, 95.f, 1190.f, 1245.f}) {
-        float w = 18;
-        cv.fill(rect(V2(bx, 360), V2(w, 380)), hex(0x2a5a2a));
-        cv.fill(rect(V2(bx - 5, 360), V2(5, 380)), withAlpha(hex(0x5aa04a), 0.6f));
-        for (float yy = 30; yy < 720; yy += 110)
-            cv.fill(rect(V2(bx, yy + std::fmod(bx, 40.f)), V2(w + 3, 4), 2), hex(0x1a3a1a));
+        float w = 18, top = 170 + std::fmod(bx, 40.f);
+        V2 c{bx, (top + 740) * 0.5f}, half{w, (740 - top) * 0.5f};
+        cv.fill(rect(c, half), hex(0x2a5a2a));
+        cv.fill(rect(c - V2(5, 0), V2(5, half.y)), withAlpha(hex(0x5aa04a), 0.6f));
+        // The cut top shows the hollow stem.
+        cv.fill(ellipse(V2(bx, top), w, 5), hex(0x1a3a1a));
+        cv.fill(ellipse(V2(bx, top), w - 5, 3), hex(0xb8c878));
+        for (float yy = top + 90; yy < 720; yy += 110)
+            cv.fill(rect(V2(bx, yy), V2(w + 3, 4), 2), hex(0x1a3a1a));
     }
     for (float bx : {40.f, 1245.f})
         for (int i = 0; i < 3; ++i) {
             float a = bx < 640 ? deg(-20 + i * 25.f) : deg(200 - i * 25.f);
-            V2 b{bx, 140 + i * 150.f};
+            V2 b{bx, 240 + i * 140.f};
             leaf(cv, b, b + rot(V2(110, 0), a), 16, hex(0x2f6a2a), 2);
         }
     vignette(cv, 0.5f);
@@ -205,19 +225,21 @@ Canvas midnight() {
     Rng rng(13);
     for (int i = 0; i < 180; ++i) {
         V2 p{rng.range(0, 1280), rng.range(0, 600)};
-        float r = rng.range(0.6f, 1.8f);
-        cv.fill(circle(p, r), Col(1, 1, 0.9f, rng.range(0.4f, 1.f)));
-        if (r > 1.5f) cv.fill(star(p, 4, r * 4, r * 0.6f), Col(1, 1, 1, 0.5f));
+        float r = rng.range(0.6f, 1.8f), a = rng.range(0.4f, 1.f);
+        // Behind the HUD the stars are faint and never sparkle.
+        bool hud = inHudCorner(p, 20);
+        cv.fill(circle(p, r), Col(1, 1, 0.9f, hud ? a * 0.3f : a));
+        if (r > 1.5f && !hud) cv.fill(star(p, 4, r * 4, r * 0.6f), Col(1, 1, 1, 0.5f));
     }
-    V2 moon{1040, 150};
-    cv.fill(circle(moon, 160), radial(moon, 160, Col(0.9f, 0.9f, 1, 0.25f), Col(0.6f, 0.6f, 1, 0)));
+    V2 moon{1010, 215};
+    cv.fill(circle(moon, 150), radial(moon, 150, Col(0.9f, 0.9f, 1, 0.25f), Col(0.6f, 0.6f, 1, 0)));
     cv.fill(subtract(circle(moon, 62), circle(moon + V2(26, -14), 54)), hex(0xfff6d0));
-    // Lantern strings across the top.
+    // A string of lanterns hung between the HUD's corners, clear of the moon.
     std::vector<V2> wire =
-        catmull({V2(-10, 60), V2(320, 120), V2(640, 70), V2(960, 125), V2(1290, 60)}, 12, false);
+        catmull({V2(380, -10), V2(480, 95), V2(630, 140), V2(780, 110), V2(880, -10)}, 12, false);
     for (size_t i = 0; i + 1 < wire.size(); ++i)
         cv.fill(segment(wire[i], wire[i + 1], 1.5f), hex(0x1a1a2a));
-    for (size_t i = 4; i < wire.size(); i += 7) {
+    for (size_t i = 7; i + 4 < wire.size(); i += 8) {
         V2 p = wire[i] + V2(0, 26);
         Col lc = (i / 7) % 2 ? hex(0xff4a3a) : hex(0xffa52a);
         cv.fill(circle(p, 70), radial(p, 70, withAlpha(lc, 0.35f), withAlpha(lc, 0)), Blend::Add);

@@ -1,23 +1,93 @@
-// Sound effects: swooshes, juicy cuts, the fuse and the explosion, and the little jingles of the
-// menus and result screens.
+// The sounds' common ground (the loudness of each kind, the checks a sound must pass, WAV
+// bytes, the effects' voices) and the effects besides the blade's: the fuse and the explosion,
+// and the little jingles and clicks of the menus and result screens.
 #include "audio.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
+#include "loudness.h"
+#include "sfx.h"
 #include "synth.h"
 
 namespace ag {
 
-void normalize(Sound& s, float peak) {
-    float m = 0;
-    for (float v : s.data)
-        m = std::max(m, std::fabs(v));
-    if (m < 1e-9f) return;
-    float g = peak / m;
+const std::vector<LoudnessKind>& loudnessKinds() {
+    static const std::vector<LoudnessKind> kinds = {
+        {"cut", -22, -6},   {"swoosh", -29, -11},   {"ui", -24, -4},    {"jingle", -20, -6},
+        {"fuse", -25, -10}, {"explosion", -17, -4}, {"music", -26, -9},
+    };
+    return kinds;
+}
+
+const LoudnessKind* loudnessKind(const std::string& name) {
+    for (const LoudnessKind& k : loudnessKinds())
+        if (name == k.name) return &k;
+    return nullptr;
+}
+
+double measuredLoudness(const Sound& s) {
+    return s.loop ? integratedLoudness(s, Edges::Loop) : loudestWindow(s, Edges::Silence);
+}
+
+bool levelSound(Sound& s, const LoudnessKind& kind, double makeUpDb, std::string& error) {
+    double now = measuredLoudness(s);
+    if (now <= kSilentLufs) {
+        error = "it is silent";
+        return false;
+    }
+    float gain = float(std::pow(10.0, (kind.lufs + makeUpDb - now) / 20));
+    float peak = 0;
     for (float& v : s.data)
-        v *= g;
+        peak = std::max(peak, std::fabs(v *= gain));
+    float db = 20 * std::log10(std::max(peak, 1e-9f)) - float(makeUpDb);
+    if (db > kind.peakDb) {
+        char text[160];
+        std::snprintf(text, sizeof text,
+                      "levelled to %.0f LUFS as a sound of kind %s, its peak reaches %.1f dBFS, "
+                      "above the %.0f dBFS that kind may reach",
+                      double(kind.lufs), kind.name, double(db), double(kind.peakDb));
+        error = text;
+        return false;
+    }
+    return true;
+}
+
+std::string soundFault(const Sound& s) {
+    size_t ch = size_t(std::max(1, s.channels)), frames = s.data.size() / ch;
+    if (frames == 0) return "it has no samples";
+    for (size_t i = 0; i < s.data.size(); ++i)
+        if (!std::isfinite(s.data[i]))
+            return "sample " + std::to_string(i / ch) + " of " + std::to_string(frames) +
+                   " is not a finite number";
+    char text[160];
+    for (size_t c = 0; c < ch; ++c) {
+        double sum = 0;
+        for (size_t i = 0; i < frames; ++i)
+            sum += s.data[i * ch + c];
+        double dc = sum / double(frames);
+        if (std::fabs(dc) > kMaxDcOffset) {
+            std::snprintf(text, sizeof text,
+                          "a DC offset of %.4f of full scale (at most %.4f is allowed)", dc,
+                          double(kMaxDcOffset));
+            return text;
+        }
+    }
+    if (s.loop) return "";
+    size_t tail = std::min(frames, size_t(kEndSeconds * float(s.rate)));
+    float peak = 0;
+    for (size_t i = (frames - tail) * ch; i < s.data.size(); ++i)
+        peak = std::max(peak, std::fabs(s.data[i]));
+    float db = peak > 0 ? 20 * std::log10(peak) : -200.f;
+    if (db > kEndLevelDb) {
+        std::snprintf(text, sizeof text,
+                      "it stops while still sounding: its last %.0f ms reach %.1f dBFS, above %.0f",
+                      double(kEndSeconds * 1000), double(db), double(kEndLevelDb));
+        return text;
+    }
+    return "";
 }
 
 std::vector<uint8_t> wavBytes(const Sound& s) {
@@ -51,18 +121,22 @@ std::vector<uint8_t> wavBytes(const Sound& s) {
     return out;
 }
 
-namespace {
+namespace sfx {
 
-using Buf = std::vector<float>;
-
-Buf buf(float seconds) {
-    return Buf(size_t(seconds * kRate), 0.f);
+float burstEnv(float t, float attack, float decay) {
+    float len = burstLength(attack, decay);
+    if (t <= 0 || t >= len) return 0;
+    float rise = t < attack ? std::sin(kHalfTau * 0.5f * t / attack) : 1.f;
+    float fall = t < attack ? 1.f : std::exp(-(t - attack) / decay);
+    float u = t / len;
+    float taper = u < 0.8f ? 1.f : 0.5f + 0.5f * std::cos(kHalfTau * (u - 0.8f) / 0.2f);
+    return rise * rise * fall * taper;
 }
 
-// A bell: sine with an inharmonic partial, struck.
 void bell(Buf& b, float at, float hz, float dur, float gain) {
-    size_t o = size_t(at * kRate), n = size_t(dur * kRate);
-    for (size_t i = 0; i < n && o + i < b.size(); ++i) {
+    size_t o = size_t(at * kRate), n = size_t((0.002f + ringOut(dur * 0.3f)) * kRate);
+    room(b, o, n);
+    for (size_t i = 0; i < n; ++i) {
         float t = i / kRate;
         float e = adEnv(t, 0.002f, dur * 0.3f);
         float v = std::sin(kTau * hz * t) +
@@ -72,14 +146,13 @@ void bell(Buf& b, float at, float hz, float dur, float gain) {
     }
 }
 
-// A soft square/saw tone with a low-pass, for jingles.
-void tone(Buf& b, float at, float hz, float dur, float gain, float bright = 2500, bool saw = false,
-          float vib = 0) {
+void tone(Buf& b, float at, float hz, float dur, float gain, float bright, bool saw, float vib) {
     size_t o = size_t(at * kRate), n = size_t((dur + 0.08f) * kRate);
+    room(b, o, n);
     Biquad lp;
     lp.set(Biquad::LP, bright, 0.8f);
     float ph = 0;
-    for (size_t i = 0; i < n && o + i < b.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
         float t = i / kRate;
         float f = hz * (1 + vib * std::sin(kTau * 5.5f * t) * std::min(1.f, t * 3));
         ph += f / kRate;
@@ -92,9 +165,10 @@ void tone(Buf& b, float at, float hz, float dur, float gain, float bright = 2500
 void noiseBurst(Buf& b, float at, float dur, Biquad::Type type, float f0, float f1, float q,
                 float gain, float attack, uint32_t seed) {
     size_t o = size_t(at * kRate), n = size_t(dur * kRate);
+    room(b, o, n);
     Noise nz(seed);
     Biquad f;
-    for (size_t i = 0; i < n && o + i < b.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
         float t = i / kRate, u = t / dur;
         if (i % 32 == 0) f.set(type, f0 * std::pow(f1 / f0, u), q);
         float e = std::min(1.f, t / attack) * std::pow(1 - u, 1.5f);
@@ -102,68 +176,80 @@ void noiseBurst(Buf& b, float at, float dur, Biquad::Type type, float f0, float 
     }
 }
 
-// A pitched sine that glides from f0 to f1.
 void chirp(Buf& b, float at, float f0, float f1, float dur, float gain, float decay) {
-    size_t o = size_t(at * kRate), n = size_t(dur * kRate);
+    size_t o = size_t(at * kRate), n = size_t(std::max(dur, 0.002f + ringOut(decay)) * kRate);
+    room(b, o, n);
     float ph = 0;
-    for (size_t i = 0; i < n && o + i < b.size(); ++i) {
-        float t = i / kRate, u = t / dur;
+    for (size_t i = 0; i < n; ++i) {
+        float t = i / kRate, u = std::min(1.f, t / dur);
         float f = f0 * std::pow(f1 / f0, u);
         ph += f / kRate;
         b[o + i] += std::sin(kTau * ph) * adEnv(t, 0.002f, decay) * gain;
     }
 }
 
+void fadeOut(Buf& b, float seconds) {
+    size_t n = std::min(b.size(), size_t(seconds * kRate));
+    for (size_t i = 0; i < n; ++i)
+        b[b.size() - n + i] *= 0.5f + 0.5f * std::cos(kHalfTau * float(i + 1) / float(n));
+}
+
+void saturate(Buf& b, float drive) {
+    float peak = 0;
+    for (float v : b)
+        peak = std::max(peak, std::fabs(v));
+    if (peak <= 0) return;
+    float k = drive / peak, back = peak / std::tanh(drive);
+    for (float& v : b)
+        v = std::tanh(v * k) * back;
+}
+
+void limitCrest(Buf& b, float crestDb) {
+    const size_t ahead = size_t(0.0015f * kRate);
+    const float recover = 1 / (0.03f * kRate);
+    Sound s;
+    s.data = b;
+    float ceiling = float(std::pow(10.0, (loudestWindow(s) + crestDb) / 20));
+    size_t n = b.size();
+    // The gain each sample needs, its minimum over the 3 ms around it, and the mean of that over
+    // the same span: a mean of minima that all include a sample stays at or below what that
+    // sample needs, so no peak passes the ceiling.
+    std::vector<float> need(n), low(n);
+    for (size_t i = 0; i < n; ++i) {
+        float a = std::fabs(b[i]);
+        need[i] = a > ceiling ? ceiling / a : 1.f;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        float m = 1;
+        for (size_t k = i > ahead ? i - ahead : 0; k <= std::min(n - 1, i + ahead); ++k)
+            m = std::min(m, need[k]);
+        low[i] = m;
+    }
+    float gain = 1;
+    for (size_t i = 0; i < n; ++i) {
+        float sum = 0;
+        size_t from = i > ahead ? i - ahead : 0, to = std::min(n - 1, i + ahead);
+        for (size_t k = from; k <= to; ++k)
+            sum += low[k];
+        gain = std::min(sum / float(to - from + 1), gain + (1 - gain) * recover);
+        b[i] *= gain;
+    }
+}
+
 Sound mono(Buf b) {
     Sound s;
     s.data = std::move(b);
-    // Fade the last few milliseconds so nothing ends on a click.
-    size_t f = std::min<size_t>(s.data.size(), 200);
-    for (size_t i = 0; i < f; ++i)
-        s.data[s.data.size() - 1 - i] *= i / float(f);
     return s;
 }
 
-Sound swoosh(const Entry&) {
-    Buf b = buf(0.34f);
-    Noise nz(7);
-    Biquad bp;
-    for (size_t i = 0; i < b.size(); ++i) {
-        float t = i / kRate, u = t / 0.34f;
-        if (i % 16 == 0)
-            bp.set(Biquad::BP, 500 + 3200 * std::sin(u * kHalfTau) * (1.1f - u * 0.5f), 1.4f);
-        float e = std::pow(std::sin(std::min(1.f, u * 1.15f) * kHalfTau), 1.6f);
-        b[i] = bp.run(nz.next()) * e;
-    }
-    return mono(b);
-}
+}  // namespace sfx
 
-Sound cut(const Entry& e) {
-    int k = e.index;
-    Noise r(uint32_t(k) * 97 + 5);
-    Buf b = buf(0.5f);
-    // The blade: a bright, short hiss.
-    noiseBurst(b, 0, 0.05f + 0.02f * r.uni(), Biquad::HP, 3500 + 2000 * r.uni(), 6000, 0.7f, 0.5f,
-               0.002f, k);
-    // The squelch: resonant noise sweeping down.
-    float sq0 = 900 + 900 * r.uni(), sq1 = 180 + 200 * r.uni();
-    noiseBurst(b, 0.01f, 0.16f + 0.08f * r.uni(), Biquad::BP, sq0, sq1, 3.5f + 3 * r.uni(), 2.6f,
-               0.004f, k + 50);
-    // The body of the fruit: a short pitched thunk.
-    float f0 = 140 + 25 * (k % 6) + 60 * r.uni();
-    chirp(b, 0.005f, f0 * 1.8f, f0, 0.12f, 0.7f, 0.035f);
-    // Juice drops: tiny rising plips.
-    int drops = 2 + k % 4;
-    for (int i = 0; i < drops; ++i) {
-        float at = 0.07f + 0.3f * r.uni();
-        float f = 700 + 900 * r.uni();
-        chirp(b, at, f, f * 1.9f, 0.035f, 0.22f, 0.012f);
-    }
-    return mono(b);
-}
+namespace {
+
+using namespace sfx;
 
 Sound fuse(const Entry&) {
-    Buf b = buf(2.3f);
+    Buf b = buf(2.35f);
     Noise nz(31);
     Biquad hiss, crack;
     hiss.set(Biquad::BP, 5200, 0.9f);
@@ -180,27 +266,37 @@ Sound fuse(const Entry&) {
     return mono(b);
 }
 
+// A bang a phone's speaker can carry: a crack, a punchy body whose pitch falls from 160 to
+// 70 Hz, driven hard so its harmonics sound in the mid range, a roar that darkens as it spreads,
+// a rumble underneath and debris falling.
 Sound explosion(const Entry&) {
     Buf b = buf(2.0f);
     Noise nz(41);
-    Biquad lp, lp2;
+    Biquad crackHp, roarHp, roarLp, rumbleHp, rumbleLp;
+    crackHp.set(Biquad::HP, 1500, 0.7f);
+    roarHp.set(Biquad::HP, 160, 0.7f);
+    rumbleHp.set(Biquad::HP, 55, 0.7f);
+    rumbleLp.set(Biquad::LP, 320, 0.7f);
     float ph = 0;
     for (size_t i = 0; i < b.size(); ++i) {
         float t = i / kRate;
-        if (i % 32 == 0) lp.set(Biquad::LP, 180 + 5000 * std::exp(-t * 5), 0.9f);
-        float n = lp.run(nz.next()) * adEnv(t, 0.003f, 0.45f);
-        float f = 35 + 70 * std::exp(-t * 6);
-        ph += f / kRate;
-        float boom = std::sin(kTau * ph) * adEnv(t, 0.004f, 0.5f);
-        lp2.set(Biquad::LP, 900, 0.7f);
-        float rumble = lp2.run(nz.next()) * adEnv(t, 0.05f, 0.9f) * 0.6f;
-        b[i] = n * 1.2f + boom * 1.1f + rumble;
+        if (i % 32 == 0) roarLp.set(Biquad::LP, 500 + 4500 * std::exp(-t * 6), 0.8f);
+        float crack = crackHp.run(nz.next()) * adEnv(t, 0.001f, 0.015f);
+        float roar = roarLp.run(roarHp.run(nz.next())) * adEnv(t, 0.005f, 0.35f);
+        ph += (70 + 90 * std::exp(-t * 9)) / kRate;
+        float body = std::tanh(3 * std::sin(kTau * ph)) * adEnv(t, 0.003f, 0.16f);
+        float rumble = rumbleLp.run(rumbleHp.run(nz.next())) * adEnv(t, 0.03f, 0.5f);
+        b[i] = 0.7f * crack + 1.2f * roar + 0.5f * body + 0.8f * rumble;
     }
-    // Debris crackles.
+    // Debris landing: crackles of many sizes, thinning out.
     Noise r(43);
-    for (int i = 0; i < 25; ++i)
-        noiseBurst(b, 0.15f + 1.2f * r.uni(), 0.02f, Biquad::HP, 2500, 2500, 0.7f,
-                   0.25f * (1 - i / 30.f), 0.001f, 100 + i);
+    for (int i = 0; i < 25; ++i) {
+        float hz = 1200 + 3500 * r.uni();
+        noiseBurst(b, 0.15f + 1.2f * r.uni() * r.uni(), 0.008f + 0.025f * r.uni(), Biquad::BP, hz,
+                   hz * 0.8f, 1.2f, 0.5f * (1 - i / 30.f), 0.001f, 100 + i);
+    }
+    fadeOut(b, 0.5f);
+    saturate(b, 1.5f);
     return mono(b);
 }
 
@@ -255,8 +351,8 @@ Sound fail(const Entry&) {
     Buf b = buf(2.3f);
     float n[] = {67, 66, 65};
     for (int i = 0; i < 3; ++i)
-        tone(b, i * 0.38f, midiHz(n[i]), 0.3f, 0.45f, 1200, true, 0.004f);
-    tone(b, 1.14f, midiHz(64), 0.95f, 0.5f, 1000, true, 0.025f);
+        tone(b, i * 0.38f, midiHz(n[i]), 0.3f, 0.45f, 2200, true, 0.004f);
+    tone(b, 1.14f, midiHz(64), 0.95f, 0.5f, 1900, true, 0.025f);
     tone(b, 1.14f, midiHz(52), 0.95f, 0.3f, 600, true);
     return mono(b);
 }
@@ -291,11 +387,12 @@ Sound target(const Entry&) {
     return mono(b);
 }
 
+// Two dull clunks of a locked latch, pitched where a phone's speaker still plays them.
 Sound locked(const Entry&) {
     Buf b = buf(0.4f);
     for (int i = 0; i < 2; ++i) {
-        tone(b, i * 0.12f, 150, 0.06f, 0.6f, 700);
-        noiseBurst(b, i * 0.12f, 0.05f, Biquad::BP, 900, 700, 3, 0.8f, 0.001f, 20 + i);
+        tone(b, i * 0.12f, 360, 0.06f, 0.5f, 2000);
+        noiseBurst(b, i * 0.12f, 0.05f, Biquad::BP, 1100, 800, 3, 1.2f, 0.001f, 20 + i);
     }
     return mono(b);
 }
@@ -332,8 +429,6 @@ Sound winstar(const Entry& e) {
 }  // namespace
 
 void addEffectSounds(std::map<std::string, SoundFn>& t) {
-    t["swoosh"] = swoosh;
-    t["cut"] = cut;
     t["fuse"] = fuse;
     t["explosion"] = explosion;
     t["star"] = starSound;
@@ -354,6 +449,7 @@ void addEffectSounds(std::map<std::string, SoundFn>& t) {
 std::map<std::string, SoundFn> allSounds() {
     std::map<std::string, SoundFn> t;
     addEffectSounds(t);
+    addBladeSounds(t);
     addMusic(t);
     return t;
 }

@@ -20,6 +20,7 @@
 #include "art.h"
 #include "audio.h"
 #include "canvas.h"
+#include "encode.h"
 #include "engine/texture_container.h"
 #include "files.h"
 #include "manifest.h"
@@ -182,9 +183,11 @@ int main(int argc, char** argv) {
         bool known = (e->kind == Kind::Sound)      ? sounds.count(e->recipe) > 0
                      : (e->kind == Kind::Particle) ? true
                                                    : art.count(e->recipe) > 0;
-        if (!known)
-            errors.add(opt.manifest + ":" + std::to_string(e->line) + ": no recipe \"" + e->recipe +
-                       "\" for " + e->name);
+        std::string where = opt.manifest + ":" + std::to_string(e->line) + ": ";
+        if (!known) errors.add(where + "no recipe \"" + e->recipe + "\" for " + e->name);
+        if (e->kind == Kind::Sound && !loudnessKind(e->str("loudness")))
+            errors.add(where + e->name + " needs loudness= with a known kind of sound, not \"" +
+                       e->str("loudness") + "\"");
     }
     if (errors.any()) {
         errors.print();
@@ -197,6 +200,22 @@ int main(int argc, char** argv) {
         if (e->kind == Kind::Frame) frameImages[e];
     std::string outDir = preview ? opt.preview : opt.out;
     std::string wavDir = outDir + "/.wav";
+
+    // What lame's quantiser takes off mono and stereo sounds, made up when they are levelled.
+    double encoderLossDb[2] = {0, 0};
+    bool anySound = std::any_of(work.begin(), work.end(),
+                                [](const Entry* e) { return e->kind == Kind::Sound; });
+    if (anySound && !preview) {
+        if (!makeDirs(wavDir, error)) {
+            std::fprintf(stderr, "assetgen: %s\n", error.c_str());
+            return 1;
+        }
+        for (int stereo = 0; stereo < 2; ++stereo)
+            if (!encoderLoss(opt.lame, wavDir, stereo + 1, encoderLossDb[stereo], error)) {
+                std::fprintf(stderr, "assetgen: checking the encoder: %s\n", error.c_str());
+                return 1;
+            }
+    }
 
     std::vector<std::function<void()>> jobs;
     // Long jobs first (music, then backgrounds) so the threads finish together.
@@ -250,7 +269,15 @@ int main(int argc, char** argv) {
                 case Kind::Sound: {
                     if (preview) break;
                     Sound s = sounds.at(e->recipe)(*e);
-                    normalize(s, e->num("peak", 0.89f));
+                    // Checked as made (a NaN would spoil the leveling) and again as written.
+                    std::string fault = soundFault(s);
+                    if (fault.empty() && levelSound(s, *loudnessKind(e->str("loudness")),
+                                                    encoderLossDb[s.channels == 2], fault))
+                        fault = soundFault(s);
+                    if (!fault.empty()) {
+                        errors.add(e->name + ": " + fault);
+                        break;
+                    }
                     std::vector<uint8_t> wav = wavBytes(s);
                     std::string base = e->name;
                     std::replace(base.begin(), base.end(), '/', '_');
@@ -263,19 +290,8 @@ int main(int argc, char** argv) {
                         errors.add(err);
                         break;
                     }
-                    // Constant bit rate without replay-gain analysis keeps the bytes the same
-                    // from run to run.
-                    std::string kbps = s.channels == 2 ? "128" : "96";
-                    std::vector<std::string> cmd = {opt.lame,
-                                                    "--quiet",
-                                                    "--noreplaygain",
-                                                    "-b",
-                                                    kbps,
-                                                    "-m",
-                                                    s.channels == 2 ? "j" : "m",
-                                                    wavPath,
-                                                    path};
-                    if (!runProgram(cmd, err)) errors.add(e->name + ": " + err);
+                    if (!encodeMp3(opt.lame, wavPath, path, s.channels, err))
+                        errors.add(e->name + ": " + err);
                     std::remove(wavPath.c_str());
                     break;
                 }

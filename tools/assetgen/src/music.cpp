@@ -149,7 +149,7 @@ std::vector<Ev> phrase(const SongDef& s, const int* chords, int lo, int hi, bool
             next = std::clamp(next, lo, hi);
             cur = next;
             out.push_back({bar * 4 + rh.at[i], rh.len[i] * 0.92f, float(cur), strong ? 0.9f : 0.72f,
-                           s.lead, 0.1f});
+                           s.lead, -0.2f});
         }
     }
     last = cur;
@@ -219,7 +219,7 @@ std::vector<Ev> compose(const SongDef& s) {
                     ev.push_back({b0 + k + 0.5f, 0.3f, ch[v], 0.55f, Inst::Stab, v - 1.f});
         } else {
             for (int v = 0; v < 3; ++v)
-                ev.push_back({b0, 3.9f, ch[v], 0.5f, Inst::Pad, (v - 1) * 0.5f});
+                ev.push_back({b0, 3.9f, ch[v], 0.5f, Inst::Pad, (v - 1) * 0.8f});
         }
         // Drums.
         for (int k = 0; k < 8; ++k) {
@@ -230,12 +230,12 @@ std::vector<Ev> compose(const SongDef& s) {
                     if (k == 0 || k == 4 || (k == 5 && bar % 2))
                         ev.push_back({b, 0.3f, 0, 1, Inst::Kick, 0});
                     if (k == 2 || k == 6) ev.push_back({b, 0.2f, 0, 0.8f, Inst::Snare, 0});
-                    ev.push_back({b, 0.05f, 0, k % 2 ? 0.35f : 0.5f, Inst::Hat, 0.3f});
+                    ev.push_back({b, 0.05f, 0, k % 2 ? 0.35f : 0.5f, Inst::Hat, 0.55f});
                     break;
                 case 1:
                     if (k == 0 || k == 3 || k == 4) ev.push_back({b, 0.3f, 0, 1, Inst::Kick, 0});
                     if (k == 2 || k == 6) ev.push_back({b, 0.2f, 0, 0.7f, Inst::Clap, 0});
-                    ev.push_back({b, 0.05f, 0, k % 2 ? 0.45f : 0.3f, Inst::Hat, 0.3f});
+                    ev.push_back({b, 0.05f, 0, k % 2 ? 0.45f : 0.3f, Inst::Hat, 0.55f});
                     break;
                 case 2:
                     if (k == 0 || k == 3 || k == 4 || k == 7)
@@ -248,7 +248,7 @@ std::vector<Ev> compose(const SongDef& s) {
                     if (k == 0 || k == 3 || k == 6) ev.push_back({b, 0.4f, 45, 1, Inst::Tom, 0});
                     if (k == 4) ev.push_back({b, 0.2f, 0, 0.8f, Inst::Snare, 0});
                     if (k == 2 || k == 7) ev.push_back({b, 0.3f, 52, 0.6f, Inst::Tom, 0.3f});
-                    ev.push_back({b, 0.05f, 0, 0.3f, Inst::Hat, -0.3f});
+                    ev.push_back({b, 0.05f, 0, 0.3f, Inst::Hat, -0.55f});
                     if (k == 0) ev.push_back({b, 0.3f, 0, 1, Inst::Kick, 0});
                     break;
                 default:
@@ -297,9 +297,25 @@ void voice(const Ev& e, float secs, uint32_t seed, std::vector<float>& out) {
         case Inst::Pluck: {
             // Karplus-Strong string.
             size_t L = std::max<size_t>(2, size_t(kRate / hz));
+            // The burst that excites it averages to zero: the string's loop filter passes a
+            // constant almost untouched, so any offset would linger as a slow drift.
             std::vector<float> line(L);
+            float mean = 0;
             for (auto& v : line)
-                v = nz.next();
+                mean += (v = nz.next()) / float(L);
+            for (auto& v : line)
+                v -= mean;
+            // A soft pick: the burst is smoothed, so the string starts round instead of with a
+            // spike of hiss.
+            for (int pass = 0; pass < 2; ++pass) {
+                float first = line[0], prev = line[L - 1];
+                for (size_t k = 0; k < L; ++k) {
+                    float next = k + 1 < L ? line[k + 1] : first;
+                    float cur = line[k];
+                    line[k] = 0.25f * prev + 0.5f * cur + 0.25f * next;
+                    prev = cur;
+                }
+            }
             size_t p = 0;
             for (size_t i = 0; i < n; ++i) {
                 float a = line[p], b = line[(p + 1) % L];
@@ -308,9 +324,11 @@ void voice(const Ev& e, float secs, uint32_t seed, std::vector<float>& out) {
                 p = (p + 1) % L;
                 out[i] = a * (i / kRate < secs ? 1.f : std::exp(-(i / kRate - secs) * 12));
             }
+            // Rounded a little (tanh), so the first bright instant of the pluck does not stand
+            // far above the ring that follows.
             f.set(Biquad::LP, 3500, 0.7f);
             for (auto& v : out)
-                v = f.run(v);
+                v = std::tanh(2 * f.run(v)) * 0.5f;
             break;
         }
         case Inst::Steel:
@@ -350,8 +368,10 @@ void voice(const Ev& e, float secs, uint32_t seed, std::vector<float>& out) {
             for (size_t i = 0; i < n; ++i) {
                 float t = i / kRate;
                 ph += hz / kRate;
-                out[i] = (std::sin(kTau * ph) + 0.35f * std::sin(2 * kTau * ph) +
-                          0.1f * std::sin(3 * kTau * ph)) *
+                // Strong upper harmonics let a small speaker, which cannot play the
+                // fundamental, still carry the bass line.
+                out[i] = (std::sin(kTau * ph) + 0.6f * std::sin(2 * kTau * ph) +
+                          0.35f * std::sin(3 * kTau * ph) + 0.18f * std::sin(4 * kTau * ph)) *
                          arEnv(t, 0.005f, secs * 0.9f, 0.06f);
             }
             break;
@@ -391,8 +411,11 @@ void voice(const Ev& e, float secs, uint32_t seed, std::vector<float>& out) {
         case Inst::Kick:
             for (size_t i = 0; i < n; ++i) {
                 float t = i / kRate;
-                ph += (45 + 110 * std::exp(-t * 30)) / kRate;
-                out[i] = std::sin(kTau * ph) * adEnv(t, 0.001f, 0.16f) * 1.2f;
+                // The thump, and a knock in the mid range that a small speaker can play.
+                ph += (50 + 120 * std::exp(-t * 30)) / kRate;
+                out[i] = (std::sin(kTau * ph) * adEnv(t, 0.001f, 0.13f) +
+                          0.5f * std::sin(kTau * ph * 3.1f) * adEnv(t, 0.001f, 0.025f)) *
+                         1.2f;
             }
             break;
         case Inst::Snare:
@@ -433,31 +456,34 @@ void voice(const Ev& e, float secs, uint32_t seed, std::vector<float>& out) {
         v *= e.vel;
 }
 
+// Levels that put the melody in front of the bass and drums: the string's burst dies fast, so
+// it is played up to sit with the other leads.
 float instGain(Inst i) {
     switch (i) {
         case Inst::Marimba:
-        case Inst::Pluck:
         case Inst::Steel:
             return 0.42f;
+        case Inst::Pluck:
+            return 2.5f;
         case Inst::Flute:
         case Inst::Lead:
             return 0.3f;
         case Inst::Bass:
         case Inst::SawBass:
-            return 0.38f;
+            return 0.2f;
         case Inst::Pad:
             return 0.12f;
         case Inst::Stab:
-            return 0.1f;
+            return 0.12f;
         case Inst::Kick:
-            return 0.55f;
+            return 0.26f;
         case Inst::Snare:
         case Inst::Clap:
-            return 0.3f;
-        case Inst::Hat:
-            return 0.18f;
-        case Inst::Tom:
             return 0.4f;
+        case Inst::Hat:
+            return 0.26f;
+        case Inst::Tom:
+            return 0.3f;
     }
     return 0.3f;
 }
@@ -468,10 +494,11 @@ bool wet(Inst i) {
            i == Inst::Snare;
 }
 
-// A small Schroeder reverb: four combs and two all-passes.
-void reverb(const std::vector<float>& in, std::vector<float>& out, float mix) {
-    const int combs[4] = {1557, 1617, 1491, 1422};
-    const int aps[2] = {225, 556};
+// A small Schroeder reverb: four combs and two all-passes. Each side's delays are `spread`
+// samples longer than the other's, so the two sides' echoes differ and the room sounds wide.
+void reverb(const std::vector<float>& in, std::vector<float>& out, float mix, int spread) {
+    const int combs[4] = {1557 + spread, 1617 + spread, 1491 + spread, 1422 + spread};
+    const int aps[2] = {225 + spread / 2, 556 + spread / 2};
     out.assign(in.size(), 0.f);
     for (int c = 0; c < 4; ++c) {
         std::vector<float> d(size_t(combs[c]), 0.f);
@@ -508,12 +535,13 @@ Sound render(const SongDef& s) {
     size_t total = 2 * L + size_t(2 * kRate);
     std::vector<float> left(total, 0.f), right(total, 0.f), send(total, 0.f);
     std::vector<float> scratch;
-    uint32_t seed = s.seed * 1000;
     // The loop is played twice and the second pass kept, so tails from the end of the loop ring
-    // on into its start and the loop joins without a seam.
+    // on into its start and the loop joins without a seam. A note has the same noise on both
+    // passes, so what rings on is what the loop's end plays.
     for (int pass = 0; pass < 2; ++pass)
-        for (const Ev& e : ev) {
-            voice(e, e.len * beatSec, seed++, scratch);
+        for (size_t n = 0; n < ev.size(); ++n) {
+            const Ev& e = ev[n];
+            voice(e, e.len * beatSec, s.seed * 1000 + uint32_t(n), scratch);
             float g = instGain(e.inst);
             float pl = std::sqrt(0.5f * (1 - e.pan)), pr = std::sqrt(0.5f * (1 + e.pan));
             size_t o = size_t(std::lround((pass * loop + e.beat * beatSec) * kRate));
@@ -525,18 +553,30 @@ Sound render(const SongDef& s) {
                 if (w) send[o + i] += v;
             }
         }
-    std::vector<float> rv;
-    reverb(send, rv, 0.35f);
-    // A dotted-eighth echo on the right gives the lead some space.
+    std::vector<float> rvLeft, rvRight;
+    reverb(send, rvLeft, 0.35f, 0);
+    reverb(send, rvRight, 0.35f, 23);
+    // Echoes a dotted eighth later on the right and a dotted quarter later on the left give the
+    // lead some space.
     size_t echo = size_t(0.75f * beatSec * kRate);
+    for (size_t k = 0; k < total; ++k) {
+        left[k] += rvLeft[k] + (k >= 2 * echo ? send[k - 2 * echo] * 0.12f : 0.f);
+        right[k] += rvRight[k] + (k >= echo ? send[k - echo] * 0.16f : 0.f);
+    }
+    // Below 40 Hz only a drift would be left, which no phone plays and which eats headroom.
+    for (std::vector<float>* side : {&left, &right}) {
+        Biquad hp;
+        hp.set(Biquad::HP, 40, 0.7f);
+        for (float& v : *side)
+            v = hp.run(v);
+    }
     Sound out;
     out.channels = 2;
+    out.loop = true;
     out.data.resize(L * 2);
     for (size_t i = 0; i < L; ++i) {
-        size_t k = L + i;
-        float e = k >= echo ? send[k - echo] * 0.18f : 0.f;
-        out.data[2 * i] = left[k] + rv[k] * 0.9f;
-        out.data[2 * i + 1] = right[k] + rv[k >= 7 ? k - 7 : k] + e;
+        out.data[2 * i] = left[L + i];
+        out.data[2 * i + 1] = right[L + i];
     }
     return out;
 }

@@ -1,18 +1,13 @@
 // The generated assets, checked the way the game uses them: every name the manifest lists (and
 // every name the game's sources ask for) exists and loads through the engine's own loaders, the
 // fruit pictures are cut out cleanly, and generation is repeatable to the byte.
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
 #include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -22,148 +17,18 @@
 #include "engine/sprite_sheet_data.h"
 #include "engine/texture_container.h"
 #include "files.h"
+#include "generated.h"
 #include "manifest.h"
+#include "sound_measure.h"
 
 namespace {
 
 using ag::Entry;
 using ag::Kind;
-
-std::string tempDir(const std::string& tag) {
-    std::string t = (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
-    std::string dir = t + "/assetgen_test_" + tag + "_XXXXXX";
-    std::vector<char> buf(dir.begin(), dir.end());
-    buf.push_back(0);
-    if (!mkdtemp(buf.data())) return "";
-    return buf.data();
-}
-
-bool runGenerator(const std::string& out, std::string& error) {
-    return ag::runProgram({ASSETGEN_BIN, "--manifest", ASSETGEN_MANIFEST, "--out", out, "--key",
-                           ASSETGEN_KEY, "--fonts", ASSETGEN_FONTS, "--lame", ASSETGEN_LAME},
-                          error);
-}
-
-void listFiles(const std::string& root, const std::string& rel, std::vector<std::string>& out) {
-    DIR* d = opendir((root + "/" + rel).c_str());
-    if (!d) return;
-    while (dirent* e = readdir(d)) {
-        std::string n = e->d_name;
-        if (n == "." || n == "..") continue;
-        std::string r = rel.empty() ? n : rel + "/" + n;
-        struct stat st {};
-        stat((root + "/" + r).c_str(), &st);
-        if (S_ISDIR(st.st_mode))
-            listFiles(root, r, out);
-        else
-            out.push_back(r);
-    }
-    closedir(d);
-    std::sort(out.begin(), out.end());
-}
-
-bool readText(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
-
-void removeTree(const std::string& dir) {
-    std::vector<std::string> files;
-    listFiles(dir, "", files);
-    for (auto& f : files)
-        std::remove((dir + "/" + f).c_str());
-    // Folders, deepest first.
-    std::vector<std::string> dirs;
-    for (auto& f : files)
-        for (size_t p = f.rfind('/'); p != std::string::npos && p > 0; p = f.rfind('/', p - 1))
-            dirs.push_back(f.substr(0, p));
-    std::sort(dirs.begin(), dirs.end(),
-              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
-    for (auto& d : dirs)
-        ::rmdir((dir + "/" + d).c_str());
-    ::rmdir(dir.c_str());
-}
-
-struct Sheet {
-    engine::SheetData data;
-    engine::Image texture;
-};
-
-// Generates everything twice, once for the checks and once more for the comparison.
-class Generated : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        std::string err;
-        ASSERT_TRUE(ag::loadManifest(ASSETGEN_MANIFEST, manifest(), err)) << err;
-        // The CTest fixture leaves two finished runs (each with its stamp); otherwise make them.
-        std::string runs = ASSETGEN_RUNS_DIR;
-        std::vector<uint8_t> stamp;
-        if (ag::readFile(runs + "/run_a.stamp", stamp, err) &&
-            ag::readFile(runs + "/run_b.stamp", stamp, err)) {
-            dirA() = runs + "/run_a";
-            dirB() = runs + "/run_b";
-            ASSERT_TRUE(ag::readTextureKey(ASSETGEN_KEY, key(), err)) << err;
-            return;
-        }
-        dirA() = tempDir("a");
-        dirB() = tempDir("b");
-        ownDirs() = true;
-        ASSERT_TRUE(runGenerator(dirA(), err)) << err;
-        ASSERT_TRUE(runGenerator(dirB(), err)) << err;
-        ASSERT_TRUE(ag::readTextureKey(ASSETGEN_KEY, key(), err)) << err;
-    }
-    static void TearDownTestSuite() {
-        if (!ownDirs()) return;
-        if (!dirA().empty()) removeTree(dirA());
-        if (!dirB().empty()) removeTree(dirB());
-    }
-    static bool& ownDirs() {
-        static bool own = false;
-        return own;
-    }
-    static ag::Manifest& manifest() {
-        static ag::Manifest m;
-        return m;
-    }
-    static std::string& dirA() {
-        static std::string d;
-        return d;
-    }
-    static std::string& dirB() {
-        static std::string d;
-        return d;
-    }
-    static engine::TextureKey& key() {
-        static engine::TextureKey k;
-        return k;
-    }
-    // Loads a sheet through the engine's sheet parser and texture container.
-    static const Sheet& sheet(const std::string& name) {
-        static std::map<std::string, Sheet> cache;
-        auto it = cache.find(name);
-        if (it != cache.end()) return it->second;
-        Sheet& s = cache[name];
-        std::string path = dirA() + "/" + name + ".plist", err;
-        engine::PlistValue root;
-        EXPECT_TRUE(engine::loadPlistFile(path, root, err)) << err;
-        EXPECT_TRUE(engine::parseSpriteSheet(root, path, s.data, err)) << err;
-        std::vector<uint8_t> bytes;
-        EXPECT_TRUE(ag::readFile(s.data.texturePath, bytes, err)) << err;
-        EXPECT_TRUE(
-            engine::decodeTextureContainer(bytes.data(), bytes.size(), key(), s.texture, err))
-            << name << ": " << err;
-        return s;
-    }
-    static const engine::SheetFrame* frame(const Sheet& s, const std::string& name) {
-        for (const auto& f : s.data.frames)
-            if (f.name == name) return &f;
-        return nullptr;
-    }
-};
+using agtest::Generated;
+using agtest::listFiles;
+using agtest::readText;
+using agtest::Sheet;
 
 TEST_F(Generated, EveryManifestNameExistsAndLoads) {
     for (const Entry& e : manifest().entries) {
@@ -197,17 +62,12 @@ TEST_F(Generated, EveryManifestNameExistsAndLoads) {
             }
             case Kind::Sound: {
                 // Decodable: lame turns it back into samples, and they are not silence.
-                std::string wav = tempDir("wav") + "/check.wav";
-                ASSERT_TRUE(ag::runProgram({ASSETGEN_LAME, "--quiet", "--decode", path, wav}, err))
-                    << err;
-                std::vector<uint8_t> pcm;
-                ASSERT_TRUE(ag::readFile(wav, pcm, err));
-                std::remove(wav.c_str());
-                ::rmdir(wav.substr(0, wav.rfind('/')).c_str());
-                ASSERT_GT(pcm.size(), 44u + 2000u);
+                ag::Sound s;
+                ASSERT_TRUE(agtest::decodeMp3(ASSETGEN_LAME, path, s, err)) << err;
+                ASSERT_GT(s.data.size(), 1000u);
                 int peak = 0;
-                for (size_t i = 44; i + 1 < pcm.size(); i += 2)
-                    peak = std::max(peak, std::abs(int(int16_t(pcm[i] | (pcm[i + 1] << 8)))));
+                for (float v : s.data)
+                    peak = std::max(peak, int(std::lround(std::fabs(v) * 32768)));
                 EXPECT_GT(peak, 3000);
                 EXPECT_LT(peak, 32767) << "clipped";
                 break;
@@ -235,6 +95,26 @@ TEST_F(Generated, SheetFramesLieInsideTheirTextures) {
     }
 }
 
+// A frame's pixel in its untrimmed picture (y down), transparent outside the trimmed rectangle.
+struct FramePixels {
+    const Sheet& sheet;
+    const engine::SheetFrame& f;
+    int width() const { return int(f.sourceSize.width); }
+    int height() const { return int(f.sourceSize.height); }
+    std::array<int, 4> at(int x, int y) const {
+        int w = int(f.rect.size.width), h = int(f.rect.size.height);
+        // The trimmed picture's top-left inside the untrimmed one.
+        int tx = int(std::lround((width() - w) / 2.0 + f.offset.x));
+        int ty = int(std::lround((height() - h) / 2.0 - f.offset.y));
+        int ix = x - tx, iy = y - ty;
+        if (ix < 0 || iy < 0 || ix >= w || iy >= h) return {0, 0, 0, 0};
+        int px = int(f.rect.origin.x) + ix, py = int(f.rect.origin.y) + iy;
+        const uint8_t* p = &sheet.texture.rgba[(size_t(py) * sheet.texture.width + px) * 4];
+        return {p[0], p[1], p[2], p[3]};
+    }
+    int alpha(int x, int y) const { return at(x, y)[3]; }
+};
+
 TEST_F(Generated, FruitPicturesHaveTransparentCornersAndAVisibleBody) {
     std::regex fruit(
         R"((fruitkt\d+(_[12])?|caihkt[12]?|kttimeclick(_[12])?|ktbomb\d+|ktxigua[12]?|ktjuzi[12]?|ktpinguo[12]?|ktbackbtnfruit[12]?)\.png)");
@@ -245,17 +125,9 @@ TEST_F(Generated, FruitPicturesHaveTransparentCornersAndAVisibleBody) {
         const Sheet& s = sheet(e.sheet);
         const engine::SheetFrame* f = frame(s, e.name);
         ASSERT_NE(f, nullptr);
-        int W = int(f->sourceSize.width), H = int(f->sourceSize.height);
-        int w = int(f->rect.size.width), h = int(f->rect.size.height);
-        // The trimmed picture's top-left inside the untrimmed one (y down).
-        int tx = int(std::lround((W - w) / 2.0 + f->offset.x));
-        int ty = int(std::lround((H - h) / 2.0 - f->offset.y));
-        auto alpha = [&](int x, int y) -> int {
-            int ix = x - tx, iy = y - ty;
-            if (ix < 0 || iy < 0 || ix >= w || iy >= h) return 0;
-            int px = int(f->rect.origin.x) + ix, py = int(f->rect.origin.y) + iy;
-            return s.texture.rgba[(size_t(py) * s.texture.width + px) * 4 + 3];
-        };
+        FramePixels pic{s, *f};
+        int W = pic.width(), H = pic.height();
+        auto alpha = [&](int x, int y) { return pic.alpha(x, y); };
         for (auto c : {std::make_pair(0, 0), std::make_pair(W - 1, 0), std::make_pair(0, H - 1),
                        std::make_pair(W - 1, H - 1)})
             EXPECT_EQ(alpha(c.first, c.second), 0) << "corner " << c.first << "," << c.second;
@@ -268,6 +140,60 @@ TEST_F(Generated, FruitPicturesHaveTransparentCornersAndAVisibleBody) {
         ++checked;
     }
     EXPECT_GE(checked, 45 + 10 + 6);
+}
+
+// The HUD sits over the top corners of the gameplay backgrounds (score, record and target at
+// the left, the clock at the right): there the picture is plain, with hardly a pixel standing
+// out from the 7 x 7 around it, so the numbers read at a glance.
+TEST_F(Generated, GameplayBackgroundsKeepTheHudCornersPlain) {
+    struct Corner {
+        const char* where;
+        int x0, y0, x1, y1;
+    };
+    const Corner corners[] = {{"top left", 0, 0, 340, 130}, {"top right", 1130, 0, 1280, 100}};
+    for (const char* name : {"ktgamebg1.png", "ktgamebg2.png", "ktgamebg3.png", "ktgamebg4.png"}) {
+        SCOPED_TRACE(name);
+        const Entry* e = nullptr;
+        for (const Entry& m : manifest().entries)
+            if (m.name == name) e = &m;
+        ASSERT_NE(e, nullptr);
+        const engine::SheetFrame* f = frame(sheet(e->sheet), name);
+        ASSERT_NE(f, nullptr);
+        FramePixels pic{sheet(e->sheet), *f};
+        ASSERT_EQ(pic.width(), 1280);
+        for (const Corner& c : corners) {
+            int busy = 0, all = 0;
+            for (int y = c.y0; y < c.y1; ++y)
+                for (int x = c.x0; x < c.x1; ++x, ++all) {
+                    std::array<int, 4> p = pic.at(x, y);
+                    double mean[3] = {0, 0, 0}, d = 0;
+                    for (int dy = -3; dy <= 3; ++dy)
+                        for (int dx = -3; dx <= 3; ++dx) {
+                            std::array<int, 4> q =
+                                pic.at(std::clamp(x + dx, 0, 1279), std::clamp(y + dy, 0, 719));
+                            for (int k = 0; k < 3; ++k)
+                                mean[k] += q[size_t(k)] / 49.0;
+                        }
+                    for (int k = 0; k < 3; ++k)
+                        d += std::pow((p[size_t(k)] - mean[k]) / 255, 2);
+                    busy += std::sqrt(d) > 0.08;
+                }
+            EXPECT_LE(busy, all * 15 / 1000) << c.where << ": " << busy << " of " << all;
+        }
+    }
+}
+
+// The drifting cloud hides the fruit behind it, which is the hazard of its levels: its middle
+// lets nothing through.
+TEST_F(Generated, TheCloudCannotBeSeenThrough) {
+    const engine::SheetFrame* f = frame(sheet("ktgamebg"), "cloud.png");
+    ASSERT_NE(f, nullptr);
+    FramePixels pic{sheet("ktgamebg"), *f};
+    int W = pic.width(), H = pic.height(), clear = 0;
+    for (int y = H / 3; y < 2 * H / 3; ++y)
+        for (int x = W / 4; x < 3 * W / 4; ++x)
+            clear += pic.alpha(x, y) < 255;
+    EXPECT_EQ(clear, 0);
 }
 
 TEST_F(Generated, TwoRunsGiveIdenticalBytes) {
