@@ -13,12 +13,14 @@
 #include "AAANumber.h"
 #include "AAAUserDefaultManager.h"
 #include "FruitButton.h"
+#include "GameSound.h"
 #include "LayerGamePlay.h"
 #include "LayerLevelFailed.h"
 #include "LayerLevelWin.h"
 #include "LevelTable.h"
 #include "MenuSeams.h"
 #include "ResultScreens.h"
+#include "SoundToggles.h"
 #include "engine/director.h"
 #include "engine/file_store.h"
 #include "engine/host_calls.h"
@@ -508,6 +510,87 @@ TEST_F(ResultScreenTest, AfterABombTheFailedLayerLiesOverThePlayAndItsOverlayHol
     EXPECT_EQ(failed->moreGames, nullptr);
     EXPECT_TRUE(keys->isRegistered(play));
     EXPECT_EQ(engine::Director::getInstance()->getRunningScene()->getChildren().front(), play);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ the sound switches
+
+namespace {
+
+class SoundTogglesTest : public ResultScreenTest {
+protected:
+    // A menu screen's layer holding the switches, as the running scene.
+    SoundToggles* openToggles(SoundToggles::Screen screen) {
+        engine::Scene* scene = engine::Scene::create();
+        engine::Layer* layer = engine::Layer::create();
+        SoundToggles* toggles = SoundToggles::create(screen);
+        layer->addChild(toggles, SoundToggles::kZ);
+        scene->addChild(layer);
+        engine::Director::getInstance()->replaceScene(scene);
+        frames(1);
+        return toggles;
+    }
+    bool onDisk(const char* key) {
+        relaunch();
+        return engine::UserDefault::getInstance().getBoolForKey(key, true);
+    }
+};
+
+TEST_F(SoundTogglesTest, TheShownButtonsFollowTheStoredSettings) {
+    for (bool music : {true, false}) {
+        for (bool sound : {true, false}) {
+            store()->saveSoundSetting(sound, music);
+            SoundToggles* t = openToggles(SoundToggles::kMenuScreen);
+            EXPECT_EQ(t->musicOnButton->isVisible(), music);
+            EXPECT_EQ(t->musicOffButton->isVisible(), !music);
+            EXPECT_EQ(t->soundOnButton->isVisible(), sound);
+            EXPECT_EQ(t->soundOffButton->isVisible(), !sound);
+        }
+    }
+}
+
+TEST_F(SoundTogglesTest, MusicOffAndOnAgainRestartsTheMenuTrackAndIsStored) {
+    for (SoundToggles::Screen screen : {SoundToggles::kMenuScreen, SoundToggles::kHelpScreen}) {
+        SCOPED_TRACE(screen == SoundToggles::kMenuScreen ? "menu screen" : "help screen");
+        store()->saveSoundSetting(true, true);
+        store()->playingMusic = kTrackLevels11To20;
+        SoundToggles* t = openToggles(screen);
+        const int pauses = countAudio("pauseMusic", "");
+        const int starts = countAudio("music", "sounds/mainsnd.mp3");
+        const int clicks = effects("sounds/btnsnd.mp3");
+        const int leftAs = screen == SoundToggles::kMenuScreen ? kTrackMenu : kTrackLevels11To20;
+
+        press(t->musicOnButton);
+        EXPECT_EQ(countAudio("pauseMusic", ""), pauses + 1);
+        EXPECT_EQ(store()->playingMusic, leftAs);
+        EXPECT_FALSE(t->musicOnButton->isVisible());
+        EXPECT_TRUE(t->musicOffButton->isVisible());
+        store()->playingMusic = kTrackLevels11To20;
+        press(t->musicOffButton);
+        EXPECT_EQ(countAudio("music", "sounds/mainsnd.mp3"), starts + 1);
+        EXPECT_EQ(store()->playingMusic, leftAs);
+        EXPECT_TRUE(t->musicOnButton->isVisible());
+        EXPECT_EQ(effects("sounds/btnsnd.mp3"), clicks + 2);
+        EXPECT_TRUE(onDisk("fewwfw"));
+        EXPECT_TRUE(onDisk("eweqq"));
+    }
+}
+
+TEST_F(SoundTogglesTest, TurningSoundOffClicksAndTurningItOnDoesNot) {
+    store()->saveSoundSetting(true, false);
+    SoundToggles* t = openToggles(SoundToggles::kMenuScreen);
+    const int clicks = effects("sounds/btnsnd.mp3");
+    press(t->soundOnButton);
+    EXPECT_EQ(effects("sounds/btnsnd.mp3"), clicks + 1);
+    EXPECT_FALSE(onDisk("eweqq"));
+    EXPECT_FALSE(onDisk("fewwfw"));
+    EXPECT_TRUE(t->soundOffButton->isVisible());
+    press(t->soundOffButton);
+    EXPECT_EQ(effects("sounds/btnsnd.mp3"), clicks + 1);
+    EXPECT_TRUE(onDisk("eweqq"));
+    EXPECT_FALSE(onDisk("fewwfw"));
+    EXPECT_TRUE(t->soundOnButton->isVisible());
 }
 
 }  // namespace
