@@ -79,6 +79,23 @@ std::vector<std::pair<std::string, Size>> frameList() {
         add(name, 60, 60);
     }
     add("kttargetbg.png", 500, 300);
+    // the result screens and the menu screens' buttons
+    for (const char* name : {"ktlevel_bg.png", "ktgameoverbg.png"})
+        add(name, 1280, 720);
+    for (const char* name : {"ktwinbg.png", "ktfailedbg.png", "ktnewrecordbg1.png",
+                             "ktnewrecordbg2.png", "ktscore.png"})
+        add(name, 300, 120);
+    for (const char* name : {"ktmenu.png", "ktnext.png", "kttryagain.png", "ktmorebtn.png"})
+        add(name, 150, 150);
+    for (const char* name : {"ktxigua", "ktjuzi", "ktpinguo"}) {
+        add(std::string(name) + ".png", 90, 90);
+        add(std::string(name) + "1.png", 50, 90);
+        add(std::string(name) + "2.png", 50, 90);
+    }
+    for (const char* name : {"ktbackbtnfruit1.png", "ktbackbtnfruit2.png"})
+        add(name, 40, 60);
+    for (const char* name : {"ktmusicon.png", "ktmusicoff.png", "ktsoundon.png", "ktsoundoff.png"})
+        add(name, 60, 60);
     return frames;
 }
 
@@ -97,6 +114,8 @@ bool writeScratchAssets(const std::string& dir, std::string& error) {
             return false;
     }
     writeFile(dir + "/firestar.plist", particleFile(40));
+    for (int n = 1; n <= 3; ++n)
+        writeFile(dir + "/wingame" + std::to_string(n) + ".plist", particleFile(30));
     for (int n : {1, 2, 3, 6, 7, 9, 10, 11, 13, 14, 15})
         writeFile(dir + "/kteffect/effect" + std::to_string(n) + ".plist", particleFile(30));
     return true;

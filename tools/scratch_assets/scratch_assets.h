@@ -1,6 +1,6 @@
 // A stand-in for the generated assets in tests and benchmarks: the image and particle files the
-// gameplay scene loads, written into a folder, and every sprite frame it names registered at a
-// known size (fruit are kFruitSize square).
+// gameplay scene and the result screens load, written into a folder, and every sprite frame they
+// name registered at a known size (fruit are kFruitSize square).
 #pragma once
 
 #include <string>
