@@ -71,6 +71,9 @@ public:
     void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
     void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
     void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+    // A cancelled touch ends the stroke as a lifted finger does: its trail dims and frees.
+    void onTouchesCancelled(const std::vector<engine::Touch*>& touches,
+                            engine::Event* event) override;
     void keyBackClicked() override;
 
     // --- cut effects, combos and score ---

@@ -90,6 +90,8 @@ void LayerGamePlay::cutFruit(SpriteFruit* object, const Vec2& p) {
 
     if (engine::ParticleSystem* burst = engine::ParticleSystem::create(recipe.particle)) {
         burst->setPosition(p);
+        // A spent burst leaves the layer; a long level would otherwise walk thousands of them.
+        burst->setAutoRemoveOnFinish(true);
         addChild(burst, 111, CUT_PARTICLE_TAG);
     }
     playSound(recipe.sound);
