@@ -79,6 +79,15 @@ std::vector<std::pair<std::string, Size>> frameList() {
         add(name, 60, 60);
     }
     add("kttargetbg.png", 500, 300);
+    for (int n = 1; n <= 13; ++n)
+        add("ktx_" + std::to_string(n) + ".png", 110, 110);
+    for (const char* name :
+         {"ktadd5s.png", "ktpausebtn1.png", "ktpausebtn2.png", "ktmenu.png", "ktrestart.png",
+          "ktresume.png", "ktxigua.png", "ktpinguo.png", "ktjuzi.png"}) {
+        add(name, 80, 80);
+    }
+    add("rktbg.png", 1000, 500);
+    add("ktpausedbg.png", 600, 400);
     return frames;
 }
 
