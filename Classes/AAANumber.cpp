@@ -1,5 +1,6 @@
 #include "AAANumber.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/director.h"
@@ -129,8 +130,9 @@ void AAANumberDisplay::setNumberWithAnimation(int number) {
 
 void AAANumberDisplay::numberUpdate(float) {
     if (shownNumber_ < targetNumber_) {
+        // Two a tick, but never past the target: an odd distance ends on the target itself.
         const int target = targetNumber_;
-        setNumber(shownNumber_ + 2);
+        setNumber(std::min(shownNumber_ + 2, target));
         targetNumber_ = target;
     } else if (shownNumber_ > targetNumber_) {
         setNumber(targetNumber_);

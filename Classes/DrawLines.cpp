@@ -29,6 +29,8 @@ void DrawLines::onTouchesBegan(const std::vector<engine::Touch*>& touches, engin
     currentPoint = previousPoint = p;
     touching = true;
     if (spark) {
+        // Hidden until this touch moves, so a tap never shows the spark of an earlier stroke.
+        spark->setVisible(false);
         spark->resetSystem();
         spark->setPosition(p);
     }
@@ -51,4 +53,9 @@ void DrawLines::onTouchesEnded(const std::vector<engine::Touch*>& touches, engin
     touching = false;
     previousPoint = touches.front()->getLocation();
     if (spark) spark->stopSystem();
+}
+
+void DrawLines::onTouchesCancelled(const std::vector<engine::Touch*>& touches,
+                                   engine::Event* event) {
+    onTouchesEnded(touches, event);
 }

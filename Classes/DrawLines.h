@@ -16,6 +16,10 @@ public:
     void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
     void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
     void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+    // A touch the system took away (a gesture, a call, the window losing the pointer) ends the
+    // stroke like a lifted finger, so no stale segment keeps cutting.
+    void onTouchesCancelled(const std::vector<engine::Touch*>& touches,
+                            engine::Event* event) override;
 
     bool isTouching() const { return touching; }
     const engine::Vec2& getCurrentPoint() const { return currentPoint; }

@@ -4,10 +4,11 @@
 
 #include "AAABridge.h"
 #include "AAAUserDefaultManager.h"
+#include "ControlLayer.h"
 #include "GameAssets.h"
+#include "GameSound.h"
 #include "LayerGamePlay.h"
 #include "LevelTable.h"
-#include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/glview.h"
 #include "engine/log.h"
@@ -18,6 +19,17 @@ int gStartLevel = 1;
 int gStartTheme = 0;
 bool gHasFixedSeed = false;
 long gFixedSeed = 0;
+bool gPausesOnBackground = false;
+
+// The pause control of the level being played, or null when no level is on screen.
+ControlLayer* runningControlLayer() {
+    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
+    if (!scene) return nullptr;
+    for (engine::Node* child : scene->getChildren()) {
+        if (auto* game = dynamic_cast<LayerGamePlay*>(child)) return game->controlLayer;
+    }
+    return nullptr;
+}
 }  // namespace
 
 GameApplication::GameApplication() = default;
@@ -36,6 +48,9 @@ void GameApplication::setFixedSeed(long seed) {
 }
 void GameApplication::clearFixedSeed() {
     gHasFixedSeed = false;
+}
+void GameApplication::setPausesOnBackground(bool on) {
+    gPausesOnBackground = on;
 }
 
 bool GameApplication::applicationDidFinishLaunching() {
@@ -62,13 +77,20 @@ bool GameApplication::applicationDidFinishLaunching() {
 }
 
 void GameApplication::applicationDidEnterBackground() {
+    if (gPausesOnBackground) {
+        if (ControlLayer* control = runningControlLayer()) control->pauseForHost();
+    }
     engine::Director::getInstance()->stopAnimation();
-    if (AAAUserDefaultManager::sharedAAAUserDefaultManager()->musicEnabled)
-        engine::AudioEngine::getInstance().pauseBackgroundMusic();
+    pauseMusic();
 }
 
 void GameApplication::applicationWillEnterForeground() {
     engine::Director::getInstance()->startAnimation();
-    if (AAAUserDefaultManager::sharedAAAUserDefaultManager()->musicEnabled)
-        engine::AudioEngine::getInstance().resumeBackgroundMusic();
+    // Back to an open pause menu, the music waits for the player to resume.
+    if (gPausesOnBackground) {
+        if (ControlLayer* control = runningControlLayer()) {
+            if (control->isPauseMenuOpen()) return;
+        }
+    }
+    resumeMusic();
 }

@@ -20,4 +20,7 @@ public:
     // Seeds the game's random generator with this instead of the launch time (replays, tests).
     static void setFixedSeed(long seed);
     static void clearFixedSeed();
+    // Going to the background mid-level opens the pause menu, so the player comes back to a
+    // paused game (the desktop, where focus is lost by a click elsewhere). Off by default.
+    static void setPausesOnBackground(bool on);
 };

@@ -28,3 +28,17 @@ void playMusicTrack(int id) {
     engine::AudioEngine::getInstance().playBackgroundMusic(musicTrackFile(id), true);
     store->playingMusic = id;
 }
+
+void pauseMusic() {
+    if (AAAUserDefaultManager::sharedAAAUserDefaultManager()->musicEnabled)
+        engine::AudioEngine::getInstance().pauseBackgroundMusic();
+}
+
+void resumeMusic() {
+    if (AAAUserDefaultManager::sharedAAAUserDefaultManager()->musicEnabled)
+        engine::AudioEngine::getInstance().resumeBackgroundMusic();
+}
+
+void stopAllSounds() {
+    engine::AudioEngine::getInstance().stopAllEffects();
+}

@@ -1,5 +1,6 @@
-// The game's two sound rules in one place: an effect plays only while sound is on, and a screen
-// starts its background track only while music is on and that track is not the one playing.
+// The game's sound rules in one place: an effect plays only while sound is on, and a screen
+// starts its background track only while music is on and that track is not the one playing, and
+// the music channel is paused and resumed only while music is on.
 #pragma once
 
 #include <cstdint>
@@ -19,3 +20,8 @@ uint32_t playSound(const char* file);
 // Starts track `id` looping when music is on and it is not already the playing track.
 void playMusicTrack(int id);
 const char* musicTrackFile(int id);
+// Pause and resume the music channel when music is on; with music off it is left alone.
+void pauseMusic();
+void resumeMusic();
+// Stops every effect playing (whatever the sound switch).
+void stopAllSounds();

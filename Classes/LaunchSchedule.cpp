@@ -54,6 +54,22 @@ const LevelLaunch kLevelLaunches[kLevelCount] = {
     {1, 20, 2, 0, 3, 10, 10, 8, 10},      // 40
 };
 
+// createBomb every, randomCHFruit every and rainbowLimit, randomOneFruit every, pool and its
+// interval, waveSize, createTimeClick every and timeBonusLimit.
+struct FrenzyRow {
+    int levels[4];  // 0 ends the list
+    FrenzyRearm rearm;
+};
+const FrenzyRow kFrenzyRows[] = {
+    {{8, 9, 10}, {5, 6, 2, 3, 1, 2, 20, 0, 0}}, {{16, 35}, {5, 8, 2, 0, 2, 2.5f, 18, 0, 0}},
+    {{18}, {5, 8, 2, 0, 2, 2.5f, 18, 0, 0}},    {{19}, {4, 7, 2, 0, 2, 2.2f, 18, 0, 0}},
+    {{20}, {3, 6, 2, 0, 2, 2, 18, 0, 0}},       {{22}, {0, 8, 2, 0, 3, 2.5f, 14, 0, 0}},
+    {{24}, {5, 8, 2, 0, 3, 2.5f, 24, 0, 0}},    {{26, 28, 30, 38}, {5, 8, 2, 0, 3, 2.5f, 28, 0, 0}},
+    {{32}, {5, 8, 2, 0, 1, 3, 20, 0, 0}},       {{33}, {5, 6, 2, 0, 1, 3, 0, 10, 2}},
+    {{36}, {5, 8, 2, 0, 2, 2.5f, 18, 10, 2}},   {{39}, {5, 8, 2, 0, 3, 2.2f, 28, 10, 2}},
+    {{40}, {3, 8, 10, 0, 1, 2, 20, 10, 10}},
+};
+
 // Pool 1 draws k from 0, pools 2 and 3 from 1. Past its last row pool 1 and pool 2 repeat a
 // formation, pool 3 runs nothing.
 const LaunchMember kPool1[] = {
@@ -140,4 +156,13 @@ LaunchMember poolFormation(int pool, int k) {
     if (k < p.firstK) return nullptr;
     if (k >= p.firstK + p.count) return p.beyond;
     return p.rows[k - p.firstK];
+}
+
+const FrenzyRearm* frenzyRearm(int level) {
+    for (const FrenzyRow& row : kFrenzyRows) {
+        for (int l : row.levels) {
+            if (l == level && l != 0) return &row.rearm;
+        }
+    }
+    return nullptr;
 }

@@ -22,9 +22,25 @@ struct LevelLaunch {
     int rainbowLimit;
 };
 
+// What the end of a rainbow frenzy arms again on a frenzy level. An interval of 0 leaves that
+// timer stopped; a wave size or limit of 0 leaves the layer's value.
+struct FrenzyRearm {
+    float bombEvery;
+    float rainbowEvery;
+    int rainbowLimit;
+    float oneFruitEvery;
+    int pool;  // 1, 2 or 3
+    float poolEvery;
+    int waveSize;
+    float timeBonusEvery;
+    int timeBonusLimit;
+};
+
 // The row of a level 1..40; null for any other level.
 const LevelLaunch* levelLaunch(int level);
 // The pattern pool 1, 2 or 3 itself (randomCreateFruits1_10 ...); null for any other number.
 LaunchMember patternPool(int pool);
 // The formation that pool 1, 2 or 3 runs for index k; null when that index runs nothing.
 LaunchMember poolFormation(int pool, int k);
+// The re-arm of a frenzy level; null for a level where a rainbow fruit sets off no frenzy.
+const FrenzyRearm* frenzyRearm(int level);

@@ -238,11 +238,6 @@ void LayerGamePlay::removePromptSprite(engine::Node*) {
     }
 }
 
-void LayerGamePlay::keyBackClicked() {
-    // Starting: the back key does nothing. Playing and over: the pause control and the end of
-    // the level handle it once they exist.
-}
-
 void LayerGamePlay::describe(engine::NodeDescription& out) const {
     Layer::describe(out);
     out.fieldInt("level", level);

@@ -13,6 +13,7 @@
 struct BouncingStream;
 struct Column;
 struct Curve;
+struct LevelResult;
 struct MovingLines;
 struct Ring;
 struct ScatteredArcs;
@@ -71,7 +72,26 @@ public:
     void onTouchesBegan(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
     void onTouchesMoved(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
     void onTouchesEnded(const std::vector<engine::Touch*>& touches, engine::Event* event) override;
+    // A cancelled touch ends the stroke as a lifted finger does: its trail dims and frees.
+    void onTouchesCancelled(const std::vector<engine::Touch*>& touches,
+                            engine::Event* event) override;
     void keyBackClicked() override;
+
+    // --- the level clock and the end of the level ---
+    void leftTime1(float dt);
+    void delayGameOver();
+    void gameOver(engine::Node* sender);
+    void getBombGameOver();
+
+    // --- hazards and special items ---
+    void createBomb(float dt);
+    void createTimeClick(float dt);
+    void randomCHFruit(float dt);
+    void createFruitCaiHong(float dt);
+    void createBombAction(float dt);
+    void setTagFruitAndStopBombSound(engine::Node* sender, void* data);
+    void removeBombAction(engine::Node* sender);
+    void removeCaiHong(engine::Node* sender);
 
     // --- cut effects, combos and score ---
     void createDestorySprite(SpriteFruit* object, engine::Vec2 position);
@@ -244,5 +264,20 @@ private:
     // A draw of the game's generator modulo n (0 when n is not positive, the draw still made).
     int randomBelow(int n);
     void cutFruit(SpriteFruit* fruit, const engine::Vec2& position);
+    void cutRainbow(const engine::Vec2& position);
+    // On a frenzy level, the launch timers stop and fruit flies from both corners for 10 s.
+    void startFrenzy();
+    void cutBomb(SpriteFruit* bomb, const engine::Vec2& position);
+    void cutTimeBonus(const engine::Vec2& position);
+    // The two halves of a cut object falling away from `p` for `d` seconds.
+    void dropHalves(const char* halfA, const char* halfB, const engine::Vec2& p, float d);
+    // A special object flying across the screen from below and back down, for flightTimeOffset +
+    // `flight` seconds, hidden at the end when `hide`, then `landed` with the object as data.
+    SpriteFruit* flySpecial(int type, float flight, bool hide,
+                            void (LayerGamePlay::*landed)(engine::Node*, void*));
+    // Stops every launch timer of a list.
+    void unscheduleAll(const std::vector<void (LayerGamePlay::*)(float)>& timers);
+    // The five numbers the result screens are made from.
+    LevelResult result() const;
     void flyInStar(int index);
 };

@@ -73,45 +73,69 @@ std::vector<std::string> splashFrames(const char* pattern) {
     return names;
 }
 
-}  // namespace
+// The rainbow fruit is cut like a fruit with its own picture halves and a paler splash.
+const CutRecipe kRainbowRecipe = {"kteffect/effect14.plist", "sounds/cutsound7.mp3", "red00%d.png",
+                                  "caihkt1.png", "caihkt2.png"};
 
-void LayerGamePlay::createDestorySprite(SpriteFruit* object, Vec2 position) {
-    const int type = object->getFruitType();
-    if (type >= kFruitFirst && type <= kFruitLast) {
-        cutFruit(object, position);
-        return;
-    }
-    // The bomb (101), the rainbow fruit (102) and the time bonus (103) have cut effects of their
-    // own, which come with the hazards and special items; other codes do nothing.
-}
-
-void LayerGamePlay::cutFruit(SpriteFruit* object, const Vec2& p) {
-    const CutRecipe& recipe = kCutRecipes[object->getFruitType() - 1];
-
+// A cut's burst, sound and juice splash (the halves are the caller's: their fall differs).
+void playCutEffect(LayerGamePlay& layer, const CutRecipe& recipe, const Vec2& p,
+                   uint8_t splashOpacity) {
     if (engine::ParticleSystem* burst = engine::ParticleSystem::create(recipe.particle)) {
         burst->setPosition(p);
-        addChild(burst, 111, CUT_PARTICLE_TAG);
+        // A spent burst leaves the layer; a long level would otherwise walk thousands of them.
+        burst->setAutoRemoveOnFinish(true);
+        layer.addChild(burst, 111, CUT_PARTICLE_TAG);
     }
     playSound(recipe.sound);
 
     if (engine::Sprite* splash =
             engine::Sprite::createWithSpriteFrameName(formatName(recipe.splash, 1))) {
         splash->setScale(1.2f);
+        splash->setOpacity(splashOpacity);
         splash->setPosition(p);
-        addChild(splash, 4, 4);
+        layer.addChild(splash, 4, 4);
         engine::Animation* juice =
             engine::Animation::createWithFrameNames(splashFrames(recipe.splash), 0.1f);
         splash->runAction(engine::Sequence::create(
             {engine::Animate::create(juice),
-             engine::CallFunc::create(this, &LayerGamePlay::removeEffectFruit)}));
+             engine::CallFunc::create(&layer, &LayerGamePlay::removeEffectFruit)}));
     }
+}
 
+}  // namespace
+
+void LayerGamePlay::createDestorySprite(SpriteFruit* object, Vec2 position) {
+    const int type = object->getFruitType();
+    if (type >= kFruitFirst && type <= kFruitLast) {
+        cutFruit(object, position);
+    } else if (type == kFruitBomb) {
+        cutBomb(object, position);
+    } else if (type == kFruitRainbow) {
+        cutRainbow(position);
+    } else if (type == kFruitTimeBonus) {
+        cutTimeBonus(position);
+    }
+}
+
+void LayerGamePlay::cutFruit(SpriteFruit* object, const Vec2& p) {
+    const CutRecipe& recipe = kCutRecipes[object->getFruitType() - 1];
     float d = flightTimeOffset + 1.0f;
     if (d < 0.5f) d = 0.5f;
+    playCutEffect(*this, recipe, p, 255);
+    dropHalves(recipe.halfA, recipe.halfB, p, d);
+}
+
+void LayerGamePlay::cutRainbow(const Vec2& p) {
+    playCutEffect(*this, kRainbowRecipe, p, 200);
+    dropHalves(kRainbowRecipe.halfA, kRainbowRecipe.halfB, p, flightTimeOffset + 1.0f);
+    startFrenzy();
+}
+
+void LayerGamePlay::dropHalves(const char* halfA, const char* halfB, const Vec2& p, float d) {
     const struct {
         const char* frame;
         float dx, fallDx, spin;
-    } halves[2] = {{recipe.halfA, -80, -90, -360}, {recipe.halfB, 80, 90, 360}};
+    } halves[2] = {{halfA, -80, -90, -360}, {halfB, 80, 90, 360}};
     for (const auto& h : halves) {
         engine::Sprite* half = engine::Sprite::createWithSpriteFrameName(h.frame);
         if (!half) continue;

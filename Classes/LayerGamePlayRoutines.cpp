@@ -6,6 +6,9 @@ const std::vector<LaunchRoutine>& launchRoutines() {
     using L = LayerGamePlay;
     static const std::vector<LaunchRoutine> routines = {
         {"randomOneFruit", &L::randomOneFruit},
+        {"createBomb", &L::createBomb},
+        {"createTimeClick", &L::createTimeClick},
+        {"randomCHFruit", &L::randomCHFruit},
         {"randomCreateFruits1_10", &L::randomCreateFruits1_10},
         {"randomCreateFruits10_20", &L::randomCreateFruits10_20},
         {"randomCreateFruits20_30", &L::randomCreateFruits20_30},

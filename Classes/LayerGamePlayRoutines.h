@@ -1,6 +1,6 @@
 // The gameplay layer's launch routines by name, for tools that drive the game from outside (the
-// simulator's "call" lines): the single random fruit, the three pattern pools and every
-// formation, each taking its time argument.
+// simulator's "call" lines): the single random fruit, the bomb, the time bonus and the rainbow
+// fruit, the three pattern pools and every formation, each taking its time argument.
 #pragma once
 
 #include <string>

@@ -3,6 +3,7 @@
 // pattern pools run one randomly drawn formation per tick.
 #include <cmath>
 
+#include "ControlLayer.h"
 #include "LaunchSchedule.h"
 #include "LayerGamePlay.h"
 #include "LevelTable.h"
@@ -42,10 +43,10 @@ void LayerGamePlay::startGame4() {
 
 void LayerGamePlay::startLevelPlay(const StartRoutine& routine) {
     gameState = kGamePlaying;
-    // The pause control goes here: a ControlLayer of (theme, level) kept in controlLayer and
-    // added with CONTROL_LAYER_TAG at routine.controlLayerZ. It comes with the pause menu.
+    controlLayer = ControlLayer::create(theme, level);
+    if (controlLayer) addChild(controlLayer, routine.controlLayerZ, CONTROL_LAYER_TAG);
     if (routine.oneFruitEvery > 0) schedule(&LayerGamePlay::randomOneFruit, routine.oneFruitEvery);
-    // The level clock, leftTime1, is armed here every 1.0 s once it exists.
+    schedule(&LayerGamePlay::leftTime1, 1.0f);
     schedule(&LayerGamePlay::setLevelScore, 0.3f);
 
     // A routine started for a level outside its range launches nothing.
@@ -60,9 +61,9 @@ void LayerGamePlay::startLevelPlay(const StartRoutine& routine) {
     schedule(pool, row.poolEvery);
     if (row.oneFruitEvery > 0 && routine.oneFruitEvery <= 0)
         schedule(&LayerGamePlay::randomOneFruit, row.oneFruitEvery);
-    // The bombs (createBomb every row.bombEvery), the time bonus (createTimeClick every
-    // row.timeBonusEvery) and the rainbow fruit (randomCHFruit every row.rainbowEvery) are armed
-    // here, in that order, where the row gives an interval, once their launchers exist.
+    if (row.bombEvery > 0) schedule(&LayerGamePlay::createBomb, row.bombEvery);
+    if (row.timeBonusEvery > 0) schedule(&LayerGamePlay::createTimeClick, row.timeBonusEvery);
+    if (row.rainbowEvery > 0) schedule(&LayerGamePlay::randomCHFruit, row.rainbowEvery);
 }
 
 void LayerGamePlay::runPatternPool(int pool, float t) {

@@ -105,3 +105,8 @@ void LayerGamePlay::onTouchesMoved(const std::vector<engine::Touch*>& touches, e
 void LayerGamePlay::onTouchesEnded(const std::vector<engine::Touch*>&, engine::Event*) {
     if (currentBlade) currentBlade->dim(true);
 }
+
+void LayerGamePlay::onTouchesCancelled(const std::vector<engine::Touch*>& touches,
+                                       engine::Event* event) {
+    onTouchesEnded(touches, event);
+}

@@ -39,6 +39,8 @@ std::vector<std::string> soundEffects(const DesktopOptions&) {
 std::unique_ptr<engine::Application> makeDesktopApplication(const DesktopOptions& options) {
     GameApplication::setStartLevel(options.level > 0 ? options.level : 1);
     GameApplication::setFixedSeed(options.seed);
+    // A desktop game loses focus to a click elsewhere: the player comes back to a paused level.
+    GameApplication::setPausesOnBackground(true);
     return std::make_unique<GameApplication>();
 }
 

@@ -229,6 +229,8 @@ protected:
             }
             int fresh = 0;
             for (const auto& f : layer->fruits) {
+                // The bombs, time bonuses and rainbow fruit have timers of their own.
+                if (f->getFruitType() > kFruitLast) continue;
                 if (!known.insert(f.get()).second) continue;
                 seen.push_back(f);
                 born.emplace_back(frame, static_cast<int>(r.poolFrames.size()));

@@ -156,7 +156,7 @@ TEST_F(WidgetTest, NumberDisplaysReuseTheirCells) {
     EXPECT_EQ(getIntArray(305), (std::vector<int>{3, 0, 5}));
 }
 
-TEST_F(WidgetTest, CountingUpClimbsByTwoAndOvershootsAnOddDistanceForOneTick) {
+TEST_F(WidgetTest, CountingUpClimbsByTwoAndNeverShowsPastItsTarget) {
     openLevel(1, 1);
     engine::Retained<AAANumber4> n(AAANumber4::create(7, 25));
     n->setNumberWithAnimation(12);
@@ -165,7 +165,11 @@ TEST_F(WidgetTest, CountingUpClimbsByTwoAndOvershootsAnOddDistanceForOneTick) {
         frames(1);
         shown.push_back(n->getShownNumber());
     }
-    EXPECT_EQ(shown, (std::vector<int>{9, 11, 13, 12, 12}));
+    EXPECT_EQ(shown, (std::vector<int>{9, 11, 12, 12, 12})) << "an odd distance ends on the target";
+    engine::Retained<AAANumber4> one(AAANumber4::create(0, 25));
+    one->setNumberWithAnimation(1);
+    frames(1);
+    EXPECT_EQ(one->getShownNumber(), 1) << "0 to 1 never shows 2";
     n->setNumberWithAnimation(3);
     frames(1);
     EXPECT_EQ(n->getShownNumber(), 3) << "a lower value comes at once on the next tick";

@@ -96,6 +96,16 @@ std::vector<std::pair<std::string, Size>> frameList() {
         add(name, 40, 60);
     for (const char* name : {"ktmusicon.png", "ktmusicoff.png", "ktsoundon.png", "ktsoundoff.png"})
         add(name, 60, 60);
+    for (int n = 1; n <= 13; ++n)
+        add("ktx_" + std::to_string(n) + ".png", 110, 110);
+    // the time bonus's label and the pause control and menu (the menu button and the fruit
+    // pictures are registered above with the result screens)
+    for (const char* name :
+         {"ktadd5s.png", "ktpausebtn1.png", "ktpausebtn2.png", "ktrestart.png", "ktresume.png"}) {
+        add(name, 80, 80);
+    }
+    add("rktbg.png", 1000, 500);
+    add("ktpausedbg.png", 600, 400);
     return frames;
 }
 

@@ -1,0 +1,225 @@
+// The pause control: the menu opens, freezes the game once it has settled and resumes by the
+// button, the back key and its resume button; restart and menu leave the level; the back key acts
+// by the state of the level; music off leaves the music channel alone; on the desktop going to
+// the background opens the pause menu.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "AAAUserDefaultManager.h"
+#include "ControlLayer.h"
+#include "GameApplication.h"
+#include "LayerGamePlay.h"
+#include "PauseLayer.h"
+#include "engine/director.h"
+#include "engine/keypad.h"
+#include "game_fixture.h"
+
+using engine::Vec2;
+
+namespace {
+
+const Vec2 kPauseButton(45, 45);
+const Vec2 kResumeButton(960, 255);
+const Vec2 kRestartButton(640, 190);
+const Vec2 kMenuButton(320, 255);
+
+class PauseTest : public jstest::GameTest {
+protected:
+    LayerGamePlay* playLevel(int level) {
+        LayerGamePlay* layer = openLevel(1, level);
+        while (layer->gameState != kGamePlaying)
+            frames(1);
+        return layer;
+    }
+    void tap(const Vec2& at) {
+        platform_->touchDown(at.x, at.y);
+        platform_->touchUp(at.x, at.y);
+        frames(1);
+    }
+    void back() {
+        platform_->key(engine::KeyCode::Back);
+        frames(1);
+    }
+    bool paused() const { return engine::Director::getInstance()->isPaused(); }
+    bool menuOpen() const { return layer_->controlLayer->isPauseMenuOpen(); }
+    int clicks() const { return countAudio("effect", "sounds/btnsnd.mp3"); }
+    LayerGamePlay* runningGameplay() const {
+        engine::Scene* scene = engine::Director::getInstance()->getCurrentScene();
+        if (!scene || scene->getChildren().empty()) return nullptr;
+        return dynamic_cast<LayerGamePlay*>(scene->getChildren()[0]);
+    }
+};
+
+TEST_F(PauseTest, TwoPressesWithinTheOpeningOpenOneMenuThatFreezesTheGameAfterItSettles) {
+    LayerGamePlay* layer = playLevel(1);
+    tap(kPauseButton);
+    frames(10);
+    tap(kPauseButton);
+    EXPECT_EQ(clicks(), 2) << "two clicks";
+    int menus = 0;
+    for (engine::Node* child : layer->controlLayer->getChildren())
+        menus += child->getTag() == PAUSE_LAYER_TAG ? 1 : 0;
+    EXPECT_EQ(menus, 1) << "one menu";
+    EXPECT_NE(layer->controlLayer->getChildByTag(PAUSE_BACKDROP_TAG), nullptr);
+    EXPECT_FALSE(paused()) << "still opening";
+    frames(40);  // 0.7 s after the first press
+    EXPECT_TRUE(paused());
+    const int timeLeft = layer->timeLeft;
+    frames(120);
+    EXPECT_EQ(layer->timeLeft, timeLeft) << "the clock is frozen";
+    auto* menu = static_cast<PauseLayer*>(layer->controlLayer->getChildByTag(PAUSE_LAYER_TAG));
+    ASSERT_NE(menu->resumeRing, nullptr);
+    EXPECT_EQ(menu->resumeRing->getPosition(), kResumeButton);
+    EXPECT_EQ(menu->getScale(), 1.0f);
+
+    tap(kPauseButton);  // the button resumes at once
+    EXPECT_FALSE(paused());
+    EXPECT_FALSE(menuOpen());
+    EXPECT_EQ(layer->controlLayer->getChildByTag(PAUSE_BACKDROP_TAG), nullptr);
+    frames(61);
+    EXPECT_EQ(layer->timeLeft, timeLeft - 1) << "the clock goes on";
+}
+
+TEST_F(PauseTest, TheResumeButtonAndTheBackKeyResumeAndResumeBeforeTheFreezeCancelsIt) {
+    LayerGamePlay* layer = playLevel(1);
+    tap(kPauseButton);
+    frames(60);
+    ASSERT_TRUE(paused());
+    const int before = clicks();
+    tap(kResumeButton);
+    EXPECT_EQ(clicks() - before, 2) << "the resume button clicks twice";
+    EXPECT_FALSE(paused());
+    EXPECT_EQ(layer->controlLayer->getChildByTag(PAUSE_BACKDROP_TAG), nullptr);
+    frames(1);
+    EXPECT_FALSE(menuOpen()) << "the menu goes on the next frame";
+
+    back();  // playing: the back key pauses
+    EXPECT_TRUE(menuOpen());
+    frames(60);
+    ASSERT_TRUE(paused());
+    back();  // paused: it resumes
+    EXPECT_FALSE(paused());
+    frames(1);
+    EXPECT_FALSE(menuOpen());
+
+    tap(kPauseButton);
+    frames(32);  // the resume button is in place 0.5 s in, the freeze due at 0.7 s
+    tap(kResumeButton);
+    frames(60);
+    EXPECT_FALSE(paused()) << "the freeze never comes";
+    EXPECT_FALSE(menuOpen());
+}
+
+TEST_F(PauseTest, RestartStartsTheLevelTrackAgainAndMenuLeavesForTheWelcomeScreen) {
+    AAAUserDefaultManager* store = AAAUserDefaultManager::sharedAAAUserDefaultManager();
+    LayerGamePlay* layer = playLevel(1);
+    const int tracks = countAudio("music", "sounds/pagebgsound1.mp3");
+    tap(kPauseButton);
+    frames(60);
+    tap(kRestartButton);
+    EXPECT_FALSE(paused());
+    EXPECT_EQ(store->playingMusic, 2) << "the new scene started its track";
+    EXPECT_EQ(countAudio("music", "sounds/pagebgsound1.mp3"), tracks + 1);
+    LayerGamePlay* again = runningGameplay();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, layer);
+    EXPECT_EQ(again->level, 1);
+    frames(60);
+
+    layer_ = again;
+    while (again->gameState != kGamePlaying)
+        frames(1);
+    tap(kPauseButton);
+    frames(60);
+    tap(kMenuButton);
+    EXPECT_FALSE(paused());
+    LayerGamePlay* welcome = runningGameplay();
+    ASSERT_NE(welcome, nullptr) << "the welcome screen is the app's first screen for now";
+    EXPECT_NE(welcome, again);
+    EXPECT_EQ(welcome->gameState, kGameStarting);
+}
+
+TEST_F(PauseTest, TheBackKeyActsByTheStateOfTheLevel) {
+    LayerGamePlay* layer = openLevel(1, 1);
+    frames(60);
+    back();  // the target card shows
+    EXPECT_EQ(clicks(), 0);
+    EXPECT_EQ(runningGameplay(), layer);
+    while (layer->gameState != kGamePlaying)
+        frames(1);
+    back();
+    EXPECT_TRUE(menuOpen()) << "playing: it pauses";
+    frames(60);
+    back();
+    frames(1);
+    EXPECT_FALSE(menuOpen());
+
+    layer->timeLeft = 1;
+    frames(61);
+    ASSERT_EQ(layer->gameState, kGameOver);
+    const int before = clicks();
+    tap(kPauseButton);
+    EXPECT_EQ(clicks(), before) << "the pause button does nothing once the level is over";
+    back();
+    EXPECT_EQ(clicks(), before + 1);
+    LayerGamePlay* next = runningGameplay();
+    ASSERT_NE(next, nullptr);
+    EXPECT_NE(next, layer) << "over: to the welcome screen";
+}
+
+TEST_F(PauseTest, WithMusicOffNothingTouchesTheMusicChannel) {
+    AAAUserDefaultManager::sharedAAAUserDefaultManager()->musicEnabled = false;
+    playLevel(1);
+    GameApplication app;
+    for (bool desktop : {false, true}) {
+        GameApplication::setPausesOnBackground(desktop);
+        tap(kPauseButton);
+        frames(60);
+        tap(kPauseButton);
+        back();
+        frames(60);
+        back();
+        frames(2);
+        app.applicationDidEnterBackground();
+        app.applicationWillEnterForeground();
+        frames(60);
+        if (menuOpen()) tap(kPauseButton);
+    }
+    GameApplication::setPausesOnBackground(false);
+    EXPECT_EQ(countAudio("pauseMusic", ""), 0);
+    EXPECT_EQ(countAudio("resumeMusic", ""), 0);
+    EXPECT_EQ(countAudio("music", ""), 0);
+    EXPECT_GE(countAudio("stopAllEffects", ""), 2) << "the freeze stops the effects";
+}
+
+TEST_F(PauseTest, GoingToTheBackgroundOpensThePauseMenuOnlyWhereTheHostAsks) {
+    for (bool desktop : {false, true}) {
+        SCOPED_TRACE(desktop ? "desktop" : "android");
+        LayerGamePlay* layer = playLevel(1);
+        GameApplication app;
+        GameApplication::setPausesOnBackground(desktop);
+        const int pauses = countAudio("pauseMusic", "");
+        const int resumes = countAudio("resumeMusic", "");
+        const int timeLeft = layer->timeLeft;
+        app.applicationDidEnterBackground();
+        frames(600);  // nothing runs while away
+        EXPECT_EQ(layer->timeLeft, timeLeft);
+        app.applicationWillEnterForeground();
+        EXPECT_EQ(menuOpen(), desktop);
+        EXPECT_GE(countAudio("pauseMusic", ""), pauses + 1);
+        EXPECT_EQ(countAudio("resumeMusic", "") - resumes, desktop ? 0 : 1)
+            << "back to an open pause menu the music waits";
+        frames(60);
+        EXPECT_EQ(paused(), desktop);
+        EXPECT_GE(layer->timeLeft, timeLeft - 1) << "coming back never fast-forwards the clock";
+        if (desktop) {
+            tap(kPauseButton);
+            EXPECT_FALSE(paused());
+        }
+        GameApplication::setPausesOnBackground(false);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,64 @@
+// How a stroke ends: a cancelled touch ends it like a lifted finger, the spark shows only for a
+// moving finger, and the bursts a cut leaves behind go once their particles have died.
+#include <gtest/gtest.h>
+
+#include "Blade.h"
+#include "DrawLines.h"
+#include "LayerGamePlay.h"
+#include "SpriteFruit.h"
+#include "game_fixture.h"
+
+using engine::Vec2;
+
+namespace {
+
+class TouchEndingTest : public jstest::GameTest {};
+
+TEST_F(TouchEndingTest, ACancelledTouchEndsTheStrokeAndLeavesNoLiveBlade) {
+    LayerGamePlay* layer = openLevel(1, 1);
+    waitForTouches();
+    platform_->touchDown(100, 100);
+    frames(1);
+    platform_->touchMove(200, 100);
+    frames(1);
+    platform_->touchCancel(200, 100);
+    frames(1);
+    EXPECT_FALSE(layer->drawLines->touching) << "the recorder forgets the cancelled touch";
+    // A fruit that later crosses the stale segment is not cut with no finger down.
+    placeFruit(3, Vec2(150, 100));
+    frames(2);
+    EXPECT_EQ(layer->score, 0);
+    EXPECT_EQ(layer->fruits.size(), 1u);
+    // The trail dims and frees as after a lifted finger.
+    frames(60);
+    EXPECT_LE(layer->blades[0]->getPath()->count(), 3u);
+}
+
+TEST_F(TouchEndingTest, TheSparkStaysHiddenUntilEachTouchMoves) {
+    LayerGamePlay* layer = openLevel(1, 1);
+    waitForTouches();
+    swipe(Vec2(100, 100), Vec2(300, 100));
+    ASSERT_NE(layer->drawLines->spark, nullptr);
+    EXPECT_TRUE(layer->drawLines->spark->isVisible()) << "shown by the move";
+    platform_->touchDown(600, 400);
+    frames(1);
+    EXPECT_FALSE(layer->drawLines->spark->isVisible()) << "a tap shows no spark";
+    platform_->touchUp(600, 400);
+    frames(1);
+    EXPECT_FALSE(layer->drawLines->spark->isVisible());
+}
+
+TEST_F(TouchEndingTest, SpentCutBurstsLeaveTheLayer) {
+    LayerGamePlay* layer = openLevel(1, 1);
+    waitForTouches();
+    for (int i = 0; i < 5; ++i) {
+        placeFruit(1, Vec2(640, 360));
+        swipe(Vec2(560, 360), Vec2(720, 360));
+    }
+    EXPECT_EQ(layer->score, 5);
+    EXPECT_NE(layer->getChildByTag(CUT_PARTICLE_TAG), nullptr) << "a fresh burst is shown";
+    frames(120);  // the scratch bursts emit 0.2 s and their particles live 0.5 s
+    EXPECT_EQ(layer->getChildByTag(CUT_PARTICLE_TAG), nullptr);
+}
+
+}  // namespace
