@@ -7,7 +7,8 @@
 #include "ControlLayer.h"
 #include "GameSound.h"
 #include "LayerGamePlay.h"
-#include "ResultSeams.h"
+#include "MenuSeams.h"
+#include "ResultScreens.h"
 #include "engine/actions.h"
 #include "engine/actions_instant.h"
 #include "engine/director.h"
@@ -77,8 +78,7 @@ void LayerGamePlay::delayGameOver() {
 void LayerGamePlay::gameOver(engine::Node*) {
     gameState = kGameOver;
     // The score alone decides: a level is won with any number of stars.
-    engine::Scene* next =
-        score >= targetScore ? openWonScreen(result()) : openFailedScreen(result());
+    engine::Scene* next = score >= targetScore ? wonScene(result()) : failedScene(result());
     engine::Director::getInstance()->replaceScene(engine::TransitionFade::create(1.0f, next));
 }
 
@@ -86,7 +86,7 @@ void LayerGamePlay::getBombGameOver() {
     gameState = kGameOver;
     unscheduleAll(kStoppedByBomb);
     // The failed screen lies over the frozen play area; the scene stays.
-    if (engine::Layer* failed = layFailedOverPlay(result())) {
+    if (engine::Layer* failed = failedOverPlay(result())) {
         failed->setAnchorPoint(engine::Vec2(0, 0));
         failed->setPosition(0, 0);
         addChild(failed, 600);
@@ -101,7 +101,7 @@ void LayerGamePlay::keyBackClicked() {
         case kGameOver:
             playSound("sounds/btnsnd.mp3");
             engine::Director::getInstance()->replaceScene(
-                engine::TransitionFade::create(0.6f, openWelcomeScreen()));
+                engine::TransitionFade::create(0.6f, welcomeScene()));
             break;
         default:
             break;  // the target card is showing

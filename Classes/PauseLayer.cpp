@@ -5,7 +5,7 @@
 #include "ControlLayer.h"
 #include "GameSound.h"
 #include "LayerGamePlay.h"
-#include "ResultSeams.h"
+#include "MenuSeams.h"
 #include "engine/actions.h"
 #include "engine/director.h"
 #include "engine/sprite.h"
@@ -105,7 +105,7 @@ void PauseLayer::menuFunc(engine::Ref*) {
     if (auto* control = dynamic_cast<ControlLayer*>(getParent())) control->resumegameFun();
     playSound(kClick);
     engine::Director::getInstance()->replaceScene(
-        engine::TransitionPageTurn::create(0.8f, openWelcomeScreen(), true));
+        engine::TransitionPageTurn::create(0.8f, welcomeScene(), true));
 }
 
 void PauseLayer::restartFunc(engine::Ref*) {

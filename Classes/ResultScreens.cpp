@@ -11,17 +11,29 @@ void fadeTo(engine::Scene* scene) {
 }
 }  // namespace
 
+engine::Scene* wonScene(const LevelResult& r) {
+    return LayerLevelWin::scene(r.score, r.stars, r.theme, r.level, r.targetScore);
+}
+
+engine::Scene* failedScene(const LevelResult& r) {
+    return LayerLevelFailed::scene(r.score, r.stars, r.theme, r.level, r.targetScore);
+}
+
+engine::Layer* failedOverPlay(const LevelResult& r) {
+    return LayerLevelFailed::create(r.score, r.stars, r.theme, r.level, r.targetScore);
+}
+
 void openWonScreen(int score, int stars, int theme, int level, int targetScore) {
-    fadeTo(LayerLevelWin::scene(score, stars, theme, level, targetScore));
+    fadeTo(wonScene({score, stars, theme, level, targetScore}));
 }
 
 void openFailedScreen(int score, int stars, int theme, int level, int targetScore) {
-    fadeTo(LayerLevelFailed::scene(score, stars, theme, level, targetScore));
+    fadeTo(failedScene({score, stars, theme, level, targetScore}));
 }
 
 void layFailedOverPlay(engine::Layer* play, int score, int stars, int theme, int level,
                        int targetScore) {
-    LayerLevelFailed* failed = LayerLevelFailed::create(score, stars, theme, level, targetScore);
+    engine::Layer* failed = failedOverPlay({score, stars, theme, level, targetScore});
     if (!play || !failed) return;
     failed->setAnchorPoint(engine::Vec2(0, 0));
     failed->setPosition(0, 0);

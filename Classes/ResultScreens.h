@@ -2,9 +2,23 @@
 // gameplay scene, or the level-failed layer over the play area after a bomb.
 #pragma once
 
-namespace engine {
-class Layer;
-}
+#include "engine/layer.h"
+
+// The five numbers every result screen is made from, in this order.
+struct LevelResult {
+    int score;
+    int stars;
+    int theme;
+    int level;
+    int targetScore;
+};
+
+// The level-won scene of a result (LayerLevelWin).
+engine::Scene* wonScene(const LevelResult& result);
+// The level-failed scene of a result (LayerLevelFailed).
+engine::Scene* failedScene(const LevelResult& result);
+// The level-failed layer of a result, to lay over the play area after a bomb; not yet added.
+engine::Layer* failedOverPlay(const LevelResult& result);
 
 // The level-won scene replaces the running scene through a 1 s fade.
 void openWonScreen(int score, int stars, int theme, int level, int targetScore);

@@ -3,6 +3,7 @@
 // arms again, and the back key by the state of the level.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,8 +12,10 @@
 #include "ControlLayer.h"
 #include "LaunchSchedule.h"
 #include "LayerGamePlay.h"
+#include "LayerLevelFailed.h"
+#include "LayerLevelWin.h"
 #include "LevelTable.h"
-#include "ResultSeams.h"
+#include "ResultScreens.h"
 #include "SpriteFruit.h"
 #include "engine/director.h"
 #include "engine/keypad.h"
@@ -38,11 +41,25 @@ protected:
         return engine::Director::getInstance()->getScheduler()->isScheduled(
             layer_, engine::toSelector(timer));
     }
-    // The stand-in result screen the level handed over to, or null.
-    ResultSeam* resultScreen() const {
+    // The result screen the level handed over to (its class and its five numbers), or null.
+    struct Shown {
+        const char* screen;
+        LevelResult result;
+    };
+    static std::optional<Shown> shownBy(engine::Node* node) {
+        if (auto* won = dynamic_cast<LayerLevelWin*>(node))
+            return Shown{won->typeName(),
+                         {won->score, won->stars, won->theme, won->level, won->targetScore}};
+        if (auto* failed = dynamic_cast<LayerLevelFailed*>(node))
+            return Shown{
+                failed->typeName(),
+                {failed->score, failed->stars, failed->theme, failed->level, failed->targetScore}};
+        return std::nullopt;
+    }
+    std::optional<Shown> resultScreen() const {
         engine::Scene* scene = engine::Director::getInstance()->getCurrentScene();
-        if (!scene || scene->getChildren().empty()) return nullptr;
-        return dynamic_cast<ResultSeam*>(scene->getChildren()[0]);
+        if (!scene || scene->getChildren().empty()) return std::nullopt;
+        return shownBy(scene->getChildren()[0]);
     }
     void cut(int type, const Vec2& at) {
         placeFruit(type, at);
@@ -85,7 +102,8 @@ TEST_F(LevelEndTest, LevelOneTicksAtSixToOneSoundsTimeUpAtZeroAndShowsTheResultA
     EXPECT_NE(
         dynamic_cast<engine::TransitionFade*>(engine::Director::getInstance()->getRunningScene()),
         nullptr);
-    const ResultSeam* result = resultScreen();
+    const std::optional<Shown> result = resultScreen();
+    ASSERT_TRUE(result);
     EXPECT_STREQ(result->screen, "LayerLevelFailed");
     EXPECT_EQ(result->result.level, 1);
     EXPECT_EQ(result->result.targetScore, 86);
@@ -104,7 +122,7 @@ TEST_F(LevelEndTest, TheScoreAloneDecidesWonOrFailed) {
         layer->score = c.score;
         layer->timeLeft = 1;
         frames(60 + 60 + 1);
-        ASSERT_NE(resultScreen(), nullptr) << "score " << c.score;
+        ASSERT_TRUE(resultScreen().has_value()) << "score " << c.score;
         EXPECT_STREQ(resultScreen()->screen, c.screen) << "score " << c.score;
         EXPECT_EQ(resultScreen()->result.score, c.score);
         EXPECT_EQ(resultScreen()->result.stars, c.stars);
@@ -160,8 +178,8 @@ TEST_F(LevelEndTest, ACutBombShakesExplodesAndLaysTheFailedScreenOverThePlayArea
     EXPECT_EQ(layer->gameState, kGameOver);
     engine::Node* failed = nullptr;
     for (engine::Node* child : layer->getChildren()) {
-        if (auto* seam = dynamic_cast<ResultSeam*>(child)) {
-            failed = seam;
+        if (const std::optional<Shown> seam = shownBy(child)) {
+            failed = child;
             EXPECT_STREQ(seam->screen, "LayerLevelFailed");
             EXPECT_EQ(seam->result.score, scoreBefore + 1);
             EXPECT_EQ(seam->result.level, 6);

@@ -20,6 +20,9 @@ using engine::Vec2;
 
 namespace {
 
+// The class of the welcome screen's layer.
+constexpr const char* kWelcomeScreen = "WelcomeToCome";
+
 const Vec2 kPauseButton(45, 45);
 const Vec2 kResumeButton(960, 255);
 const Vec2 kRestartButton(640, 190);
@@ -49,6 +52,12 @@ protected:
         engine::Scene* scene = engine::Director::getInstance()->getCurrentScene();
         if (!scene || scene->getChildren().empty()) return nullptr;
         return dynamic_cast<LayerGamePlay*>(scene->getChildren()[0]);
+    }
+    // The class of the screen the player is on or heading to.
+    std::string currentScreen() const {
+        engine::Scene* scene = engine::Director::getInstance()->getCurrentScene();
+        if (!scene || scene->getChildren().empty()) return "";
+        return scene->getChildren()[0]->typeName();
     }
 };
 
@@ -135,10 +144,7 @@ TEST_F(PauseTest, RestartStartsTheLevelTrackAgainAndMenuLeavesForTheWelcomeScree
     frames(60);
     tap(kMenuButton);
     EXPECT_FALSE(paused());
-    LayerGamePlay* welcome = runningGameplay();
-    ASSERT_NE(welcome, nullptr) << "the welcome screen is the app's first screen for now";
-    EXPECT_NE(welcome, again);
-    EXPECT_EQ(welcome->gameState, kGameStarting);
+    EXPECT_EQ(currentScreen(), kWelcomeScreen);
 }
 
 TEST_F(PauseTest, TheBackKeyActsByTheStateOfTheLevel) {
@@ -164,9 +170,7 @@ TEST_F(PauseTest, TheBackKeyActsByTheStateOfTheLevel) {
     EXPECT_EQ(clicks(), before) << "the pause button does nothing once the level is over";
     back();
     EXPECT_EQ(clicks(), before + 1);
-    LayerGamePlay* next = runningGameplay();
-    ASSERT_NE(next, nullptr);
-    EXPECT_NE(next, layer) << "over: to the welcome screen";
+    EXPECT_EQ(currentScreen(), kWelcomeScreen) << "over: to the welcome screen";
 }
 
 TEST_F(PauseTest, WithMusicOffNothingTouchesTheMusicChannel) {
