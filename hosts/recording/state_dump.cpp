@@ -60,35 +60,60 @@ json describeTree(const engine::Node& node) {
     return out;
 }
 
+GameView viewGame() {
+    GameView view;
+    engine::Director* director = engine::Director::getInstance();
+    engine::Scene* scene = director->getCurrentScene();
+    if (scene && !scene->getChildren().empty())
+        view.scene = scene->getChildren().front()->typeName();
+    view.paused = director->isPaused();
+    if (LayerGamePlay* game = runningGameplay()) {
+        view.inLevel = true;
+        view.score = game->score;
+        view.stars = game->stars;
+        view.timeLeft = game->timeLeft;
+        view.gameState = game->gameState;
+        view.targetScore = game->targetScore;
+        view.level = game->level;
+        view.theme = game->theme;
+        view.swipeCuts = game->swipeCuts;
+        view.pendingCombo = game->pendingCombo;
+        view.waveSize = game->waveSize;
+        view.fruits.reserve(game->fruits.size());
+        for (const auto& f : game->fruits) {
+            const engine::Vec2 p = f->getPosition();
+            view.fruits.push_back(SeenObject{f->getFruitType(), p.x, p.y});
+        }
+    }
+    return view;
+}
+
 json makeDump(double t, uint64_t frame, engine::RecordingAudio& audio) {
     engine::Director* director = engine::Director::getInstance();
+    engine::Scene* scene = director->getCurrentScene();
+    const GameView view = viewGame();
     json dump = json::object();
     dump["t"] = t;
     dump["frame"] = frame;
-    engine::Scene* scene = director->getCurrentScene();
-    std::string screen;
-    if (scene && !scene->getChildren().empty()) screen = scene->getChildren().front()->typeName();
-    dump["scene"] = screen;
-    dump["paused"] = director->isPaused();
+    dump["scene"] = view.scene;
+    dump["paused"] = view.paused;
     dump["tree"] = scene ? describeTree(*scene) : json(nullptr);
 
-    if (LayerGamePlay* game = runningGameplay()) {
+    if (view.inLevel) {
         json g = json::object();
-        g["score"] = game->score;
-        g["stars"] = game->stars;
-        g["timeLeft"] = game->timeLeft;
-        g["gameState"] = game->gameState;
-        g["targetScore"] = game->targetScore;
-        g["level"] = game->level;
-        g["theme"] = game->theme;
-        g["swipeCuts"] = game->swipeCuts;
-        g["pendingCombo"] = game->pendingCombo;
-        g["waveSize"] = game->waveSize;
+        g["score"] = view.score;
+        g["stars"] = view.stars;
+        g["timeLeft"] = view.timeLeft;
+        g["gameState"] = view.gameState;
+        g["targetScore"] = view.targetScore;
+        g["level"] = view.level;
+        g["theme"] = view.theme;
+        g["swipeCuts"] = view.swipeCuts;
+        g["pendingCombo"] = view.pendingCombo;
+        g["waveSize"] = view.waveSize;
         json fruits = json::array();
-        for (const auto& f : game->fruits) {
-            fruits.push_back(
-                json{{"type", f->getFruitType()}, {"pos", pointJson(f->getPosition())}});
-        }
+        for (const SeenObject& f : view.fruits)
+            fruits.push_back(json{{"type", f.type}, {"pos", json::array({f.x, f.y})}});
         g["fruits"] = std::move(fruits);
         dump["game"] = std::move(g);
     }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
 
 class LayerGamePlay;
 
@@ -18,6 +20,23 @@ namespace sim {
 // The gameplay layer of the scene the player is on (during a transition, the incoming one), or
 // null when no level runs.
 LayerGamePlay* runningGameplay();
+
+// What a dump shows of the screen and of a running level, for players that read the game the way
+// the dumps do (the bot): the screen layer's class, the pause, the gameplay numbers and every
+// launched object with its type and position in array order.
+struct SeenObject {
+    int type = 0;
+    float x = 0, y = 0;
+};
+struct GameView {
+    std::string scene;
+    bool paused = false;
+    bool inLevel = false;  // a gameplay layer runs; the numbers below are its own
+    int score = 0, stars = 0, timeLeft = 0, gameState = 0, targetScore = 0, level = 0, theme = 0;
+    int swipeCuts = 0, pendingCombo = 0, waveSize = 0;
+    std::vector<SeenObject> fruits;
+};
+GameView viewGame();
 nlohmann::ordered_json describeTree(const engine::Node& node);
 // Takes (and so clears) the sounds and host requests recorded since the last dump.
 nlohmann::ordered_json makeDump(double t, uint64_t frame, engine::RecordingAudio& audio);

@@ -18,6 +18,8 @@
 #include "GameApplication.h"
 #include "LayerGamePlay.h"
 #include "LayerGamePlayRoutines.h"
+#include "bot.h"
+#include "bot_runs.h"
 #include "engine/director.h"
 #include "engine/file_store.h"
 #include "engine/glview.h"
@@ -28,6 +30,7 @@
 #include "engine/sprite_frame_cache.h"
 #include "engine/texture_cache.h"
 #include "engine_headless/headless.h"
+#include "menu_path.h"
 #include "offscreen_renderer.h"
 #include "recording.h"
 #include "sim_options.h"
@@ -186,6 +189,8 @@ int main(int argc, char** argv) {
     }
 
     if (!options.replayFile.empty()) return replay(options, *out, assets);
+    if (options.balance) return sim::runBalance(options, assets);
+    if (options.soak) return sim::runSoak(options, assets);
 
     engine::setLogLevel(engine::LogLevel::Warning);
     engine::headless::Platform platform(1280, 720);
@@ -198,6 +203,19 @@ int main(int argc, char** argv) {
     }
     engine::setAssetRoot(assets);
 
+    // A recording of this run, replayable with --replay: the bot's touches are recorded as the
+    // engine gets them, like a finger's.
+    sim::SessionRecorder recorder;
+    if (!options.recordFile.empty()) {
+        sim::Recording header;
+        header.seed = options.seed;
+        header.level = options.level > 0 ? options.level : 1;
+        header.theme = options.theme;
+        header.store = engine::UserDefault::getInstance().values();
+        if (!recorder.start(options.recordFile, header, platform.loop(), error))
+            return failWith(1, "--record: " + error);
+    }
+
     GameApplication app;
     GameApplication::setFixedSeed(options.seed);
     GameApplication::setStartLevel(options.level > 0 ? options.level : 1, options.theme);
@@ -205,6 +223,13 @@ int main(int argc, char** argv) {
     if (engine::SpriteFrameCache::getInstance().size() == 0) {
         return failWith(1, "no sprite sheet could be loaded from " + assets);
     }
+    std::unique_ptr<bot::Player> player;
+    std::unique_ptr<bot::MenuPath> menus;
+    if (options.bot) {
+        player = std::make_unique<bot::Player>(options.seed, options.skill);
+        menus = std::make_unique<bot::MenuPath>(options.level > 0 ? options.level : 1);
+    }
+    std::vector<bot::Touch> botTouches;
 
     long total = 10 * static_cast<long>(kFps);
     if (options.frames >= 0) total = options.frames;
@@ -285,6 +310,13 @@ int main(int argc, char** argv) {
                     break;
             }
         }
+        if (player) {
+            const sim::GameView view = sim::viewGame();
+            botTouches.clear();
+            player->frame(view, botTouches);
+            if (!player->touching()) menus->frame(view, botTouches);
+            sim::deliver(platform, botTouches);
+        }
         std::vector<const sim::Shot*> shotsHere;
         for (const sim::Shot& shot : options.shots) {
             if (frameAt(shot.t) == k) shotsHere.push_back(&shot);
@@ -301,6 +333,8 @@ int main(int argc, char** argv) {
         const auto due = dumpFrames.count(k);
         if (dumpHere || due > 0) writeDump(k);
     }
+    // The recording's end takes the host requests since the start, before the last dump does.
+    recorder.finish();
     if (lastDumped != total - 1 || total == 0) writeDump(total > 0 ? total - 1 : 0);
     out->flush();
     if (!*out) return failWith(1, "could not write the dumps");

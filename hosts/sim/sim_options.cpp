@@ -23,6 +23,10 @@ const char* usage() {
            "                      [--seconds S | --frames N] [--dump-at T,T,...] [--dump-every S]\n"
            "                      [--shot T:FILE.png] [--out FILE] [--replay FILE] [--assets "
            "DIR]\n"
+           "                      [--bot [--skill S]] [--record FILE]\n"
+           "       juicestorm-sim --balance [--seeds N] [--skills S,S,...] [--report DIR] "
+           "[--jobs J]\n"
+           "       juicestorm-sim --soak [--levels A-B] [--skill S] [--seed N] [--data DIR]\n"
            "       juicestorm-sim --list-calls\n";
 }
 
@@ -34,15 +38,21 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             o.help = true;
             continue;
         }
-        if (name == "--list-calls") {
-            o.listCalls = true;
+        if (name == "--list-calls" || name == "--bot" || name == "--balance" || name == "--soak") {
+            if (!line.flag(error)) return false;
+            if (name == "--list-calls") o.listCalls = true;
+            if (name == "--bot") o.bot = true;
+            if (name == "--balance") o.balance = true;
+            if (name == "--soak") o.soak = true;
             continue;
         }
         const bool takesValue = name == "--seed" || name == "--level" || name == "--theme" ||
                                 name == "--data" || name == "--script" || name == "--seconds" ||
                                 name == "--frames" || name == "--dump-at" ||
                                 name == "--dump-every" || name == "--shot" || name == "--out" ||
-                                name == "--replay" || name == "--assets";
+                                name == "--replay" || name == "--assets" || name == "--record" ||
+                                name == "--skill" || name == "--seeds" || name == "--skills" ||
+                                name == "--report" || name == "--jobs" || name == "--levels";
         if (!takesValue) {
             error = "unknown option " + name;
             return false;
@@ -78,6 +88,61 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return false;
             }
             o.scriptFile = value;
+        } else if (name == "--record") {
+            o.recordFile = value;
+        } else if (name == "--skill") {
+            if (!cli::decimal(value, 0, 1, o.skill)) {
+                error = "--skill wants a number from 0 to 1, not \"" + std::string(value) + "\"";
+                return false;
+            }
+        } else if (name == "--skills") {
+            o.skills.clear();
+            std::string list = value;
+            std::size_t start = 0;
+            while (true) {
+                const std::size_t comma = list.find(',', start);
+                const std::string item = list.substr(
+                    start, comma == std::string::npos ? std::string::npos : comma - start);
+                double s = 0;
+                if (!cli::decimal(item, 0, 1, s)) {
+                    error = "--skills wants numbers from 0 to 1 separated by commas; \"" + item +
+                            "\" is not one";
+                    return false;
+                }
+                o.skills.push_back(s);
+                if (comma == std::string::npos) break;
+                start = comma + 1;
+            }
+        } else if (name == "--seeds") {
+            if (!wholeNumber(value, 1, 1000, n)) {
+                error = "--seeds wants a count from 1 to 1000, not \"" + std::string(value) + "\"";
+                return false;
+            }
+            o.seeds = static_cast<int>(n);
+        } else if (name == "--jobs") {
+            if (!wholeNumber(value, 1, 256, n)) {
+                error = "--jobs wants a count from 1 to 256, not \"" + std::string(value) + "\"";
+                return false;
+            }
+            o.jobs = static_cast<int>(n);
+        } else if (name == "--report") {
+            o.reportDir = value;
+        } else if (name == "--levels") {
+            const std::string spec = value;
+            const std::size_t dash = spec.find('-');
+            long a = 0, b = 0;
+            const bool ok = dash == std::string::npos
+                                ? wholeNumber(spec, 1, kLevelCount, a) && (b = a, true)
+                                : wholeNumber(spec.substr(0, dash), 1, kLevelCount, a) &&
+                                      wholeNumber(spec.substr(dash + 1), 1, kLevelCount, b) &&
+                                      a <= b;
+            if (!ok) {
+                error = "--levels wants a level or a range such as 1-40 within 1 to 40, not \"" +
+                        spec + "\"";
+                return false;
+            }
+            o.firstLevel = static_cast<int>(a);
+            o.lastLevel = static_cast<int>(b);
         } else if (name == "--replay") {
             o.replayFile = value;
         } else if (name == "--assets") {
@@ -139,6 +204,27 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     }
     if (o.seconds >= 0 && o.frames >= 0) {
         error = "give --seconds or --frames, not both";
+        return false;
+    }
+    const int modes =
+        (o.bot ? 1 : 0) + (o.balance ? 1 : 0) + (o.soak ? 1 : 0) + (o.replayFile.empty() ? 0 : 1);
+    if (modes > 1) {
+        error = "give one of --bot, --balance, --soak and --replay";
+        return false;
+    }
+    if (o.bot && !o.scriptFile.empty()) {
+        error = "--bot plays on its own; drop --script";
+        return false;
+    }
+    if (!o.recordFile.empty() && (o.balance || o.soak || !o.replayFile.empty())) {
+        error =
+            "--record writes the run of a script or of --bot; it does not go with --balance, "
+            "--soak or --replay";
+        return false;
+    }
+    if (!o.recordFile.empty() && (!o.dumpAt.empty() || o.dumpEvery > 0)) {
+        // A dump takes the host requests it lists; the recording's final dump must hold them all.
+        error = "--record ends with its own dump; drop --dump-at and --dump-every";
         return false;
     }
     if (!o.replayFile.empty() && (!o.scriptFile.empty() || o.level != 0)) {

@@ -27,6 +27,19 @@ struct Options {
     std::string outFile;
     bool help = false;
     bool listCalls = false;  // print the routines a "call" line can name
+    std::string recordFile;  // a recording of the run, for --replay
+    // The auto-player.
+    bool bot = false;
+    double skill = 0.9;
+    // The level-balance run: every level, `seeds` games a skill, a report in reportDir.
+    bool balance = false;
+    int seeds = 10;
+    std::vector<double> skills = {0.3, 0.9};
+    std::string reportDir = "docs";
+    int jobs = 0;  // games at once; 0: one per core this process may use
+    // The soak: the bot through the whole game, levels firstLevel..lastLevel.
+    bool soak = false;
+    int firstLevel = 1, lastLevel = 40;
 };
 
 // False with one line naming the option and what is wrong.
