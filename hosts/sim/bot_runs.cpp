@@ -88,6 +88,8 @@ Outcome playLevel(int level, long seed, double skill) {
         if (isResult(view)) {
             o.finished = true;
             o.won = view.scene == "LayerLevelWin";
+            // The failed screen over the play area with time left: a bomb was cut.
+            if (view.inLevel) o.bombsCut = 1;
             break;
         }
         if (view.inLevel) last = view;
@@ -100,7 +102,7 @@ Outcome playLevel(int level, long seed, double skill) {
     o.stars = last.stars;
     o.target = last.targetScore;
     const bot::Tally& t = player.tally();
-    o.bombsCut = t.bombsCut;
+    o.bombsCut = std::max(o.bombsCut, t.bombsCut);
     o.combos = t.combos;
     o.strokes = t.strokes;
     o.timeBonuses = t.timeBonuses;
@@ -204,8 +206,9 @@ int runSoak(const Options& options, const std::string& assets) {
     engine::headless::Platform platform(1280, 720);
     engine::ParticleSystem::restartRandomSequence();
     const std::string storeFile =
-        (options.dataDir.empty() ? std::string("/tmp") : options.dataDir) + "/juicestorm.store";
-    if (options.dataDir.empty()) std::remove(storeFile.c_str());
+        options.dataDir.empty()
+            ? "/tmp/juicestorm-soak-" + std::to_string(static_cast<long>(getpid())) + ".store"
+            : options.dataDir + "/juicestorm.store";
     engine::UserDefault::getInstance().setBackend(
         std::make_unique<engine::FileKeyValueBackend>(storeFile));
     engine::setAssetRoot(assets);
@@ -298,10 +301,17 @@ int runSoak(const Options& options, const std::string& assets) {
         return 1;
     }
     engine::UserDefault::getInstance().flush();
-
-    // The store, read back from its file as the next launch would, against the result screens.
+    // The file is let go (a memory copy takes its place), then read back as the next launch would
+    // read it, and held against the result screens.
+    auto copy = std::make_unique<engine::MemoryKeyValueBackend>();
+    copy->save(engine::UserDefault::getInstance().values());
+    engine::UserDefault::getInstance().setBackend(std::move(copy));
     std::map<std::string, engine::StoredValue> stored;
     engine::FileKeyValueBackend(storeFile).load(stored);
+    if (options.dataDir.empty()) {
+        std::remove(storeFile.c_str());
+        std::remove((storeFile + ".lock").c_str());
+    }
     int faults = 0;
     const auto storedInt = [&](const std::string& key) {
         const auto it = stored.find(key);

@@ -144,7 +144,8 @@ int main(int argc, char** argv) {
     sim::Options options;
     std::string error;
     if (!sim::parseOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "juicestorm-sim: %s\n%s", error.c_str(), sim::usage());
+        std::fprintf(stderr, "juicestorm-sim: %s\n(juicestorm-sim --help lists the options)\n",
+                     error.c_str());
         return 2;
     }
     if (options.help) {

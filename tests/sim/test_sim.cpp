@@ -276,6 +276,14 @@ TEST(Sim, BadOptionsAndScriptLinesAreRefusedWithStatusTwo) {
         {"short swipe", "", "{\"t\":1,\"swipe\":[[1,2]],\"duration\":0.1}\n", "line 1"},
         {"two kinds", "", "{\"t\":1,\"key\":\"back\",\"dump\":true}\n", "exactly one"},
         {"script is a folder", "--script /tmp", "", "--script: /tmp is a folder"},
+        {"skill out of range", "--bot --skill 1.5", "", "--skill wants a number from 0 to 1"},
+        {"bot with a script", "--bot", "{\"t\":1,\"dump\":true}\n", "drop --script"},
+        {"bot flag with a value", "--bot=1", "", "--bot takes no value"},
+        {"two modes", "--bot --soak", "", "give one of"},
+        {"no seeds", "--balance --seeds 0", "", "--seeds wants a count"},
+        {"bad skills", "--balance --skills 0.3,x", "", "--skills"},
+        {"levels backwards", "--soak --levels 5-2", "", "--levels"},
+        {"record with dumps", "--bot --record /tmp/x.rec --dump-every 1", "", "drop --dump-at"},
     };
     for (const BadCase& c : cases) {
         const SimRun r = sim("--seconds 0.1 " + c.args, c.script);
@@ -295,3 +303,50 @@ TEST(Sim, ABadRecordingIsRefusedWithItsLineAndStatusOne) {
 }
 
 }  // namespace
+
+// The bot's games: recorded through the real input path they replay exactly, at either skill.
+TEST(Bot, ARecordedBotGameReplaysToTheSameState) {
+    for (const char* skill : {"0.3", "0.9"}) {
+        const std::string file = scratch(std::string("bot") + skill + ".rec");
+        const SimRun play =
+            sim(std::string("--bot --skill ") + skill + " --level 2 --seconds 30 --record " + file);
+        ASSERT_EQ(play.status, 0) << skill << ": " << play.err;
+        const std::vector<json> end = dumps(play.out);
+        ASSERT_FALSE(end.empty());
+        EXPECT_GT(end.back()["game"]["score"].get<int>(), 0) << skill;
+        const SimRun again = sim("--replay " + file);
+        EXPECT_EQ(again.status, 0) << skill << ": " << again.err;
+    }
+}
+
+TEST(Bot, TheSameSeedPlaysTheSameGameAndAnotherSeedDoesNot) {
+    const SimRun a = sim("--bot --seed 5 --level 4 --seconds 20");
+    const SimRun b = sim("--bot --seed 5 --level 4 --seconds 20");
+    const SimRun c = sim("--bot --seed 6 --level 4 --seconds 20");
+    ASSERT_EQ(a.status, 0) << a.err;
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_NE(a.out, c.out);
+}
+
+// A strong player wins the first level and is on the screen after the won screen; the store
+// holds the result the won screen showed.
+TEST(Bot, AStrongBotWinsTheFirstLevelAndGoesOn) {
+    const SimRun r = sim("--bot --skill 0.9 --level 1 --seconds 55");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json end = dumps(r.out).back();
+    EXPECT_EQ(end["scene"], "LevelSelectToCome");
+    EXPECT_GE(end["store"]["t_1_l_1"].get<int>(), 1);
+    EXPECT_GE(end["store"]["ts_1_ls_1"].get<int>(), 86);
+}
+
+TEST(Bot, ABalanceRunWritesItsTableAndChart) {
+    const std::string dir = scratch("balance");
+    const SimRun r = sim("--balance --seeds 1 --skills 0.9 --jobs 2 --report " + dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string md = readAll(dir + "/balance.md");
+    EXPECT_NE(md.find("| 40 | 2000 |"), std::string::npos) << md;
+    EXPECT_NE(md.find("## Answers"), std::string::npos);
+    const std::string png = readAll(dir + "/pictures/balance.png");
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+}
