@@ -21,6 +21,7 @@ struct DesktopOptions {
     int level = 0;  // 1..40 opens that level directly; 0 starts at the first screen
     bool vsync = true;
     std::string recordFile;  // write a recording of the session here (juicestorm-sim --replay)
+    std::string replayFile;  // watch this recording in the window (replay.h)
 
     // Automation, not shown in --help: run a short scripted session, check that it drew and took
     // input, print one summary line and exit (0 when all was well).

@@ -27,6 +27,7 @@
 #include "options.h"
 #include "read_ahead.h"
 #include "recording.h"
+#include "replay.h"
 #include "smoke_test.h"
 
 namespace {
@@ -53,6 +54,14 @@ int main(int argc, char** argv) {
             break;
     }
     engine::setAssetRoot(options.assetDir.empty() ? JS_DEFAULT_ASSET_DIR : options.assetDir);
+    desktop::ReplayDriver replay;
+    if (!options.replayFile.empty()) {
+        std::string error;
+        if (!replay.load(options.replayFile, options, error)) {
+            std::fprintf(stderr, "juicestorm: --replay: %s\n", error.c_str());
+            return 1;
+        }
+    }
     // The seed is always known, so that a recording can say which one the session used.
     if (!options.seedGiven) options.seed = static_cast<long>(std::time(nullptr));
     desktop::ReadAhead readAhead;
@@ -72,6 +81,7 @@ int main(int argc, char** argv) {
         // one line saying so, until the first closes, rather than behind a frozen window.
         engine::UserDefault::getInstance().setBackend(engine::sdl::makeFileStore(
             options.dataDir.empty() ? engine::sdl::userDataFolder() : options.dataDir, nullptr));
+        if (!options.replayFile.empty()) replay.installStore();
         std::unique_ptr<engine::egl::DriverWarmUp> warmUp;
         if (engine::sdl::Window::displayNamed()) {
             warmUp = std::make_unique<engine::egl::DriverWarmUp>();
@@ -130,6 +140,8 @@ int main(int argc, char** argv) {
             }
         }
 
+        if (!options.replayFile.empty()) replay.attach(loop);
+
         std::unique_ptr<desktop::SmokeTest> smoke;
         if (options.smokeTest) smoke = std::make_unique<desktop::SmokeTest>(window, options);
         window.setFirstFrameCallback([&] {
@@ -151,6 +163,7 @@ int main(int argc, char** argv) {
             status = 1;
         }
         recorder.finish();
+        replay.detach();
         if (smoke) status = smoke->finish(status);
         smoke.reset();
         // The scenes and textures end while the GL context is still there, then the renderer,

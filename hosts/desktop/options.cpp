@@ -34,6 +34,8 @@ const char* usageText() {
            "  --mute              no sound\n"
            "  --level L           open level L (1 to 40) directly\n"
            "  --no-vsync          draw as fast as the frame interval allows\n"
+           "  --replay FILE       watch a recording (the game's own or a bot's) in real time, "
+           "then close\n"
            "  --record FILE       record the session so juicestorm-sim --replay FILE plays it "
            "again\n"
            "  --help              this text\n"
@@ -73,8 +75,9 @@ ParseResult parseOptions(int argc, char** argv, DesktopOptions& out, std::string
             }
             out.seed = seed;
             out.seedGiven = true;
-        } else if (arg == "--data-dir" || arg == "--assets" || arg == "--record") {
-            const bool isFile = arg == "--record";
+        } else if (arg == "--data-dir" || arg == "--assets" || arg == "--record" ||
+                   arg == "--replay") {
+            const bool isFile = arg == "--record" || arg == "--replay";
             if (!take(isFile ? "a file" : "a folder")) return ParseResult::Error;
             if (value.empty()) {
                 message = arg + (isFile ? " wants a file" : " wants a folder");
@@ -82,6 +85,7 @@ ParseResult parseOptions(int argc, char** argv, DesktopOptions& out, std::string
             }
             (arg == "--data-dir" ? out.dataDir
              : arg == "--assets" ? out.assetDir
+             : arg == "--replay" ? out.replayFile
                                  : out.recordFile) = value;
         } else if (arg == "--level") {
             if (!take("a level number")) return ParseResult::Error;
@@ -106,6 +110,12 @@ ParseResult parseOptions(int argc, char** argv, DesktopOptions& out, std::string
             message = "unknown option " + arg + " (juicestorm --help lists them)";
             return ParseResult::Error;
         }
+    }
+    if (!out.replayFile.empty() && (!out.recordFile.empty() || out.level > 0 || out.seedGiven)) {
+        message =
+            "--replay takes its level and seed from the recording; drop --record, --level "
+            "and --seed";
+        return ParseResult::Error;
     }
     return ParseResult::Run;
 }

@@ -79,6 +79,13 @@ void Recorder::finish(const std::string& finalDump) {
     out_.close();
 }
 
+engine::TouchPhase touchPhaseOf(const std::string& name) {
+    if (name == "move") return engine::TouchPhase::Moved;
+    if (name == "up") return engine::TouchPhase::Ended;
+    if (name == "cancel") return engine::TouchPhase::Cancelled;
+    return engine::TouchPhase::Began;
+}
+
 SessionRecorder::~SessionRecorder() {
     detach();
 }

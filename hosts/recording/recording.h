@@ -16,6 +16,7 @@
 #include "engine/audio_recorder.h"
 #include "engine/key_value_store.h"
 #include "engine/platform.h"
+#include "engine/touch.h"
 
 namespace sim {
 
@@ -95,6 +96,9 @@ private:
     double time_ = 0;
     long frames_ = 0;
 };
+
+// The engine's phase of a recorded touch ("down", "move", "up", "cancel").
+engine::TouchPhase touchPhaseOf(const std::string& name);
 
 // Reads a whole recording; false with "FILE line N: reason" (a recording from another version is
 // refused, as is one that did not end).

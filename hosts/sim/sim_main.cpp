@@ -101,10 +101,7 @@ int replay(const sim::Options& options, std::ostream& out, const std::string& as
         for (const sim::RecordedInput& in : frame.input) {
             switch (in.kind) {
                 case sim::RecordedInput::Kind::Touch: {
-                    engine::TouchPhase phase = engine::TouchPhase::Began;
-                    if (in.name == "move") phase = engine::TouchPhase::Moved;
-                    if (in.name == "up") phase = engine::TouchPhase::Ended;
-                    if (in.name == "cancel") phase = engine::TouchPhase::Cancelled;
+                    const engine::TouchPhase phase = sim::touchPhaseOf(in.name);
                     touches->handleTouches(phase, static_cast<int>(in.ids.size()), in.ids.data(),
                                            in.xs.data(), in.ys.data());
                     break;

@@ -1,0 +1,106 @@
+#include "replay.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "desktop_app.h"
+#include "engine/director.h"
+#include "engine/key_value_store.h"
+#include "engine/keypad.h"
+#include "engine/touch.h"
+
+namespace desktop {
+
+bool ReplayDriver::load(const std::string& path, DesktopOptions& options, std::string& error) {
+    if (!sim::readRecording(path, rec_, error)) return false;
+    options.seed = rec_.seed;
+    options.seedGiven = true;
+    options.level = rec_.level;
+    return true;
+}
+
+void ReplayDriver::installStore() {
+    auto store = std::make_unique<engine::MemoryKeyValueBackend>();
+    store->save(rec_.store);
+    engine::UserDefault::getInstance().setBackend(std::move(store));
+}
+
+void ReplayDriver::attach(engine::HostLoop& loop) {
+    loop_ = &loop;
+    loop.setObserver(this);
+}
+
+void ReplayDriver::detach() {
+    if (loop_) loop_->setObserver(nullptr);
+    loop_ = nullptr;
+    report();
+}
+
+void ReplayDriver::frameStarts(float, const engine::Size& view) {
+    const auto now = std::chrono::steady_clock::now();
+    if (next_ > 0)
+        frameMs_.push_back(std::chrono::duration<double, std::milli>(now - last_).count());
+    last_ = now;
+    if (next_ >= rec_.frames.size()) {
+        // The recording is over: the window closes as if the player closed it.
+        report();
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        return;
+    }
+    engine::Director* director = engine::Director::getInstance();
+    const float sx = rec_.frameWidth > 0 ? view.width / rec_.frameWidth : 1;
+    const float sy = rec_.frameHeight > 0 ? view.height / rec_.frameHeight : 1;
+    for (const sim::RecordedInput& in : rec_.frames[next_].input) {
+        switch (in.kind) {
+            case sim::RecordedInput::Kind::Touch: {
+                const engine::TouchPhase phase = sim::touchPhaseOf(in.name);
+                std::vector<float> xs(in.xs), ys(in.ys);
+                for (float& x : xs)
+                    x *= sx;
+                for (float& y : ys)
+                    y *= sy;
+                director->getTouchDispatcher()->handleTouches(
+                    phase, static_cast<int>(in.ids.size()), in.ids.data(), xs.data(), ys.data());
+                break;
+            }
+            case sim::RecordedInput::Kind::Key:
+                director->getKeypadDispatcher()->dispatchKey(
+                    in.name == "back" ? engine::KeyCode::Back : engine::KeyCode::Menu);
+                break;
+            case sim::RecordedInput::Kind::App:
+                // The window stays in front; the game is told as the recorded one was.
+                if (in.name == "background") {
+                    loop_->enterBackground();
+                } else {
+                    loop_->enterForeground();
+                }
+                break;
+            case sim::RecordedInput::Kind::Resize:
+                break;  // this window keeps its size; touches are scaled to it
+        }
+    }
+    ++next_;
+}
+
+void ReplayDriver::report() {
+    if (reported_ || frameMs_.empty()) return;
+    reported_ = true;
+    std::vector<double> t = frameMs_;
+    std::sort(t.begin(), t.end());
+    const auto at = [&](double q) {
+        return t[std::min(t.size() - 1,
+                          static_cast<std::size_t>(q * static_cast<double>(t.size())))];
+    };
+    const long over = std::count_if(t.begin(), t.end(), [](double ms) { return ms > 16.7; });
+    std::fprintf(stderr,
+                 "juicestorm: replayed %zu of %zu frames; frame time median %.2f ms, 99th "
+                 "percentile %.2f ms, worst %.2f ms, %ld over 16.7 ms\n",
+                 next_, rec_.frames.size(), at(0.5), at(0.99), t.back(), over);
+}
+
+}  // namespace desktop

@@ -1,0 +1,39 @@
+// Watching a recording in the window: the desktop's --replay FILE starts the recorded level with
+// the recorded seed and store, and hands each frame's recorded input to the game as that frame
+// starts, in real time and with sound. Touches are scaled from the recording's window to this one.
+// At the end it prints the frame times it saw and closes the window. The simulator's --replay is
+// the exact check; this one is for eyes and ears.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "engine/platform.h"
+#include "recording.h"
+
+namespace desktop {
+
+struct DesktopOptions;
+
+class ReplayDriver : public engine::LoopObserver {
+public:
+    // Reads the recording and takes its seed and level into `options`. False with the reason.
+    bool load(const std::string& path, DesktopOptions& options, std::string& error);
+    // The recorded store in place of the player's own, which a replay must not touch.
+    void installStore();
+    void attach(engine::HostLoop& loop);
+    void detach();
+    void frameStarts(float dt, const engine::Size& view) override;
+
+private:
+    void report();
+    sim::Recording rec_;
+    engine::HostLoop* loop_ = nullptr;
+    std::size_t next_ = 0;
+    std::vector<double> frameMs_;
+    std::chrono::steady_clock::time_point last_;
+    bool reported_ = false;
+};
+
+}  // namespace desktop
