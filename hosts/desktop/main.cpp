@@ -140,7 +140,10 @@ int main(int argc, char** argv) {
             }
         }
 
-        if (!options.replayFile.empty()) replay.attach(loop);
+        if (!options.replayFile.empty()) {
+            replay.attach(loop);
+            window.setPresentObserver([&replay] { replay.framePresented(); });
+        }
 
         std::unique_ptr<desktop::SmokeTest> smoke;
         if (options.smokeTest) smoke = std::make_unique<desktop::SmokeTest>(window, options);

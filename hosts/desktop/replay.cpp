@@ -40,10 +40,8 @@ void ReplayDriver::detach() {
 }
 
 void ReplayDriver::frameStarts(float, const engine::Size& view) {
-    const auto now = std::chrono::steady_clock::now();
-    if (next_ > 0)
-        frameMs_.push_back(std::chrono::duration<double, std::milli>(now - last_).count());
-    last_ = now;
+    started_ = std::chrono::steady_clock::now();
+    inFrame_ = true;
     if (next_ >= rec_.frames.size()) {
         // The recording is over: the window closes as if the player closed it.
         report();
@@ -87,6 +85,14 @@ void ReplayDriver::frameStarts(float, const engine::Size& view) {
     ++next_;
 }
 
+void ReplayDriver::framePresented() {
+    if (!inFrame_) return;
+    inFrame_ = false;
+    frameMs_.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started_)
+            .count());
+}
+
 void ReplayDriver::report() {
     if (reported_ || frameMs_.empty()) return;
     reported_ = true;
@@ -98,8 +104,8 @@ void ReplayDriver::report() {
     };
     const long over = std::count_if(t.begin(), t.end(), [](double ms) { return ms > 16.7; });
     std::fprintf(stderr,
-                 "juicestorm: replayed %zu of %zu frames; frame time median %.2f ms, 99th "
-                 "percentile %.2f ms, worst %.2f ms, %ld over 16.7 ms\n",
+                 "juicestorm: replayed %zu of %zu frames; frame time (start to shown) median %.2f "
+                 "ms, 99th percentile %.2f ms, worst %.2f ms, %ld over 16.7 ms\n",
                  next_, rec_.frames.size(), at(0.5), at(0.99), t.back(), over);
 }
 

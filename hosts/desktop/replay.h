@@ -25,6 +25,9 @@ public:
     void attach(engine::HostLoop& loop);
     void detach();
     void frameStarts(float dt, const engine::Size& view) override;
+    // The frame that started last has been shown: its work, from its start to the end of its
+    // present, is one frame time (the loop's pacing sleep is not part of it).
+    void framePresented();
 
 private:
     void report();
@@ -32,7 +35,8 @@ private:
     engine::HostLoop* loop_ = nullptr;
     std::size_t next_ = 0;
     std::vector<double> frameMs_;
-    std::chrono::steady_clock::time_point last_;
+    std::chrono::steady_clock::time_point started_;
+    bool inFrame_ = false;
     bool reported_ = false;
 };
 

@@ -226,6 +226,7 @@ void Window::present() {
     }
     SDL_GL_SwapWindow(window_);
     ++frames_;
+    if (presented_) presented_();
     if (frames_ == 1) {
         startTimes_.firstFrame =
             static_cast<double>(SDL_GetPerformanceCounter() - firstFrameStarted_) * 1000.0 /

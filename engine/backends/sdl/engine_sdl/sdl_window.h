@@ -87,6 +87,8 @@ public:
     void setFirstFrameCallback(std::function<void()> callback) {
         firstFrame_ = std::move(callback);
     }
+    // Called right after every frame is shown (a replay measures each frame's work with it).
+    void setPresentObserver(std::function<void()> observer) { presented_ = std::move(observer); }
     // When the loop is started, from the end of open(); run() counts the launch from it.
     void markLaunch();
 
@@ -116,6 +118,7 @@ private:
     InputTranslator input_;
     std::function<void(uint64_t)> frameHook_;
     std::function<void()> firstFrame_;
+    std::function<void()> presented_;
     Image* capture_ = nullptr;
     StartTimes startTimes_;
     bool videoStarted_ = false;
