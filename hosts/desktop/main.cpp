@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
         if (!options.recordFile.empty()) {
             sim::Recording header;
             header.seed = options.seed;
-            header.level = options.level > 0 ? options.level : 1;
+            header.level = options.level;
             const engine::Size frame = window.viewSize();
             header.frameWidth = frame.width;
             header.frameHeight = frame.height;

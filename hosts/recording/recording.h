@@ -1,6 +1,7 @@
 // Recordings of real games: everything needed to play a desktop session again headless and reach
 // the same state. One JSON object a line:
 //   {"recording":"juicestorm","version":1,"seed":S,"level":L,"theme":T,"frameSize":[w,h],"store":{...}}
+//   (level 0: the game started on the welcome screen)
 //   {"f":K,"dt":DT,"in":[...]}      one line per frame, with the input delivered before it:
 //       {"touch":"down"|"move"|"up"|"cancel","points":[[I,X,Y],...]}   one set, in view pixels
 //       {"key":"back"|"menu"}   {"app":"background"|"foreground"}   {"resize":[W,H]}
@@ -38,7 +39,7 @@ struct RecordedFrame {
 
 struct Recording {
     long seed = 0;
-    int level = 1;
+    int level = 0;
     int theme = 0;
     float frameWidth = 1280, frameHeight = 720;
     std::map<std::string, engine::StoredValue> store;

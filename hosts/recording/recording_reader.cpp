@@ -91,7 +91,7 @@ bool readHeader(const json& j, Recording& out, std::string& reason) {
                       "; this simulator plays version " + std::to_string(kRecordingVersion));
     }
     int64_t seed = 0, level = 0, theme = 0;
-    if (!f.whole("seed", INT32_MIN, UINT32_MAX, seed) || !f.whole("level", 1, 40, level) ||
+    if (!f.whole("seed", INT32_MIN, UINT32_MAX, seed) || !f.whole("level", 0, 40, level) ||
         !f.whole("theme", 0, 4, theme))
         return false;
     out.seed = static_cast<long>(seed);

@@ -200,7 +200,7 @@ int main(int argc, char** argv) {
 
     GameApplication app;
     GameApplication::setFixedSeed(options.seed);
-    GameApplication::setStartLevel(options.level > 0 ? options.level : 1, options.theme);
+    GameApplication::setStartLevel(options.level, options.theme);
     if (!platform.loop().launch(app)) return failWith(1, "the game did not start");
     if (engine::SpriteFrameCache::getInstance().size() == 0) {
         return failWith(1, "no sprite sheet could be loaded from " + assets);
