@@ -31,14 +31,6 @@ using engine::Vec2;
 
 namespace {
 
-engine::Image solid(int w, int h) {
-    engine::Image image;
-    image.width = w;
-    image.height = h;
-    image.rgba.assign(static_cast<std::size_t>(w * h * 4), 255);
-    return image;
-}
-
 class MenuTest : public jstest::GameTest {
 protected:
     void SetUp() override {
@@ -49,7 +41,8 @@ protected:
         none.texturePath = engine::assetPath("exit/bgbg.png");
         for (const std::string& sheet : launchSheets())
             engine::SpriteFrameCache::getInstance().addSpriteFramesWithData(sheet, none);
-        engine::Texture2D* atlas = engine::Texture2D::createWithImage(solid(64, 64), "");
+        engine::Texture2D* atlas =
+            engine::Texture2D::createWithImage(jstest::solidImage(64, 64), "");
         auto frame = [&](const std::string& name, float w, float h) {
             engine::SpriteFrameCache::getInstance().addSpriteFrame(
                 engine::SpriteFrame::create(atlas, engine::Rect(0, 0, w, h)), name);
@@ -96,9 +89,10 @@ protected:
         }
         std::string error;
         for (const Picture& p : pictures)
-            ASSERT_TRUE(engine::writePng(assetDir_ + "/" + p.name, solid(p.w, p.h), error))
+            ASSERT_TRUE(
+                engine::writePng(assetDir_ + "/" + p.name, jstest::solidImage(p.w, p.h), error))
                 << error;
-        const std::vector<uint8_t> jpeg = jstest::jpegOf(solid(600, 300));
+        const std::vector<uint8_t> jpeg = jstest::jpegOf(jstest::solidImage(600, 300));
         FILE* f = std::fopen((assetDir_ + "/exit/bgbgbg.jpg").c_str(), "wb");
         ASSERT_NE(f, nullptr);
         std::fwrite(jpeg.data(), 1, jpeg.size(), f);
