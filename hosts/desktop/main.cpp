@@ -63,6 +63,7 @@ int main(int argc, char** argv) {
         windowOptions.width = options.width;
         windowOptions.height = options.height;
         windowOptions.fullscreen = options.fullscreen;
+        windowOptions.letterbox = options.letterbox;
         windowOptions.vsync = options.vsync && !options.smokeTest;
 
         // Before any thread starts: SDL's start is arranged, then the GL driver starts and the

@@ -163,6 +163,7 @@ bool Window::open(const WindowOptions& options, const RendererFactory& makeRende
         return false;
     }
     startTimes_.renderer = watch.lap();
+    letterbox_ = options.letterbox;
     refit(nullptr);
     markLaunch();
     return true;
@@ -281,6 +282,10 @@ void Window::pollInput(HostLoop& loop) {
         } else if (event.type == SDL_WINDOWEVENT) {
             input_.flush();
             windowEvent(event.window, loop);
+        } else if (event.type == SDL_KEYDOWN && !event.key.repeat &&
+                   event.key.keysym.sym == kLetterboxKey) {
+            input_.flush();
+            setLetterbox(!letterbox_);
         } else {
             input_.handle(event, window);
         }
@@ -288,8 +293,15 @@ void Window::pollInput(HostLoop& loop) {
     input_.flush();
 }
 
+void Window::setLetterbox(bool on) {
+    letterbox_ = on;
+    if (GLView* view = Director::getInstance()->getOpenGLView())
+        view->setResolutionPolicy(on ? ResolutionPolicy::Letterbox : ResolutionPolicy::ExactFit);
+}
+
 void Window::run(HostLoop& loop) {
     if (!renderer_ || !loop.launched()) return;
+    setLetterbox(letterbox_);
     startTimes_.launch = static_cast<double>(SDL_GetPerformanceCounter() - launchStarted_) *
                          1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
