@@ -69,6 +69,9 @@ int main(int argc, char** argv) {
         // Before any thread starts: SDL's start is arranged, then the GL driver starts and the
         // pictures are read on other threads while the window opens.
         engine::sdl::Window::prepareProcess();
+        // Ctrl-C or a kill ends the session as closing the window does, so a recording keeps
+        // its last whole frame and the settings are written.
+        engine::sdl::Window::closeOnSignals();
         // The settings load before the window opens: a second copy of the game waits here, with
         // one line saying so, until the first closes, rather than behind a frozen window.
         engine::UserDefault::getInstance().setBackend(engine::sdl::makeFileStore(
@@ -152,6 +155,7 @@ int main(int argc, char** argv) {
             status = 1;
         }
         recorder.finish();
+        engine::UserDefault::getInstance().flush();
         if (smoke) status = smoke->finish(status);
         smoke.reset();
         // The scenes and textures end while the GL context is still there, then the renderer,

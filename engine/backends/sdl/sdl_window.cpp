@@ -1,6 +1,7 @@
 #include "engine_sdl/sdl_window.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -293,6 +294,27 @@ void Window::pollInput(HostLoop& loop) {
     input_.flush();
 }
 
+namespace {
+volatile std::sig_atomic_t gSignalled = 0;
+
+void noteSignal(int) {
+    gSignalled = 1;
+}
+}  // namespace
+
+void Window::closeOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = noteSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool Window::closing() const {
+    return quit_ || gSignalled != 0;
+}
+
 void Window::setLetterbox(bool on) {
     letterbox_ = on;
     if (GLView* view = Director::getInstance()->getOpenGLView())
@@ -306,7 +328,7 @@ void Window::run(HostLoop& loop) {
                          1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Director* director = Director::getInstance();
-    while (!quit_) {
+    while (!closing()) {
         if (frameHook_) frameHook_(frames_);
         const Uint64 started = SDL_GetPerformanceCounter();
         if (frames_ == 0) firstFrameStarted_ = started;
@@ -322,6 +344,8 @@ void Window::run(HostLoop& loop) {
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - started) / frequency;
         if (spent + 0.001 < interval) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
     }
+    // Gone from the screen at once; the game and the sound shut down behind it.
+    if (window_) SDL_HideWindow(window_);
 }
 
 std::string userDataFolder() {

@@ -81,6 +81,9 @@ public:
     // Runs the loop's frames until the window closes or the game ends, pacing them to the
     // animation interval when vsync does not. The loop must have been started on this window.
     void run(HostLoop& loop);
+    // From now on SIGINT and SIGTERM close the window as its close button does: the frame under
+    // way ends, then the loop. A second signal ends the process at once.
+    static void closeOnSignals();
     // Letterboxes the design area (or stretches it again) from the next frame on; the game's
     // launch sets the stretched fit, so run() applies the choice once the game has started.
     void setLetterbox(bool on);
@@ -111,7 +114,7 @@ public:
     double now() override;
     void pollInput(HostLoop& loop) override;
     void present() override;
-    bool closing() const override { return quit_; }
+    bool closing() const override;
 
 private:
     bool startVideo(std::string& error);
