@@ -5,6 +5,7 @@
 // driver start, SDL_mixer for sound and a file for the settings; frames run through the engine's
 // host loop.
 #include <SDL.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -34,6 +35,17 @@ namespace {
 double millisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
         .count();
+}
+
+// Where the simulator is built: beside this program (the target juicestorm-sim when it is not
+// built yet).
+std::string simulatorPath() {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "juicestorm-sim";
+    std::string path(self, static_cast<std::size_t>(n));
+    path = path.substr(0, path.rfind('/') + 1) + "juicestorm-sim";
+    return access(path.c_str(), X_OK) == 0 ? path : path + " (build the target juicestorm-sim)";
 }
 
 }  // namespace
@@ -94,8 +106,8 @@ int main(int argc, char** argv) {
             if (window.noDisplay()) {
                 std::fprintf(stderr,
                              "juicestorm: no display to open a window on (%s); the simulator "
-                             "juicestorm-sim plays the game without one\n",
-                             error.c_str());
+                             "%s plays the game without one\n",
+                             error.c_str(), simulatorPath().c_str());
             } else {
                 std::fprintf(stderr, "juicestorm: %s\n", error.c_str());
             }

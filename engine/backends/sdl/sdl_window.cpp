@@ -136,9 +136,21 @@ bool Window::open(const WindowOptions& options, const RendererFactory& makeRende
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                               SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    int w = options.width, h = options.height;
+    SDL_Rect display{};
+    if (options.fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+        // Without a window manager (a bare X server, a kiosk) nobody grows a window to the
+        // screen, so it is made the display's size and place from the start.
+        if (SDL_GetDisplayBounds(0, &display) == 0 && display.w > 0 && display.h > 0) {
+            x = display.x;
+            y = display.y;
+            w = display.w;
+            h = display.h;
+        }
+    }
+    window_ = SDL_CreateWindow(options.title.c_str(), x, y, w, h, flags);
     if (!window_) {
         error = std::string("the window does not open: ") + SDL_GetError();
         close();
