@@ -76,6 +76,9 @@ LayerMoreGames* LayerMoreGames::create(int mode) {
 bool LayerMoreGames::init(int openingMode) {
     if (!engine::Layer::init()) return false;
     mode = openingMode;
+    // Scaled from its corner, so that the 800 x 480 panel grown by 1.6 x 1.5 at (0, 0) covers
+    // the screen; scaled from the layer's middle it would hang off the left and the bottom.
+    setAnchorPoint(engine::Vec2(0, 0));
 
     engine::Menu* backing = inertImageMenu("exit/bgbg.png");
     engine::Menu* header = inertImageMenu("exit/topmenubg.png");

@@ -255,9 +255,11 @@ TEST_F(MenuTest, ARowOpensItsGameUnlessTheFingerScrolled) {
     frames(31);
     ASSERT_NE(w->moreGames, nullptr);
     hostMethods();
-    // Row 1 sits at y 800 of the list, 360 in the panel with the list at its top; the overlay
-    // is scaled 1.6 x 1.5 from the screen's centre.
-    const Vec2 row1(640, 360 + (360 - 360) * 1.5f);
+    // The grown panel covers the screen.
+    EXPECT_TRUE(jstest::near(w->moreGames->convertToWorldSpace(Vec2(0, 0)), Vec2(0, 0)));
+    EXPECT_TRUE(jstest::near(w->moreGames->convertToWorldSpace(Vec2(800, 480)), Vec2(1280, 720)));
+    // Row 1 sits at y 800 of the list, 360 in the panel with the list at its top.
+    const Vec2 row1 = w->moreGames->convertToWorldSpace(Vec2(400, 360));
     tap(row1);
     EXPECT_EQ(hostMethods(), (std::vector<std::string>{std::string("CPP_showMoreGames ") +
                                                        jsconfig::promotedPackageId(1)}));
