@@ -5,6 +5,7 @@
 //   {"f":K,"dt":DT,"in":[...]}      one line per frame, with the input delivered before it:
 //       {"touch":"down"|"move"|"up"|"cancel","points":[[I,X,Y],...]}   one set, in view pixels
 //       {"key":"back"|"menu"}   {"app":"background"|"foreground"}   {"resize":[W,H]}
+//       {"fit":"letterbox"|"stretch"}   the desktop's letterbox switched on or off
 //   {"end":true,"frames":N,"dump":{...}}   the state dump taken after the last frame
 #pragma once
 
@@ -23,9 +24,9 @@ namespace sim {
 constexpr int kRecordingVersion = 1;
 
 struct RecordedInput {
-    enum class Kind { Touch, Key, App, Resize };
+    enum class Kind { Touch, Key, App, Resize, Fit };
     Kind kind = Kind::Touch;
-    std::string name;  // touch phase, key or app event
+    std::string name;  // touch phase, key, app event or fit
     // A touch set as the engine got it (ids and view pixels), or the new frame size.
     std::vector<int> ids;
     std::vector<float> xs, ys;
@@ -93,6 +94,7 @@ private:
     engine::HostLoop* loop_ = nullptr;
     engine::RecordingAudio* audio_ = nullptr;  // owned by the audio engine
     engine::Size frameSize_;
+    bool letterboxed_ = false;
     double time_ = 0;
     long frames_ = 0;
 };

@@ -152,6 +152,11 @@ bool readInput(const json& e, RecordedInput& i, std::string& reason) {
         i.kind = RecordedInput::Kind::Resize;
         if (!Fields::size(*size, i.width, i.height))
             return f.fail("resize must be [width, height] in pixels");
+    } else if (f.find("fit")) {
+        i.kind = RecordedInput::Kind::Fit;
+        if (!f.text("fit", i.name)) return false;
+        if (i.name != "letterbox" && i.name != "stretch")
+            return f.fail("unknown fit \"" + i.name + "\"");
     } else if (f.find("app")) {
         i.kind = RecordedInput::Kind::App;
         if (!f.text("app", i.name)) return false;

@@ -110,6 +110,11 @@ int replay(const sim::Options& options, std::ostream& out, const std::string& as
                     engine::Director::getInstance()->getOpenGLView()->setFrameSize(in.width,
                                                                                    in.height);
                     break;
+                case sim::RecordedInput::Kind::Fit:
+                    engine::Director::getInstance()->getOpenGLView()->setResolutionPolicy(
+                        in.name == "letterbox" ? engine::ResolutionPolicy::Letterbox
+                                               : engine::ResolutionPolicy::ExactFit);
+                    break;
                 case sim::RecordedInput::Kind::Key:
                     platform.key(in.name == "back" ? engine::KeyCode::Back : engine::KeyCode::Menu);
                     break;
