@@ -32,7 +32,7 @@ void LayerHelp::backAction(engine::Ref*) {
     pressFruitButton(this, buttonBusy, back.fruit, &LayerHelp::backfun);
 }
 
-void LayerHelp::backfun() {
+void LayerHelp::backfun(engine::Node*) {
     engine::Director::getInstance()->replaceScene(
         engine::TransitionPageTurn::create(0.8f, LayerWelcome::scene(), true));
 }

@@ -13,7 +13,7 @@ public:
     const char* typeName() const override { return "LayerHelp"; }
 
     void backAction(engine::Ref* sender);
-    void backfun();
+    void backfun(engine::Node* node);
     void keyBackClicked() override;
     void keyMenuClicked() override;
 

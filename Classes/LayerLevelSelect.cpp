@@ -113,7 +113,7 @@ void LayerLevelSelect::backAction(engine::Ref*) {
     pressFruitButton(this, buttonBusy, back.fruit, &LayerLevelSelect::backfun);
 }
 
-void LayerLevelSelect::backfun() {
+void LayerLevelSelect::backfun(engine::Node*) {
     engine::Director::getInstance()->replaceScene(
         engine::TransitionPageTurn::create(0.5f, LayerThemeSelect::scene(theme), true));
 }

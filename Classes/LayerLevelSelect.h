@@ -21,7 +21,7 @@ public:
     void levelFun(engine::Ref* sender);
     void levelFunUnlock(engine::Ref* sender);
     void backAction(engine::Ref* sender);
-    void backfun();
+    void backfun(engine::Node* node);
     void startLevel();
     void keyBackClicked() override;
     void keyMenuClicked() override;

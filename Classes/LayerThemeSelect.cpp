@@ -177,7 +177,7 @@ void LayerThemeSelect::backAction(engine::Ref*) {
     pressFruitButton(this, buttonBusy, back.fruit, &LayerThemeSelect::backfun);
 }
 
-void LayerThemeSelect::backfun() {
+void LayerThemeSelect::backfun(engine::Node*) {
     engine::Director::getInstance()->replaceScene(
         engine::TransitionPageTurn::create(0.5f, LayerWelcome::scene(), true));
 }

@@ -32,7 +32,7 @@ public:
     void rightBtn(engine::Ref* sender);
     void leftBtn(engine::Ref* sender);
     void backAction(engine::Ref* sender);
-    void backfun();
+    void backfun(engine::Node* node);
 
     bool onTouchBegan(engine::Touch* touch, engine::Event* event) override;
     void onTouchMoved(engine::Touch* touch, engine::Event* event) override;

@@ -120,18 +120,18 @@ void LayerWelcome::moreAction(engine::Ref*) {
     pressFruitButton(this, buttonBusy, more.fruit, &LayerWelcome::startMore);
 }
 
-void LayerWelcome::startGame() {
+void LayerWelcome::startGame(engine::Node*) {
     const int theme = AAAUserDefaultManager::sharedAAAUserDefaultManager()->currentTheme;
     engine::Director::getInstance()->replaceScene(
         engine::TransitionPageTurn::create(0.8f, LayerThemeSelect::scene(theme), false));
 }
 
-void LayerWelcome::startHelp() {
+void LayerWelcome::startHelp(engine::Node*) {
     engine::Director::getInstance()->replaceScene(
         engine::TransitionPageTurn::create(0.8f, LayerHelp::scene(), false));
 }
 
-void LayerWelcome::startMore() {
+void LayerWelcome::startMore(engine::Node*) {
     if (moreGames) {
         closeShowMoreGames();
     } else if ((moreGames = LayerMoreGames::create(1))) {

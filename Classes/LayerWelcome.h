@@ -18,9 +18,9 @@ public:
     void playAction(engine::Ref* sender);
     void helpAction(engine::Ref* sender);
     void moreAction(engine::Ref* sender);
-    void startGame();
-    void startHelp();
-    void startMore();
+    void startGame(engine::Node* node);
+    void startHelp(engine::Node* node);
+    void startMore(engine::Node* node);
 
     void closeExitGame();
     void removeExitGame(engine::Node* node);

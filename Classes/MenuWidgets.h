@@ -52,7 +52,8 @@ FruitButtonNodes addBackButton(T* screen, void (T::*fn)(engine::Ref*));
 // A fruit-button press: ignored while `busy` is set; otherwise sets it, hides the pressed fruit
 // and runs `followUp` on the screen one second later, when the cut halves have fallen.
 template <class T>
-bool pressFruitButton(T* screen, bool& busy, engine::Node* fruit, void (T::*followUp)());
+bool pressFruitButton(T* screen, bool& busy, engine::Node* fruit,
+                      void (T::*followUp)(engine::Node*));
 
 // ----------------------------------------------------------------------------------------------
 
@@ -95,7 +96,8 @@ FruitButtonNodes addBackButton(T* screen, void (T::*fn)(engine::Ref*)) {
 }
 
 template <class T>
-bool pressFruitButton(T* screen, bool& busy, engine::Node* fruit, void (T::*followUp)()) {
+bool pressFruitButton(T* screen, bool& busy, engine::Node* fruit,
+                      void (T::*followUp)(engine::Node*)) {
     if (busy) return false;
     busy = true;
     if (fruit) fruit->setVisible(false);

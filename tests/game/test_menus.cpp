@@ -251,7 +251,7 @@ TEST_F(MenuTest, TheMoreGamesListOpensFreesTheButtonsAndClosesOnce) {
 
 TEST_F(MenuTest, ARowOpensItsGameUnlessTheFingerScrolled) {
     LayerWelcome* w = open<LayerWelcome>(LayerWelcome::scene());
-    w->startMore();
+    w->startMore(nullptr);
     frames(31);
     ASSERT_NE(w->moreGames, nullptr);
     hostMethods();
