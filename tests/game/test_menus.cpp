@@ -481,7 +481,15 @@ TEST_F(LevelSelectTest, PressesStartOnlyTheFirstOpenLevel) {
     platform_->touchDown(464, 450);  // level 2
     frames(1);
     platform_->touchUp(464, 450);
-    s->levelFun(s->getChildByTag(3 + 1000));  // a second press on level 3 in the same frame
+    engine::Node* level3 = nullptr;  // the ring's item, tagged with its level
+    for (engine::Node* child : s->getChildren()) {
+        if (auto* ring = dynamic_cast<engine::Menu*>(child)) {
+            if (!ring->getChildren().empty() && ring->getChildren()[0]->getTag() == 3)
+                level3 = ring->getChildren()[0];
+        }
+    }
+    ASSERT_NE(level3, nullptr);
+    s->levelFun(level3);  // a second press, on level 3, in the same frame
     frames(1);
     auto* turn = dynamic_cast<engine::TransitionPageTurn*>(
         engine::Director::getInstance()->getRunningScene());
