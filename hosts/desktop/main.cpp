@@ -48,6 +48,13 @@ std::string simulatorPath() {
     return access(path.c_str(), X_OK) == 0 ? path : path + " (build the target juicestorm-sim)";
 }
 
+void sayNoDisplay(const std::string& why) {
+    std::fprintf(stderr,
+                 "juicestorm: no display to open a window on (%s); the simulator %s plays the "
+                 "game without one\n",
+                 why.c_str(), simulatorPath().c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,6 +91,12 @@ int main(int argc, char** argv) {
         // Ctrl-C or a kill ends the session as closing the window does, so a recording keeps
         // its last whole frame and the settings are written.
         engine::sdl::Window::closeOnSignals();
+        // Without a display there is nothing to wait for the settings for (another copy of the
+        // game may hold them).
+        if (!engine::sdl::Window::displayNamed()) {
+            sayNoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
+            return 1;
+        }
         // The settings load before the window opens: a second copy of the game waits here, with
         // one line saying so, until the first closes, rather than behind a frozen window.
         engine::UserDefault::getInstance().setBackend(engine::sdl::makeFileStore(
@@ -104,10 +117,7 @@ int main(int argc, char** argv) {
         std::string error;
         if (!window.open(windowOptions, makeRenderer, error)) {
             if (window.noDisplay()) {
-                std::fprintf(stderr,
-                             "juicestorm: no display to open a window on (%s); the simulator "
-                             "%s plays the game without one\n",
-                             error.c_str(), simulatorPath().c_str());
+                sayNoDisplay(error);
             } else {
                 std::fprintf(stderr, "juicestorm: %s\n", error.c_str());
             }
