@@ -8,6 +8,7 @@
 #include "GameAssets.h"
 #include "GameSound.h"
 #include "LayerGamePlay.h"
+#include "LayerWelcome.h"
 #include "LevelTable.h"
 #include "engine/director.h"
 #include "engine/glview.h"
@@ -15,7 +16,7 @@
 #include "engine/random.h"
 
 namespace {
-int gStartLevel = 1;
+int gStartLevel = 0;
 int gStartTheme = 0;
 bool gHasFixedSeed = false;
 long gFixedSeed = 0;
@@ -66,8 +67,12 @@ bool GameApplication::applicationDidFinishLaunching() {
     director->setAnimationInterval(1.0 / 60.0);
     AAABridge::startBanner();
 
-    // The welcome screen will load the sheets and be the first scene; until it exists the first
-    // scene is the gameplay scene of the level the host asks for.
+    if (gStartLevel <= 0) {
+        director->runWithScene(LayerWelcome::scene());
+        return true;
+    }
+    // A level opened directly (the hosts' --level): the welcome screen is skipped, so its sheets
+    // and current theme are set here.
     loadGameSheets();
     const int theme = gStartTheme > 0 ? gStartTheme : themeOfLevel(gStartLevel);
     AAAUserDefaultManager* store = AAAUserDefaultManager::sharedAAAUserDefaultManager();

@@ -13,8 +13,8 @@ public:
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
 
-    // The level the first scene opens (hosts that open a level directly set it before launch),
-    // and the theme it is opened with (0: the theme that holds the level).
+    // The level the first scene opens instead of the welcome screen (0, the default: the welcome
+    // screen), and the theme it is opened with (0: the theme that holds the level).
     static void setStartLevel(int level, int theme = 0);
     static int startLevel();
     // Seeds the game's random generator with this instead of the launch time (replays, tests).

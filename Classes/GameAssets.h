@@ -14,6 +14,7 @@ void setGameTextureKey();
 
 // What the game loads before its first frame, so that a host can read it on other threads while
 // its window opens: the sheets (property-list names, in the order they are loaded) and the loose
-// pictures the first screen draws (asset names, as the game asks the texture cache for them).
+// pictures a level opened directly draws (asset names, as the game asks the texture cache for
+// them; the welcome screen draws only sheet frames).
 const std::vector<std::string>& launchSheets();
 const std::vector<std::string>& launchPictures();

@@ -92,7 +92,9 @@ void TouchDispatcher::sortHandlers() {
     if (sorted_ || walking_ > 0) return;
     std::stable_sort(handlers_.begin(), handlers_.end(), [](const Handler& a, const Handler& b) {
         if (a.priority != b.priority) return a.priority < b.priority;
-        return a.order < b.order;
+        // Among equals the newest first, so an overlay's menus take the touch before the
+        // screen's menus beneath it.
+        return a.order > b.order;
     });
     sorted_ = true;
 }

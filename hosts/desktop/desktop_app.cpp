@@ -12,8 +12,10 @@
 
 namespace desktop {
 
-ReadAheadList readAheadList(const DesktopOptions&) {
+ReadAheadList readAheadList(const DesktopOptions& options) {
     setGameTextureKey();
+    // The welcome screen draws only sheet frames; the loose pictures are a level's.
+    if (options.level <= 0) return ReadAheadList{launchSheets(), {}};
     return ReadAheadList{launchSheets(), launchPictures()};
 }
 
@@ -37,7 +39,7 @@ std::vector<std::string> soundEffects(const DesktopOptions&) {
 }
 
 std::unique_ptr<engine::Application> makeDesktopApplication(const DesktopOptions& options) {
-    GameApplication::setStartLevel(options.level > 0 ? options.level : 1);
+    GameApplication::setStartLevel(options.level);
     GameApplication::setFixedSeed(options.seed);
     // A desktop game loses focus to a click elsewhere: the player comes back to a paused level.
     GameApplication::setPausesOnBackground(true);

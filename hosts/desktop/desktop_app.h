@@ -12,6 +12,7 @@ namespace desktop {
 
 struct DesktopOptions {
     bool fullscreen = false;
+    bool letterbox = false;  // keep the game 16:9 with bars instead of stretching it
     int width = 1280, height = 720;
     bool seedGiven = false;
     long seed = 0;

@@ -5,6 +5,7 @@
 // driver start, SDL_mixer for sound and a file for the settings; frames run through the engine's
 // host loop.
 #include <SDL.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -35,6 +36,24 @@ namespace {
 double millisecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
         .count();
+}
+
+// Where the simulator is built: beside this program (the target juicestorm-sim when it is not
+// built yet).
+std::string simulatorPath() {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) return "juicestorm-sim";
+    std::string path(self, static_cast<std::size_t>(n));
+    path = path.substr(0, path.rfind('/') + 1) + "juicestorm-sim";
+    return access(path.c_str(), X_OK) == 0 ? path : path + " (build the target juicestorm-sim)";
+}
+
+void sayNoDisplay(const std::string& why) {
+    std::fprintf(stderr,
+                 "juicestorm: no display to open a window on (%s); the simulator %s plays the "
+                 "game without one\n",
+                 why.c_str(), simulatorPath().c_str());
 }
 
 }  // namespace
@@ -72,11 +91,21 @@ int main(int argc, char** argv) {
         windowOptions.width = options.width;
         windowOptions.height = options.height;
         windowOptions.fullscreen = options.fullscreen;
+        windowOptions.letterbox = options.letterbox;
         windowOptions.vsync = options.vsync && !options.smokeTest;
 
         // Before any thread starts: SDL's start is arranged, then the GL driver starts and the
         // pictures are read on other threads while the window opens.
         engine::sdl::Window::prepareProcess();
+        // Ctrl-C or a kill ends the session as closing the window does, so a recording keeps
+        // its last whole frame and the settings are written.
+        engine::sdl::Window::closeOnSignals();
+        // Without a display there is nothing to wait for the settings for (another copy of the
+        // game may hold them).
+        if (!engine::sdl::Window::displayNamed()) {
+            sayNoDisplay("neither DISPLAY nor WAYLAND_DISPLAY is set");
+            return 1;
+        }
         // The settings load before the window opens: a second copy of the game waits here, with
         // one line saying so, until the first closes, rather than behind a frozen window.
         engine::UserDefault::getInstance().setBackend(engine::sdl::makeFileStore(
@@ -98,10 +127,7 @@ int main(int argc, char** argv) {
         std::string error;
         if (!window.open(windowOptions, makeRenderer, error)) {
             if (window.noDisplay()) {
-                std::fprintf(stderr,
-                             "juicestorm: no display to open a window on (%s); the simulator "
-                             "juicestorm-sim plays the game without one\n",
-                             error.c_str());
+                sayNoDisplay(error);
             } else {
                 std::fprintf(stderr, "juicestorm: %s\n", error.c_str());
             }
@@ -129,7 +155,7 @@ int main(int argc, char** argv) {
         if (!options.recordFile.empty()) {
             sim::Recording header;
             header.seed = options.seed;
-            header.level = options.level > 0 ? options.level : 1;
+            header.level = options.level;
             const engine::Size frame = window.viewSize();
             header.frameWidth = frame.width;
             header.frameHeight = frame.height;
@@ -167,6 +193,7 @@ int main(int argc, char** argv) {
         }
         recorder.finish();
         replay.detach();
+        engine::UserDefault::getInstance().flush();
         if (smoke) status = smoke->finish(status);
         smoke.reset();
         // The scenes and textures end while the GL context is still there, then the renderer,

@@ -26,6 +26,8 @@ bool parseSize(const std::string& text, int& w, int& h) {
 const char* usageText() {
     return "usage: juicestorm [options]\n"
            "  --fullscreen        fill the screen\n"
+           "  --letterbox         keep the picture 16:9 with bars instead of stretching it\n"
+           "                      (F2 switches while playing)\n"
            "  --size WxH          window size in pixels (default 1280x720)\n"
            "  --seed N            seed the game's random numbers with N\n"
            "  --data-dir DIR      keep the settings in DIR (default $XDG_DATA_HOME/juicestorm\n"
@@ -53,6 +55,9 @@ ParseResult parseOptions(int argc, char** argv, DesktopOptions& out, std::string
         } else if (arg == "--fullscreen") {
             if (!flag()) return ParseResult::Error;
             out.fullscreen = true;
+        } else if (arg == "--letterbox") {
+            if (!flag()) return ParseResult::Error;
+            out.letterbox = true;
         } else if (arg == "--mute") {
             if (!flag()) return ParseResult::Error;
             out.mute = true;

@@ -8,6 +8,7 @@
 
 #include "desktop_app.h"
 #include "engine/director.h"
+#include "engine/glview.h"
 #include "engine/key_value_store.h"
 #include "engine/keypad.h"
 #include "engine/touch.h"
@@ -80,6 +81,12 @@ void ReplayDriver::frameStarts(float, const engine::Size& view) {
                 break;
             case sim::RecordedInput::Kind::Resize:
                 break;  // this window keeps its size; touches are scaled to it
+            case sim::RecordedInput::Kind::Fit:
+                // The picture follows the recorded player's letterbox switch.
+                director->getOpenGLView()->setResolutionPolicy(
+                    in.name == "letterbox" ? engine::ResolutionPolicy::Letterbox
+                                           : engine::ResolutionPolicy::ExactFit);
+                break;
         }
     }
     ++next_;

@@ -110,12 +110,16 @@ int SmokeTest::finish(int runStatus) {
         if (!engine::writePng(options_.smokeShot, shot_, error))
             std::fprintf(stderr, "juicestorm: %s\n", error.c_str());
     }
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(host_.window(), &x, &y);
+    SDL_GetWindowSize(host_.window(), &w, &h);
     std::printf(
-        "smoke test %s: %llu frames, %zu draw calls in the last, %zu colours in it, touches "
-        "began %zu moved %zu ended %zu, first frame %.0f ms after start%s%s\n",
+        "smoke test %s: %llu frames in a %dx%d window at %d,%d, %zu draw calls in the last, %zu "
+        "colours in it, touches began %zu moved %zu ended %zu, first frame %.0f ms after "
+        "start%s%s\n",
         problem.empty() ? "passed" : "FAILED", static_cast<unsigned long long>(host_.framesDrawn()),
-        host_.lastDrawCalls(), colours.size(), probe_->began, probe_->moved, probe_->ended,
-        firstFrameMs_, problem.empty() ? "" : ": ", problem.c_str());
+        w, h, x, y, host_.lastDrawCalls(), colours.size(), probe_->began, probe_->moved,
+        probe_->ended, firstFrameMs_, problem.empty() ? "" : ": ", problem.c_str());
     std::fflush(stdout);
     return problem.empty() ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 
 #include "engine/audio.h"
 #include "engine/director.h"
+#include "engine/glview.h"
 #include "engine/keypad.h"
 #include "engine/touch.h"
 #include "state_dump.h"
@@ -66,6 +67,9 @@ void Recorder::frame(double dt) {
                 break;
             case RecordedInput::Kind::App:
                 in.push_back(json{{"app", i.name}});
+                break;
+            case RecordedInput::Kind::Fit:
+                in.push_back(json{{"fit", i.name}});
                 break;
         }
     }
@@ -129,6 +133,17 @@ void SessionRecorder::frameStarts(float dt, const engine::Size& view) {
         in.kind = RecordedInput::Kind::Resize;
         in.width = view.width;
         in.height = view.height;
+        recorder_.input(in);
+    }
+    // The desktop letterboxes by its own key, between frames; touches then map through the bars.
+    const engine::GLView* glView = engine::Director::getInstance()->getOpenGLView();
+    const bool letterboxed =
+        glView && glView->getResolutionPolicy() == engine::ResolutionPolicy::Letterbox;
+    if (letterboxed != letterboxed_) {
+        letterboxed_ = letterboxed;
+        RecordedInput in;
+        in.kind = RecordedInput::Kind::Fit;
+        in.name = letterboxed ? "letterbox" : "stretch";
         recorder_.input(in);
     }
     recorder_.frame(dt);

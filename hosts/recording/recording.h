@@ -1,9 +1,11 @@
 // Recordings of real games: everything needed to play a desktop session again headless and reach
 // the same state. One JSON object a line:
 //   {"recording":"juicestorm","version":1,"seed":S,"level":L,"theme":T,"frameSize":[w,h],"store":{...}}
+//   (level 0: the game started on the welcome screen)
 //   {"f":K,"dt":DT,"in":[...]}      one line per frame, with the input delivered before it:
 //       {"touch":"down"|"move"|"up"|"cancel","points":[[I,X,Y],...]}   one set, in view pixels
 //       {"key":"back"|"menu"}   {"app":"background"|"foreground"}   {"resize":[W,H]}
+//       {"fit":"letterbox"|"stretch"}   the desktop's letterbox switched on or off
 //   {"end":true,"frames":N,"dump":{...}}   the state dump taken after the last frame
 #pragma once
 
@@ -23,9 +25,9 @@ namespace sim {
 constexpr int kRecordingVersion = 1;
 
 struct RecordedInput {
-    enum class Kind { Touch, Key, App, Resize };
+    enum class Kind { Touch, Key, App, Resize, Fit };
     Kind kind = Kind::Touch;
-    std::string name;  // touch phase, key or app event
+    std::string name;  // touch phase, key, app event or fit
     // A touch set as the engine got it (ids and view pixels), or the new frame size.
     std::vector<int> ids;
     std::vector<float> xs, ys;
@@ -39,7 +41,7 @@ struct RecordedFrame {
 
 struct Recording {
     long seed = 0;
-    int level = 1;
+    int level = 0;
     int theme = 0;
     float frameWidth = 1280, frameHeight = 720;
     std::map<std::string, engine::StoredValue> store;
@@ -93,6 +95,7 @@ private:
     engine::HostLoop* loop_ = nullptr;
     engine::RecordingAudio* audio_ = nullptr;  // owned by the audio engine
     engine::Size frameSize_;
+    bool letterboxed_ = false;
     double time_ = 0;
     long frames_ = 0;
 };

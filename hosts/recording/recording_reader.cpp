@@ -91,7 +91,7 @@ bool readHeader(const json& j, Recording& out, std::string& reason) {
                       "; this simulator plays version " + std::to_string(kRecordingVersion));
     }
     int64_t seed = 0, level = 0, theme = 0;
-    if (!f.whole("seed", INT32_MIN, UINT32_MAX, seed) || !f.whole("level", 1, 40, level) ||
+    if (!f.whole("seed", INT32_MIN, UINT32_MAX, seed) || !f.whole("level", 0, 40, level) ||
         !f.whole("theme", 0, 4, theme))
         return false;
     out.seed = static_cast<long>(seed);
@@ -152,6 +152,11 @@ bool readInput(const json& e, RecordedInput& i, std::string& reason) {
         i.kind = RecordedInput::Kind::Resize;
         if (!Fields::size(*size, i.width, i.height))
             return f.fail("resize must be [width, height] in pixels");
+    } else if (f.find("fit")) {
+        i.kind = RecordedInput::Kind::Fit;
+        if (!f.text("fit", i.name)) return false;
+        if (i.name != "letterbox" && i.name != "stretch")
+            return f.fail("unknown fit \"" + i.name + "\"");
     } else if (f.find("app")) {
         i.kind = RecordedInput::Kind::App;
         if (!f.text("app", i.name)) return false;

@@ -110,6 +110,11 @@ int replay(const sim::Options& options, std::ostream& out, const std::string& as
                     engine::Director::getInstance()->getOpenGLView()->setFrameSize(in.width,
                                                                                    in.height);
                     break;
+                case sim::RecordedInput::Kind::Fit:
+                    engine::Director::getInstance()->getOpenGLView()->setResolutionPolicy(
+                        in.name == "letterbox" ? engine::ResolutionPolicy::Letterbox
+                                               : engine::ResolutionPolicy::ExactFit);
+                    break;
                 case sim::RecordedInput::Kind::Key:
                     platform.key(in.name == "back" ? engine::KeyCode::Back : engine::KeyCode::Menu);
                     break;
@@ -216,7 +221,7 @@ int main(int argc, char** argv) {
 
     GameApplication app;
     GameApplication::setFixedSeed(options.seed);
-    GameApplication::setStartLevel(options.level > 0 ? options.level : 1, options.theme);
+    GameApplication::setStartLevel(options.level, options.theme);
     if (!platform.loop().launch(app)) return failWith(1, "the game did not start");
     if (engine::SpriteFrameCache::getInstance().size() == 0) {
         return failWith(1, "no sprite sheet could be loaded from " + assets);

@@ -179,6 +179,44 @@ TEST_F(HostTest, AResizedWindowKeepsTheDesignAreaStretchedOverIt) {
     EXPECT_EQ(frame.rgba[frame.rgba.size() - 4 + 2], 120);
 }
 
+TEST_F(HostTest, TheLetterboxKeyKeepsTheDesignAreaInItsShapeBetweenBars) {
+    LifecycleApp app;
+    Image stretched, boxed;
+    host_.setFrameHook([&](uint64_t frames) {
+        if (frames == 1) SDL_SetWindowSize(host_.window(), 800, 300);
+        if (frames == 3) host_.captureNextFrame(&stretched);
+        if (frames == 4) {
+            SDL_Event key{};
+            key.type = SDL_KEYDOWN;
+            key.key.keysym.sym = sdl::kLetterboxKey;
+            SDL_PushEvent(&key);
+        }
+        if (frames == 6) host_.captureNextFrame(&boxed);
+        if (frames >= 8) {
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+        }
+    });
+    run(app);
+    EXPECT_TRUE(host_.letterboxed());
+    ASSERT_EQ(stretched.width, 800);
+    ASSERT_EQ(boxed.width, 800);
+    ASSERT_EQ(boxed.height, 300);
+    const auto red = [](const Image& image, int x, int y) {
+        return image.rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                           static_cast<std::size_t>(x)) *
+                          4];
+    };
+    // 300 high keeps 533 wide: bars of 133 on each side, the layer's colour between them.
+    EXPECT_EQ(red(stretched, 5, 150), 40);
+    EXPECT_EQ(red(boxed, 5, 150), 0);
+    EXPECT_EQ(red(boxed, 795, 150), 0);
+    EXPECT_EQ(red(boxed, 140, 150), 40);
+    EXPECT_EQ(red(boxed, 660, 150), 40);
+    EXPECT_EQ(Director::getInstance()->convertToGL(Vec2(400, 150)), Vec2(640, 360));
+}
+
 TEST_F(HostTest, TheGameEndingEndsTheLoop) {
     LifecycleApp app;
     host_.setFrameHook([&](uint64_t frames) {

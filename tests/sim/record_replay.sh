@@ -14,9 +14,18 @@ SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24" \
 "$sim" --assets "$assets" --replay "$dir/game.rec" --out "$dir/replay.dump" \
     || { echo "the replay did not reach the recorded state"; exit 1; }
 grep -q '"scene":"LayerGamePlay"' "$dir/replay.dump" || { echo "the replay shows no gameplay"; exit 1; }
+# Letterboxed in a window of another shape, the drag maps through the bars; the replay must too.
+SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24" \
+    env SDL_VIDEODRIVER=x11 ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
+    "$desktop" --assets "$assets" --data-dir "$dir/data2" --seed 5 --level 2 --size 1000x720 \
+    --letterbox --smoke-test --smoke-frames 240 --record "$dir/boxed.rec" \
+    || { echo "the letterboxed desktop session failed"; exit 1; }
+grep -q '"fit":"letterbox"' "$dir/boxed.rec" || { echo "the recording does not say it was letterboxed"; exit 1; }
+"$sim" --assets "$assets" --replay "$dir/boxed.rec" --out "$dir/boxed.dump" \
+    || { echo "the letterboxed replay did not reach the recorded state"; exit 1; }
 sed '1s/"version":1/"version":2/' "$dir/game.rec" > "$dir/other.rec"
 "$sim" --assets "$assets" --replay "$dir/other.rec" > /dev/null 2> "$dir/other.err"
 status=$?
 [ "$status" -eq 1 ] || { echo "a recording of another version gave status $status"; exit 1; }
 grep -q "version 2; this simulator plays version 1" "$dir/other.err" || { cat "$dir/other.err"; exit 1; }
-echo "1 passed, 0 failed"
+echo "2 passed, 0 failed"

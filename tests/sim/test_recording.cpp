@@ -63,6 +63,19 @@ TEST(Recording, AWellFormedRecordingReadsBackExactly) {
     EXPECT_TRUE(rec.finished);
 }
 
+TEST(Recording, ASessionFromTheTitleScreenAndItsLetterboxReadBack) {
+    const std::string text =
+        lines({withHeader("level", "0"), frameWith("{\"fit\":\"letterbox\"}"), kEnd1});
+    sim::Recording rec;
+    std::string error;
+    ASSERT_TRUE(sim::parseRecording(text.data(), text.size(), "game.rec", rec, error)) << error;
+    EXPECT_EQ(rec.level, 0);
+    ASSERT_EQ(rec.frames.size(), 1u);
+    ASSERT_EQ(rec.frames[0].input.size(), 1u);
+    EXPECT_EQ(rec.frames[0].input[0].kind, sim::RecordedInput::Kind::Fit);
+    EXPECT_EQ(rec.frames[0].input[0].name, "letterbox");
+}
+
 struct BadRecording {
     const char* what;
     std::string text;
@@ -131,6 +144,8 @@ TEST(Recording, MalformedRecordingsAreRefusedWithTheLineAndTheReason) {
         {"app is a list", lines({kHeader, frameWith("{\"app\":[]}"), kEnd1}), 2,
          "\"app\" must be a string"},
         {"resize of text", lines({kHeader, frameWith("{\"resize\":\"big\"}"), kEnd1}), 2, "resize"},
+        {"unknown fit", lines({kHeader, frameWith("{\"fit\":\"zoom\"}"), kEnd1}), 2, "unknown fit"},
+        {"level below 0", lines({withHeader("level", "-1"), kEnd1}), 1, "\"level\""},
         {"unknown input", lines({kHeader, frameWith("{\"tilt\":1}"), kEnd1}), 2, "unknown input"},
         {"end frames is text", lines({kHeader, kFrame0, "{\"end\":true,\"frames\":\"1\"}"}), 3,
          "number of frames"},

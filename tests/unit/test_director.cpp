@@ -15,15 +15,11 @@ struct FitCase {
     Vec2 view, design;
 };
 
-TEST(ExactFit, ViewPixelsBecomeDesignUnitsInEachAxisAlone) {
-    const std::vector<FitCase> cases = {
-        {1920, 1080, {0, 0}, {0, 720}},       {1920, 1080, {1920, 1080}, {1280, 0}},
-        {1920, 1080, {960, 540}, {640, 360}}, {1000, 1000, {500, 250}, {640, 540}},
-        {1000, 1000, {1000, 0}, {1280, 720}}, {1280, 720, {300, 200}, {300, 520}},
-    };
+// Each view point becomes its design point and back, and the whole design area stays visible.
+void expectFits(const std::vector<FitCase>& cases, ResolutionPolicy policy) {
     for (const FitCase& c : cases) {
         Retained<GLView> view(GLView::create(c.frameW, c.frameH));
-        view->setDesignResolutionSize(1280, 720, ResolutionPolicy::ExactFit);
+        view->setDesignResolutionSize(1280, 720, policy);
         const Vec2 d = view->convertToDesign(c.view);
         EXPECT_NEAR(d.x, c.design.x, 1e-3f) << c.frameW << "x" << c.frameH;
         EXPECT_NEAR(d.y, c.design.y, 1e-3f) << c.frameW << "x" << c.frameH;
@@ -31,6 +27,42 @@ TEST(ExactFit, ViewPixelsBecomeDesignUnitsInEachAxisAlone) {
         EXPECT_NEAR(back.x, c.view.x, 1e-2f);
         EXPECT_NEAR(back.y, c.view.y, 1e-2f);
         EXPECT_EQ(view->getVisibleSize(), Size(1280, 720));
+    }
+}
+
+TEST(ExactFit, ViewPixelsBecomeDesignUnitsInEachAxisAlone) {
+    const std::vector<FitCase> cases = {
+        {1920, 1080, {0, 0}, {0, 720}},       {1920, 1080, {1920, 1080}, {1280, 0}},
+        {1920, 1080, {960, 540}, {640, 360}}, {1000, 1000, {500, 250}, {640, 540}},
+        {1000, 1000, {1000, 0}, {1280, 720}}, {1280, 720, {300, 200}, {300, 520}},
+    };
+    expectFits(cases, ResolutionPolicy::ExactFit);
+}
+
+TEST(Letterbox, TheDesignAreaKeepsItsShapeCentredBetweenBars) {
+    // A wide frame gets bars left and right, a tall one above and below; a 16:9 frame none.
+    const std::vector<FitCase> cases = {
+        {1600, 720, {160, 0}, {0, 720}},     {1600, 720, {1440, 720}, {1280, 0}},
+        {1600, 720, {800, 360}, {640, 360}}, {1024, 768, {0, 96}, {0, 720}},
+        {1024, 768, {512, 672}, {640, 0}},   {1920, 1080, {960, 0}, {640, 720}},
+    };
+    expectFits(cases, ResolutionPolicy::Letterbox);
+    struct AreaCase {
+        float frameW, frameH, pixelW, pixelH;
+        Rect area;
+    };
+    for (const AreaCase& c : std::vector<AreaCase>{{1600, 720, 1600, 720, {160, 0, 1280, 720}},
+                                                   {1024, 768, 1024, 768, {0, 96, 1024, 576}},
+                                                   {1024, 768, 2048, 1536, {0, 192, 2048, 1152}},
+                                                   {1280, 720, 1280, 720, {0, 0, 1280, 720}}}) {
+        Retained<GLView> view(GLView::create(c.frameW, c.frameH));
+        view->setDesignResolutionSize(1280, 720, ResolutionPolicy::Letterbox);
+        const Rect a = view->viewportIn(c.pixelW, c.pixelH);
+        EXPECT_EQ(a.origin, c.area.origin) << c.frameW << "x" << c.frameH << " in " << c.pixelW;
+        EXPECT_EQ(a.size, c.area.size) << c.frameW << "x" << c.frameH << " in " << c.pixelW;
+        // Switching back stretches over the whole drawable again.
+        view->setResolutionPolicy(ResolutionPolicy::ExactFit);
+        EXPECT_EQ(view->viewportIn(c.pixelW, c.pixelH).size, Size(c.pixelW, c.pixelH));
     }
 }
 

@@ -77,6 +77,15 @@ TEST_F(TouchTest, LowerPriorityFirstAndASwallowedTouchGoesNoFurther) {
                                               "scroll ended at 110,120", "menu ended at 110,120"}));
 }
 
+TEST_F(TouchTest, AmongEqualPrioritiesTheNewestHandlerClaimsFirst) {
+    targeted("screen menu", -128, true, true);
+    targeted("overlay menu", -128, true, true);
+    platform_->touchDown(100, 100);
+    platform_->touchUp(100, 100);
+    EXPECT_EQ(log_,
+              (std::vector<std::string>{"overlay menu began 0", "overlay menu ended at 100,100"}));
+}
+
 TEST_F(TouchTest, AnUnclaimedTouchReachesLaterHandlersAndTheAllAtOnceLayers) {
     allAtOnce("layer");
     targeted("menu", -128, true, false);

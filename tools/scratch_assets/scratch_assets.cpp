@@ -15,14 +15,6 @@ using engine::Size;
 namespace jstest {
 namespace {
 
-engine::Image solid(int w, int h) {
-    engine::Image image;
-    image.width = w;
-    image.height = h;
-    image.rgba.assign(static_cast<std::size_t>(w * h * 4), 255);
-    return image;
-}
-
 void writeFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
@@ -111,16 +103,25 @@ std::vector<std::pair<std::string, Size>> frameList() {
 
 }  // namespace
 
+engine::Image solidImage(int w, int h) {
+    engine::Image image;
+    image.width = w;
+    image.height = h;
+    image.rgba.assign(static_cast<std::size_t>(w * h * 4), 255);
+    return image;
+}
+
 bool writeScratchAssets(const std::string& dir, std::string& error) {
     mkdir((dir + "/exit").c_str(), 0755);
     mkdir((dir + "/kteffect").c_str(), 0755);
-    if (!engine::writePng(dir + "/hb1.png", solid(200, 20), error)) return false;
-    if (!engine::writePng(dir + "/hb2.png", solid(210, 24), error)) return false;
-    if (!engine::writePng(dir + "/exit/bgbg.png", solid(64, 64), error)) return false;
-    if (!engine::writePng(dir + "/spark.png", solid(8, 8), error)) return false;
-    if (!engine::writePng(dir + "/kteffect/spark.png", solid(8, 8), error)) return false;
+    if (!engine::writePng(dir + "/hb1.png", solidImage(200, 20), error)) return false;
+    if (!engine::writePng(dir + "/hb2.png", solidImage(210, 24), error)) return false;
+    if (!engine::writePng(dir + "/exit/bgbg.png", solidImage(64, 64), error)) return false;
+    if (!engine::writePng(dir + "/spark.png", solidImage(8, 8), error)) return false;
+    if (!engine::writePng(dir + "/kteffect/spark.png", solidImage(8, 8), error)) return false;
     for (int n = 1; n <= 5; ++n) {
-        if (!engine::writePng(dir + "/kteffect" + std::to_string(n) + ".png", solid(32, 16), error))
+        if (!engine::writePng(dir + "/kteffect" + std::to_string(n) + ".png", solidImage(32, 16),
+                              error))
             return false;
     }
     writeFile(dir + "/firestar.plist", particleFile(40));
@@ -132,7 +133,7 @@ bool writeScratchAssets(const std::string& dir, std::string& error) {
 }
 
 void registerScratchFrames() {
-    engine::Texture2D* atlas = engine::Texture2D::createWithImage(solid(64, 64), "");
+    engine::Texture2D* atlas = engine::Texture2D::createWithImage(solidImage(64, 64), "");
     for (const auto& f : frameList()) {
         engine::SpriteFrameCache::getInstance().addSpriteFrame(
             engine::SpriteFrame::create(atlas, engine::Rect(0, 0, f.second.width, f.second.height)),

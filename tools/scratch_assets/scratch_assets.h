@@ -5,9 +5,14 @@
 
 #include <string>
 
+#include "engine/image.h"
+
 namespace jstest {
 
 constexpr float kFruitSize = 100;
+
+// An opaque white picture of this size.
+engine::Image solidImage(int w, int h);
 
 bool writeScratchAssets(const std::string& dir, std::string& error);
 void registerScratchFrames();

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "engine/director.h"
+#include "engine/glview.h"
 #include "engine/log.h"
 #include "engine/node.h"
 #include "engine/particle_system.h"
@@ -105,6 +106,8 @@ void GlesRenderer::setFramebuffer(GLuint framebuffer, int width, int height) {
     base_.framebuffer = framebuffer;
     base_.width = width;
     base_.height = height;
+    framebufferWidth_ = width;
+    framebufferHeight_ = height;
 }
 
 // --- frames ---
@@ -119,6 +122,17 @@ void GlesRenderer::beginFrame() {
     clips_.clear();
     savedClips_.clear();
 
+    // A letterboxed view draws the design area into the middle of the framebuffer; the clear
+    // below fills the bars.
+    const GLView* view = Director::getInstance()->getOpenGLView();
+    const Rect area = view ? view->viewportIn(static_cast<float>(framebufferWidth_),
+                                              static_cast<float>(framebufferHeight_))
+                           : Rect(0, 0, static_cast<float>(framebufferWidth_),
+                                  static_cast<float>(framebufferHeight_));
+    base_.x = static_cast<int>(area.minX());
+    base_.y = static_cast<int>(area.minY());
+    base_.width = static_cast<int>(area.size.width);
+    base_.height = static_cast<int>(area.size.height);
     Size design = Director::getInstance()->getWinSize();
     if (design.width <= 0 || design.height <= 0) {
         design = Size(static_cast<float>(base_.width), static_cast<float>(base_.height));
@@ -155,7 +169,7 @@ void GlesRenderer::endFrame() {
 
 void GlesRenderer::bindTarget(const Target& target) {
     state_.bindFramebuffer(target.framebuffer);
-    state_.viewport(PixelRect{0, 0, target.width, target.height});
+    state_.viewport(PixelRect{target.x, target.y, target.width, target.height});
 }
 
 void GlesRenderer::loadProjection(Program& program) {
@@ -346,10 +360,10 @@ void GlesRenderer::pushClip(const Rect& designRect) {
     const Target& target = targets_.empty() ? base_ : targets_.back();
     const float sx = design_.width > 0 ? static_cast<float>(target.width) / design_.width : 1.0f;
     const float sy = design_.height > 0 ? static_cast<float>(target.height) / design_.height : 1.0f;
-    int x0 = static_cast<int>(std::floor(designRect.minX() * sx + 0.5f));
-    int y0 = static_cast<int>(std::floor(designRect.minY() * sy + 0.5f));
-    int x1 = static_cast<int>(std::floor(designRect.maxX() * sx + 0.5f));
-    int y1 = static_cast<int>(std::floor(designRect.maxY() * sy + 0.5f));
+    int x0 = target.x + static_cast<int>(std::floor(designRect.minX() * sx + 0.5f));
+    int y0 = target.y + static_cast<int>(std::floor(designRect.minY() * sy + 0.5f));
+    int x1 = target.x + static_cast<int>(std::floor(designRect.maxX() * sx + 0.5f));
+    int y1 = target.y + static_cast<int>(std::floor(designRect.maxY() * sy + 0.5f));
     if (!clips_.empty()) {
         // Nested clips show only what both let through.
         const PixelRect& outer = clips_.back();
@@ -613,7 +627,7 @@ bool GlesRenderer::readPixels(Image& out) {
     if (!ready_) return false;
     flush();
     bindTarget(base_);
-    return readFramebuffer(base_.width, base_.height, out);
+    return readFramebuffer(framebufferWidth_, framebufferHeight_, out);
 }
 
 }  // namespace gles2

@@ -1,6 +1,7 @@
 #include "engine_sdl/sdl_window.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -135,9 +136,21 @@ bool Window::open(const WindowOptions& options, const RendererFactory& makeRende
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                               SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED;
+    int w = options.width, h = options.height;
+    SDL_Rect display{};
+    if (options.fullscreen) {
+        flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+        // Without a window manager (a bare X server, a kiosk) nobody grows a window to the
+        // screen, so it is made the display's size and place from the start.
+        if (SDL_GetDisplayBounds(0, &display) == 0 && display.w > 0 && display.h > 0) {
+            x = display.x;
+            y = display.y;
+            w = display.w;
+            h = display.h;
+        }
+    }
+    window_ = SDL_CreateWindow(options.title.c_str(), x, y, w, h, flags);
     if (!window_) {
         error = std::string("the window does not open: ") + SDL_GetError();
         close();
@@ -163,6 +176,7 @@ bool Window::open(const WindowOptions& options, const RendererFactory& makeRende
         return false;
     }
     startTimes_.renderer = watch.lap();
+    letterbox_ = options.letterbox;
     refit(nullptr);
     markLaunch();
     return true;
@@ -282,6 +296,10 @@ void Window::pollInput(HostLoop& loop) {
         } else if (event.type == SDL_WINDOWEVENT) {
             input_.flush();
             windowEvent(event.window, loop);
+        } else if (event.type == SDL_KEYDOWN && !event.key.repeat &&
+                   event.key.keysym.sym == kLetterboxKey) {
+            input_.flush();
+            setLetterbox(!letterbox_);
         } else {
             input_.handle(event, window);
         }
@@ -289,13 +307,41 @@ void Window::pollInput(HostLoop& loop) {
     input_.flush();
 }
 
+namespace {
+volatile std::sig_atomic_t gSignalled = 0;
+
+void noteSignal(int) {
+    gSignalled = 1;
+}
+}  // namespace
+
+void Window::closeOnSignals() {
+    struct sigaction action {};
+    action.sa_handler = noteSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool Window::closing() const {
+    return quit_ || gSignalled != 0;
+}
+
+void Window::setLetterbox(bool on) {
+    letterbox_ = on;
+    if (GLView* view = Director::getInstance()->getOpenGLView())
+        view->setResolutionPolicy(on ? ResolutionPolicy::Letterbox : ResolutionPolicy::ExactFit);
+}
+
 void Window::run(HostLoop& loop) {
     if (!renderer_ || !loop.launched()) return;
+    setLetterbox(letterbox_);
     startTimes_.launch = static_cast<double>(SDL_GetPerformanceCounter() - launchStarted_) *
                          1000.0 / static_cast<double>(SDL_GetPerformanceFrequency());
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     Director* director = Director::getInstance();
-    while (!quit_) {
+    while (!closing()) {
         if (frameHook_) frameHook_(frames_);
         const Uint64 started = SDL_GetPerformanceCounter();
         if (frames_ == 0) firstFrameStarted_ = started;
@@ -311,6 +357,8 @@ void Window::run(HostLoop& loop) {
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - started) / frequency;
         if (spent + 0.001 < interval) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
     }
+    // Gone from the screen at once; the game and the sound shut down behind it.
+    if (window_) SDL_HideWindow(window_);
 }
 
 std::string userDataFolder() {

@@ -120,7 +120,8 @@ public:
 private:
     struct Target {
         GLuint framebuffer = 0;
-        int width = 0, height = 0;
+        int width = 0, height = 0;  // of the area drawn into
+        int x = 0, y = 0;           // where that area starts in the framebuffer
     };
     struct Batch {
         GLuint texture;
@@ -172,6 +173,8 @@ private:
     std::vector<float> stripVertices_;
 
     Target base_;
+    int framebufferWidth_ = 0,
+        framebufferHeight_ = 0;     // base_ covers all of it or, letterboxed, its middle
     std::vector<Target> targets_;   // render targets being drawn into, innermost last
     std::vector<PixelRect> clips_;  // of the innermost target
     std::vector<std::vector<PixelRect>> savedClips_;

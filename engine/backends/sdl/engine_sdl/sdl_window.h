@@ -6,6 +6,8 @@
 //  - a resizable window (or the desktop in fullscreen); a resize reaches the loop and the renderer;
 //  - the mouse as one touch and touch screens as touch sets (see InputTranslator);
 //  - minimising or losing focus sends the loop to the background, restoring it brings it back;
+//  - the design area stretched over the window, or letterboxed (kept 16:9 with bars) from the
+//    start or by the letterbox key;
 //  - closing the window ends the loop; so does Director::end();
 //  - a hook before every frame, so tests can push synthetic SDL events, and frame capture.
 // The window owns neither the renderer nor anything GL beyond its context: the host program makes
@@ -42,6 +44,7 @@ struct WindowOptions {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
+    bool letterbox = false;
     bool vsync = true;
     std::string title = "Juice Storm";
 };
@@ -49,6 +52,9 @@ struct WindowOptions {
 // Makes the renderer in the window's GL context, which is current when it is called. Null with
 // the reason in `error` when it cannot start.
 using RendererFactory = std::function<Renderer*(std::string& error)>;
+
+// Switches between the stretched and the letterboxed design area.
+constexpr SDL_Keycode kLetterboxKey = SDLK_F2;
 
 class Window : public Platform {
 public:
@@ -75,6 +81,13 @@ public:
     // Runs the loop's frames until the window closes or the game ends, pacing them to the
     // animation interval when vsync does not. The loop must have been started on this window.
     void run(HostLoop& loop);
+    // From now on SIGINT and SIGTERM close the window as its close button does: the frame under
+    // way ends, then the loop. A second signal ends the process at once.
+    static void closeOnSignals();
+    // Letterboxes the design area (or stretches it again) from the next frame on; the game's
+    // launch sets the stretched fit, so run() applies the choice once the game has started.
+    void setLetterbox(bool on);
+    bool letterboxed() const { return letterbox_; }
     // Ends the scenes, sprite frames and textures while the GL context still exists; the host then
     // destroys its renderer, then the window. Harmless to call twice.
     void releaseGame();
@@ -103,7 +116,7 @@ public:
     double now() override;
     void pollInput(HostLoop& loop) override;
     void present() override;
-    bool closing() const override { return quit_; }
+    bool closing() const override;
 
 private:
     bool startVideo(std::string& error);
@@ -126,6 +139,7 @@ private:
     Uint64 firstFrameStarted_ = 0;
     bool noDisplay_ = false;
     bool quit_ = false;
+    bool letterbox_ = false;
     bool minimized_ = false, focused_ = true;
     uint64_t frames_ = 0;
 };

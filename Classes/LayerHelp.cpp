@@ -1,0 +1,46 @@
+#include "LayerHelp.h"
+
+#include "AAABridge.h"
+#include "LayerWelcome.h"
+#include "engine/director.h"
+#include "engine/transition.h"
+
+engine::Scene* LayerHelp::scene() {
+    return sceneWith(create());
+}
+
+LayerHelp* LayerHelp::create() {
+    return engine::createObject<LayerHelp>();
+}
+
+bool LayerHelp::init() {
+    if (!Layer::init()) return false;
+    for (const char* frame : {"ktwelcomebg.png", "help_bg.png"}) {
+        engine::Sprite* s = engine::Sprite::createWithSpriteFrameName(frame);
+        if (!s) return false;
+        s->setPosition(engine::Vec2(640, 360));
+        addChild(s, 0);
+    }
+    back = addBackButton(this, &LayerHelp::backAction);
+    if (!back.ring) return false;
+    AAABridge::showBanner();
+    setKeypadEnabled(true);
+    return true;
+}
+
+void LayerHelp::backAction(engine::Ref*) {
+    pressFruitButton(this, buttonBusy, back.fruit, &LayerHelp::backfun);
+}
+
+void LayerHelp::backfun(engine::Node*) {
+    engine::Director::getInstance()->replaceScene(
+        engine::TransitionPageTurn::create(0.8f, LayerWelcome::scene(), true));
+}
+
+void LayerHelp::keyBackClicked() {
+    backAction(nullptr);
+}
+
+void LayerHelp::keyMenuClicked() {
+    AAABridge::showOfferWall();
+}

@@ -1,0 +1,22 @@
+// The help screen: one page of instructions over the welcome background, with the back fruit
+// button. It leaves the menu music as it is.
+#pragma once
+
+#include "MenuWidgets.h"
+#include "engine/layer.h"
+
+class LayerHelp : public engine::Layer {
+public:
+    static engine::Scene* scene();
+    static LayerHelp* create();
+    bool init() override;
+    const char* typeName() const override { return "LayerHelp"; }
+
+    void backAction(engine::Ref* sender);
+    void backfun(engine::Node* node);
+    void keyBackClicked() override;
+    void keyMenuClicked() override;
+
+    FruitButtonNodes back;
+    bool buttonBusy = false;
+};
