@@ -7,7 +7,7 @@
 #include "ControlLayer.h"
 #include "GameSound.h"
 #include "LayerGamePlay.h"
-#include "MenuSeams.h"
+#include "MenuScreens.h"
 #include "ResultScreens.h"
 #include "engine/actions.h"
 #include "engine/actions_instant.h"
@@ -101,7 +101,7 @@ void LayerGamePlay::keyBackClicked() {
         case kGameOver:
             playSound("sounds/btnsnd.mp3");
             engine::Director::getInstance()->replaceScene(
-                engine::TransitionFade::create(0.6f, welcomeScene()));
+                engine::TransitionFade::create(0.6f, openWelcome()));
             break;
         default:
             break;  // the target card is showing

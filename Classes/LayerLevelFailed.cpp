@@ -5,7 +5,7 @@
 #include "FruitButton.h"
 #include "GameSound.h"
 #include "LayerGamePlay.h"
-#include "MenuSeams.h"
+#include "MenuScreens.h"
 #include "ResultParts.h"
 #include "engine/actions.h"
 #include "engine/actions_instant.h"
@@ -82,7 +82,7 @@ void LayerLevelFailed::moreAction(engine::Ref*) {
 }
 
 void LayerLevelFailed::menufun(engine::Node*) {
-    pageTurnTo(welcomeScene(), true);
+    pageTurnTo(openWelcome(), true);
     AAABridge::showBanner();
 }
 
@@ -106,7 +106,7 @@ void LayerLevelFailed::morefun(engine::Node*) {
     }
     // Over the play area the play layer's back key would leave the level under the overlay.
     if (engine::Layer* play = playLayer()) play->setKeypadEnabled(false);
-    moreGames = createMoreGames(this, kMoreGamesMode);
+    moreGames = openMoreGames(this, kMoreGamesMode);
     if (!moreGames) return;
     moreGames->setPosition(0, -720);
     addChild(moreGames, 100000);

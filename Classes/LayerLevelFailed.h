@@ -3,13 +3,14 @@
 // the frozen play area when a bomb ended the level. Nothing is stored.
 #pragma once
 
+#include "LayerMoreGames.h"
 #include "engine/layer.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
 
 class AAANumber4;
 
-class LayerLevelFailed : public engine::Layer {
+class LayerLevelFailed : public engine::Layer, public MoreGamesOpener {
 public:
     static engine::Scene* scene(int score, int stars, int theme, int level, int targetScore);
     static LayerLevelFailed* create(int score, int stars, int theme, int level, int targetScore);
@@ -29,7 +30,7 @@ public:
     void morefun(engine::Node* sender);
 
     // Called by the more-games overlay when it is closed: slides it away.
-    void closeShowMoreGames();
+    void closeShowMoreGames() override;
     void removeShowMoreGames(engine::Node* sender);
 
     int score = 0;

@@ -7,7 +7,7 @@
 #include "GameSound.h"
 #include "LayerGamePlay.h"
 #include "LevelTable.h"
-#include "MenuSeams.h"
+#include "MenuScreens.h"
 #include "ResultParts.h"
 #include "engine/actions.h"
 #include "engine/director.h"
@@ -189,7 +189,7 @@ void LayerLevelWin::retryAction(engine::Ref*) {
 }
 
 void LayerLevelWin::menufun(engine::Node*) {
-    pageTurnTo(welcomeScene(), true);
+    pageTurnTo(openWelcome(), true);
     AAABridge::showBanner();
 }
 
@@ -198,9 +198,9 @@ void LayerLevelWin::nextfun(engine::Node*) {
     // the last of all included, back to its theme's levels.
     if (level == 10 || level == 20 || level == 30) {
         store()->currentTheme = level / 10 + 1;
-        pageTurnTo(themeSelectScene(), true);
+        pageTurnTo(openThemeSelect(), true);
     } else {
-        pageTurnTo(levelSelectScene(theme), true);
+        pageTurnTo(openLevelSelect(theme), true);
     }
 }
 

@@ -5,7 +5,7 @@
 #include "ControlLayer.h"
 #include "GameSound.h"
 #include "LayerGamePlay.h"
-#include "MenuSeams.h"
+#include "MenuScreens.h"
 #include "engine/actions.h"
 #include "engine/director.h"
 #include "engine/sprite.h"
@@ -105,7 +105,7 @@ void PauseLayer::menuFunc(engine::Ref*) {
     if (auto* control = dynamic_cast<ControlLayer*>(getParent())) control->resumegameFun();
     playSound(kClick);
     engine::Director::getInstance()->replaceScene(
-        engine::TransitionPageTurn::create(0.8f, welcomeScene(), true));
+        engine::TransitionPageTurn::create(0.8f, openWelcome(), true));
 }
 
 void PauseLayer::restartFunc(engine::Ref*) {

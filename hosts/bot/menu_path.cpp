@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "LayerGamePlay.h"
+#include "LayerLevelSelect.h"
 #include "LevelTable.h"
 
 namespace bot {
@@ -16,21 +17,21 @@ struct Place {
     float x, y;
 };
 
-// Where to tap on a screen to go towards `level`. The welcome screen's play button and the
-// selects' grids are the expected layout: adjust them here when those screens change.
+// Where to tap on a screen to go towards `level`. The theme select opens on the current theme,
+// which is the theme of the level the path is heading to (the game moves it on a theme-switching
+// win), so its card in the middle leads on.
 bool placeFor(const std::string& scene, int level, Place& out) {
     if (scene == "LayerWelcome") {
-        out = {640, 300};  // play
+        out = {750, 330};  // play
         return true;
     }
-    if (scene == "LayerSelectTheme") {
-        const int theme = themeOfLevel(level);
-        out = {260.0f + 253.0f * static_cast<float>(theme - 1), 360};  // four theme cards in a row
+    if (scene == "LayerThemeSelect") {
+        out = {640, 339};  // the theme card in the middle
         return true;
     }
-    if (scene == "LayerSelectLevel") {
-        const int i = (level - 1) % 10;  // ten buttons, two rows of five
-        out = {240.0f + 200.0f * static_cast<float>(i % 5), i < 5 ? 460.0f : 250.0f};
+    if (scene == "LayerLevelSelect") {
+        const engine::Vec2 at = LayerLevelSelect::buttonPosition((level - 1) % 10);
+        out = {at.x, at.y};
         return true;
     }
     if (scene == "LayerLevelWin") {
@@ -45,12 +46,6 @@ bool placeFor(const std::string& scene, int level, Place& out) {
 }
 
 }  // namespace
-
-bool MenuPath::isStandIn(const std::string& scene) {
-    const std::string suffix = "ToCome";
-    return scene.size() >= suffix.size() &&
-           scene.compare(scene.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 void MenuPath::frame(const sim::GameView& view, std::vector<Touch>& out) {
     if (lifting_) {

@@ -1,9 +1,6 @@
 // The bot's way through the screens around a level: the welcome screen, the theme and level
 // selects and the two result screens. It reads only the screen's class name from the view and
-// taps where that screen's button is. The welcome screen and the selects are written against
-// their expected layout (their buttons' places are in the table in menu_path.cpp); the result
-// screens' places are the ones those screens use. A screen still to come ("...ToCome") has no
-// buttons: the bot waits there and the caller decides.
+// taps where that screen's button is (the places are in the table in menu_path.cpp).
 #pragma once
 
 #include <string>
@@ -22,8 +19,6 @@ public:
     // The view after a frame; taps to deliver before the next. A won level heads for the next
     // one, a failed level is retried.
     void frame(const sim::GameView& view, std::vector<Touch>& out);
-    // The screen is one the bot cannot go on from (a stand-in for a screen to come).
-    static bool isStandIn(const std::string& scene);
 
 private:
     int level_;

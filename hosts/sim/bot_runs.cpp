@@ -186,9 +186,9 @@ int runBalance(const Options& options, const std::string& assets) {
 
 namespace {
 
-// In place of the menus still to come: the level the bot heads for opens directly. Once the
-// welcome screen and the selects exist, the bot taps through them and this is not reached.
-void openLevelInPlaceOfMenus(int level) {
+// A level the bot failed too often leaves the next one locked, so no menu leads there: the soak
+// opens it directly to go on through the game.
+void openLockedLevel(int level) {
     engine::Director::getInstance()->replaceScene(
         engine::TransitionFade::create(0.5f, LayerGamePlay::scene(themeOfLevel(level), level)));
 }
@@ -257,14 +257,10 @@ int runSoak(const Options& options, const std::string& assets) {
                 if (moveOn && level >= options.lastLevel) done = true;
                 if (view.scene == "LayerLevelFailed" && tries[level] >= kTries) {
                     menus.headFor(level + 1);
-                    openLevelInPlaceOfMenus(level + 1);
+                    openLockedLevel(level + 1);
                 }
             }
             lastScene = view.scene;
-        }
-        if (bot::MenuPath::isStandIn(view.scene)) {
-            openLevelInPlaceOfMenus(menus.heading());
-            lastScene.clear();
         }
         touches.clear();
         // The interruptions a phone brings: a pause and its resume with the back key, a trip to

@@ -9,9 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "AAAUserDefaultManager.h"
+#include "GameAssets.h"
 #include "LayerGamePlay.h"
 #include "LayerGamePlayRoutines.h"
 #include "PromptSprite.h"
@@ -27,6 +29,7 @@
 #include "engine/sprite_frame_cache.h"
 #include "engine/texture.h"
 #include "engine/texture_cache.h"
+#include "support/encoders.h"
 
 using engine::Size;
 using engine::Vec2;
@@ -146,6 +149,69 @@ int GameTest::countAudio(const std::string& op, const std::string& file) const {
         if (e.op == op && (file.empty() || e.file == file)) ++n;
     }
     return n;
+}
+
+void GameTest::addMenuAssets() {
+    // The six sheets count as loaded (their frames are registered below), so the title
+    // screen's loading finds nothing to read.
+    engine::SheetData none;
+    none.texturePath = engine::assetPath("exit/bgbg.png");
+    for (const std::string& sheet : launchSheets())
+        engine::SpriteFrameCache::getInstance().addSpriteFramesWithData(sheet, none);
+    engine::Texture2D* atlas = engine::Texture2D::createWithImage(jstest::solidImage(64, 64), "");
+    auto frame = [&](const std::string& name, float w, float h) {
+        engine::SpriteFrameCache::getInstance().addSpriteFrame(
+            engine::SpriteFrame::create(atlas, engine::Rect(0, 0, w, h)), name);
+    };
+    for (const char* name : {"ktwelcomebg.png", "ktlevel_bg.png", "help_bg.png"})
+        frame(name, 1280, 720);
+    for (int n = 1; n <= 14; ++n)
+        frame("kttitleslice" + std::to_string(n) + ".png", 500, 200);
+    for (const char* name : {"ktplaybtn.png", "kthelpbtn.png", "ktmorebtn.png"})
+        frame(name, 200, 200);
+    for (const char* name : {"ktxigua.png", "ktjuzi.png", "ktpinguo.png", "ktbackbtnfruit.png",
+                             "levelfruit.png", "levelfruit_lock.png"})
+        frame(name, 100, 100);
+    for (const char* name : {"ktbackbtn.png", "slevelbtn.png", "slevelbtn_lock.png"})
+        frame(name, 120, 120);
+    for (int t = 1; t <= 4; ++t) {
+        frame("ktblevel" + std::to_string(t) + ".png", 524, 308);
+        frame("ktblevel" + std::to_string(t) + "_lock.png", 524, 308);
+    }
+    for (const char* name : {"ktfruitscene.png", "ktselectlevel.png"})
+        frame(name, 600, 100);
+    for (const char* name : {"ktzuobtn1.png", "ktzuobtn2.png", "ktyoubtn1.png", "ktyoubtn2.png",
+                             "ktpoint1.png", "ktpoint2.png"})
+        frame(name, 80, 100);
+    for (int s = 0; s <= 3; ++s)
+        frame("ktstar" + std::to_string(s) + ".png", 120, 40);
+
+    struct Picture {
+        std::string name;
+        int w, h;
+    };
+    std::vector<Picture> pictures = {
+        {"exit/bgbg.png", 800, 480},          {"exit/promptbg.png", 700, 420},
+        {"exit/exittitle.png", 440, 80},      {"exit/exitcancelbtn1.png", 180, 60},
+        {"exit/exitcancelbtn2.png", 180, 60}, {"exit/exitgamebtn1.png", 180, 60},
+        {"exit/exitgamebtn2.png", 180, 60},   {"exit/exitmorebtn1.png", 200, 60},
+        {"exit/exitmorebtn2.png", 200, 60},   {"exit/topmenubg.png", 800, 80},
+        {"exit/closebtn1.png", 60, 60},       {"exit/closebtn2.png", 60, 60},
+        {"exit/moregamesbtn1.png", 760, 76},  {"exit/moregamesbtn2.png", 760, 76},
+        {"exit/buttonbg.png", 800, 80}};
+    for (int n = 1; n <= 10; ++n) {
+        pictures.push_back({"exit/icon" + std::to_string(n) + ".png", 64, 64});
+        pictures.push_back({"exit/desc" + std::to_string(n) + ".png", 500, 60});
+    }
+    std::string error;
+    for (const Picture& p : pictures)
+        ASSERT_TRUE(engine::writePng(assetDir_ + "/" + p.name, jstest::solidImage(p.w, p.h), error))
+            << error;
+    const std::vector<uint8_t> jpeg = jstest::jpegOf(jstest::solidImage(600, 300));
+    FILE* f = std::fopen((assetDir_ + "/exit/bgbgbg.jpg").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(jpeg.data(), 1, jpeg.size(), f);
+    std::fclose(f);
 }
 
 }  // namespace jstest

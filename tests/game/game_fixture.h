@@ -70,6 +70,9 @@ protected:
     // Runs a launch routine by name on the open level; the fruit it launched, held so that they
     // can be looked at after they have left the layer.
     std::vector<engine::Retained<SpriteFruit>> launch(const std::string& routine, float t);
+    // The menu screens' stand-ins: their frames at known sizes, the six sheets counted as loaded
+    // so the title screen reads none, and the exit and more-games pictures as files.
+    void addMenuAssets();
     // Audio events of one kind since the platform started.
     int countAudio(const std::string& op, const std::string& file) const;
 

@@ -21,7 +21,7 @@ using engine::Vec2;
 namespace {
 
 // The class of the welcome screen's layer.
-constexpr const char* kWelcomeScreen = "WelcomeToCome";
+constexpr const char* kWelcomeScreen = "LayerWelcome";
 
 const Vec2 kPauseButton(45, 45);
 const Vec2 kResumeButton(960, 255);
@@ -30,6 +30,10 @@ const Vec2 kMenuButton(320, 255);
 
 class PauseTest : public jstest::GameTest {
 protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        addMenuAssets();  // the pause menu leads to the title screen
+    }
     LayerGamePlay* playLevel(int level) {
         LayerGamePlay* layer = openLevel(1, level);
         while (layer->gameState != kGamePlaying)

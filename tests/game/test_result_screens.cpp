@@ -16,9 +16,11 @@
 #include "GameSound.h"
 #include "LayerGamePlay.h"
 #include "LayerLevelFailed.h"
+#include "LayerLevelSelect.h"
 #include "LayerLevelWin.h"
+#include "LayerThemeSelect.h"
+#include "LayerWelcome.h"
 #include "LevelTable.h"
-#include "MenuSeams.h"
 #include "ResultScreens.h"
 #include "SoundToggles.h"
 #include "engine/director.h"
@@ -49,6 +51,7 @@ class ResultScreenTest : public jstest::GameTest {
 protected:
     void SetUp() override {
         GameTest::SetUp();
+        addMenuAssets();  // the result screens lead to the menus
         storePath_ = assetDir_ + "/juicestorm.store";
         relaunch();
         engine::nativeHostStandIn().takeRequests();
@@ -308,15 +311,15 @@ struct LeadCase {
 };
 
 const LeadCase kLeadCases[] = {
-    {"next after 10 opens theme 2", true, 1, 10, 1, "ThemeSelectToCome", 2, true},
-    {"next after 20 opens theme 3", true, 2, 20, 1, "ThemeSelectToCome", 3, true},
-    {"next after 30 opens theme 4", true, 3, 30, 1, "ThemeSelectToCome", 4, true},
-    {"next after 40 goes back to the attempt's levels", true, 4, 40, 1, "LevelSelectToCome", 4,
+    {"next after 10 opens theme 2", true, 1, 10, 1, "LayerThemeSelect", 2, true},
+    {"next after 20 opens theme 3", true, 2, 20, 1, "LayerThemeSelect", 3, true},
+    {"next after 30 opens theme 4", true, 3, 30, 1, "LayerThemeSelect", 4, true},
+    {"next after 40 goes back to the attempt's levels", true, 4, 40, 1, "LayerLevelSelect", 4,
      true},
-    {"next after 5 goes back to the attempt's levels", true, 1, 5, 1, "LevelSelectToCome", 1, true},
-    {"won menu goes to the welcome screen", true, 1, 5, 0, "WelcomeToCome", 0, true},
+    {"next after 5 goes back to the attempt's levels", true, 1, 5, 1, "LayerLevelSelect", 1, true},
+    {"won menu goes to the welcome screen", true, 1, 5, 0, "LayerWelcome", 0, true},
     {"won retry plays the level again", true, 2, 12, 2, "LayerGamePlay", 2, false},
-    {"failed menu goes to the welcome screen", false, 1, 5, 0, "WelcomeToCome", 0, true},
+    {"failed menu goes to the welcome screen", false, 1, 5, 0, "LayerWelcome", 0, true},
     {"failed retry plays the level again", false, 3, 27, 2, "LayerGamePlay", 3, false},
 };
 
@@ -353,8 +356,10 @@ TEST_F(ResultScreenTest, EachButtonCutsItsFruitAndLeadsOnASecondLater) {
         ASSERT_FALSE(next->getChildren().empty());
         engine::Node* screen = next->getChildren().front();
         EXPECT_EQ(std::string(screen->typeName()), c.scene);
-        if (auto* toCome = dynamic_cast<ScreenToCome*>(screen)) {
-            EXPECT_EQ(toCome->getTheme(), c.sceneTheme);
+        if (auto* themes = dynamic_cast<LayerThemeSelect*>(screen)) {
+            EXPECT_EQ(themes->page, c.sceneTheme);
+        } else if (auto* levels = dynamic_cast<LayerLevelSelect*>(screen)) {
+            EXPECT_EQ(levels->theme, c.sceneTheme);
         } else if (auto* play = dynamic_cast<LayerGamePlay*>(screen)) {
             EXPECT_EQ(play->theme, c.sceneTheme);
             EXPECT_EQ(play->level, c.level);
@@ -373,8 +378,7 @@ TEST_F(ResultScreenTest, MenuThenRetryWithinASecondRunsOnlyTheMenuPress) {
     until(4.0);
     EXPECT_EQ(effects("sounds/cutsound5.mp3"), 1);
     EXPECT_EQ(effects("sounds/cutsound6.mp3"), 0);
-    EXPECT_NE(shown<ScreenToCome>(), nullptr);
-    EXPECT_EQ(std::string(shown<ScreenToCome>()->typeName()), "WelcomeToCome");
+    EXPECT_NE(shown<LayerWelcome>(), nullptr);
 }
 
 TEST_F(ResultScreenTest, ASlicePressShowsTheRecipeOfItsButton) {
@@ -475,7 +479,7 @@ TEST_F(ResultScreenTest, AfterABombTheFailedLayerLiesOverThePlayAndItsOverlayHol
     EXPECT_FALSE(failed->moreFruit->isVisible());
     until(1.8);  // the follow-up has run: the overlay slides up, the button is back
     ASSERT_NE(failed->moreGames, nullptr);
-    EXPECT_EQ(std::string(failed->moreGames->typeName()), "MoreGamesToCome");
+    EXPECT_EQ(std::string(failed->moreGames->typeName()), "LayerMoreGames");
     EXPECT_EQ(failed->moreGames->getLocalZOrder(), 100000);
     EXPECT_TRUE(failed->moreFruit->isVisible());
     EXPECT_FALSE(failed->buttonBusy);
@@ -484,12 +488,13 @@ TEST_F(ResultScreenTest, AfterABombTheFailedLayerLiesOverThePlayAndItsOverlayHol
     EXPECT_TRUE(jstest::near(failed->moreGames->getPosition(), Vec2(0, 0)));
     EXPECT_TRUE(jstest::near(failed->moreRing->getPosition(), Vec2(640, 143)));
 
-    // The back key reaches only the overlay, which closes itself.
+    // The back key reaches only the overlay, which clicks and asks the failed screen to close it;
+    // the close clicks too.
     const int clicks = effects("sounds/btnsnd.mp3");
     platform_->key(engine::KeyCode::Back);
     frames(1);
     framesSinceOpen_ += 1;
-    EXPECT_EQ(effects("sounds/btnsnd.mp3"), clicks + 1);
+    EXPECT_EQ(effects("sounds/btnsnd.mp3"), clicks + 2);
     EXPECT_FALSE(keys->isRegistered(play));
     until(3.5);
     EXPECT_EQ(failed->moreGames, nullptr);

@@ -328,13 +328,18 @@ TEST(Bot, TheSameSeedPlaysTheSameGameAndAnotherSeedDoesNot) {
     EXPECT_NE(a.out, c.out);
 }
 
-// A strong player wins the first level and is on the screen after the won screen; the store
+// A strong player wins the first level and goes on through the won screen's "next"; the store
 // holds the result the won screen showed.
 TEST(Bot, AStrongBotWinsTheFirstLevelAndGoesOn) {
     const SimRun r = sim("--bot --skill 0.9 --level 1 --seconds 55");
     ASSERT_EQ(r.status, 0) << r.err;
     const json end = dumps(r.out).back();
-    EXPECT_EQ(end["scene"], "LevelSelectToCome");
+    // Past the won screen: on the level select, or already into level 2 through it.
+    if (end["scene"] == "LayerGamePlay") {
+        EXPECT_EQ(end["game"]["level"], 2);
+    } else {
+        EXPECT_EQ(end["scene"], "LayerLevelSelect");
+    }
     EXPECT_GE(end["store"]["t_1_l_1"].get<int>(), 1);
     EXPECT_GE(end["store"]["ts_1_ls_1"].get<int>(), 86);
 }
