@@ -1,7 +1,9 @@
 #include "LayerHelp.h"
 
 #include "AAABridge.h"
+#include "FruitButton.h"
 #include "LayerWelcome.h"
+#include "SoundToggles.h"
 #include "engine/director.h"
 #include "engine/transition.h"
 
@@ -24,12 +26,14 @@ bool LayerHelp::init() {
     back = addBackButton(this, &LayerHelp::backAction);
     if (!back.ring) return false;
     AAABridge::showBanner();
+    if (SoundToggles* toggles = SoundToggles::create(SoundToggles::kHelpScreen))
+        addChild(toggles, SoundToggles::kZ);
     setKeypadEnabled(true);
     return true;
 }
 
 void LayerHelp::backAction(engine::Ref*) {
-    pressFruitButton(this, buttonBusy, back.fruit, &LayerHelp::backfun);
+    runFruitSlice(this, back.ring, back.fruit, sliceRecipe(kSliceHelpBack), &LayerHelp::backfun);
 }
 
 void LayerHelp::backfun(engine::Node*) {

@@ -5,9 +5,11 @@
 #include "AAABridge.h"
 #include "AAANumber.h"
 #include "AAAUserDefaultManager.h"
+#include "FruitButton.h"
 #include "GameSound.h"
 #include "LayerGamePlay.h"
 #include "LayerThemeSelect.h"
+#include "SoundToggles.h"
 #include "engine/director.h"
 #include "engine/node_description.h"
 #include "engine/transition.h"
@@ -46,6 +48,8 @@ bool LayerLevelSelect::init(int t) {
     if (!back.ring) return false;
 
     setKeypadEnabled(true);
+    if (SoundToggles* toggles = SoundToggles::create(SoundToggles::kMenuScreen))
+        addChild(toggles, SoundToggles::kZ);
     AAABridge::showBanner();
     return true;
 }
@@ -110,7 +114,8 @@ void LayerLevelSelect::startLevel() {
 }
 
 void LayerLevelSelect::backAction(engine::Ref*) {
-    pressFruitButton(this, buttonBusy, back.fruit, &LayerLevelSelect::backfun);
+    runFruitSlice(this, back.ring, back.fruit, sliceRecipe(kSliceLevelSelectBack),
+                  &LayerLevelSelect::backfun);
 }
 
 void LayerLevelSelect::backfun(engine::Node*) {

@@ -5,9 +5,11 @@
 
 #include "AAABridge.h"
 #include "AAAUserDefaultManager.h"
+#include "FruitButton.h"
 #include "GameSound.h"
 #include "LayerLevelSelect.h"
 #include "LayerWelcome.h"
+#include "SoundToggles.h"
 #include "engine/director.h"
 #include "engine/node_description.h"
 #include "engine/touch.h"
@@ -129,6 +131,8 @@ bool LayerThemeSelect::init(int theme) {
     setTouchMode(engine::TouchMode::OneByOne);
     setTouchPriority(1);
     setSwallowsTouches(false);
+    if (SoundToggles* toggles = SoundToggles::create(SoundToggles::kMenuScreen))
+        addChild(toggles, SoundToggles::kZ);
     setTouchEnabled(true);
     return true;
 }
@@ -174,7 +178,8 @@ void LayerThemeSelect::leftBtn(engine::Ref*) {
 }
 
 void LayerThemeSelect::backAction(engine::Ref*) {
-    pressFruitButton(this, buttonBusy, back.fruit, &LayerThemeSelect::backfun);
+    runFruitSlice(this, back.ring, back.fruit, sliceRecipe(kSliceThemeSelectBack),
+                  &LayerThemeSelect::backfun);
 }
 
 void LayerThemeSelect::backfun(engine::Node*) {

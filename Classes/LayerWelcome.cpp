@@ -5,10 +5,12 @@
 
 #include "AAABridge.h"
 #include "AAAUserDefaultManager.h"
+#include "FruitButton.h"
 #include "GameAssets.h"
 #include "GameSound.h"
 #include "LayerHelp.h"
 #include "LayerThemeSelect.h"
+#include "SoundToggles.h"
 #include "engine/actions.h"
 #include "engine/animation.h"
 #include "engine/director.h"
@@ -104,20 +106,25 @@ bool LayerWelcome::init() {
         store->themeInitLevel = store->unlockedLevel;
         store->currentTheme = themeForUnlockedLevel(store->unlockedLevel);
     }
+    if (SoundToggles* toggles = SoundToggles::create(SoundToggles::kMenuScreen))
+        addChild(toggles, SoundToggles::kZ);
     setKeypadEnabled(true);
     return true;
 }
 
 void LayerWelcome::playAction(engine::Ref*) {
-    pressFruitButton(this, buttonBusy, play.fruit, &LayerWelcome::startGame);
+    runFruitSlice(this, play.ring, play.fruit, sliceRecipe(kSliceWelcomePlay),
+                  &LayerWelcome::startGame);
 }
 
 void LayerWelcome::helpAction(engine::Ref*) {
-    pressFruitButton(this, buttonBusy, help.fruit, &LayerWelcome::startHelp);
+    runFruitSlice(this, help.ring, help.fruit, sliceRecipe(kSliceWelcomeHelp),
+                  &LayerWelcome::startHelp);
 }
 
 void LayerWelcome::moreAction(engine::Ref*) {
-    pressFruitButton(this, buttonBusy, more.fruit, &LayerWelcome::startMore);
+    runFruitSlice(this, more.ring, more.fruit, sliceRecipe(kSliceWelcomeMore),
+                  &LayerWelcome::startMore);
 }
 
 void LayerWelcome::startGame(engine::Node*) {

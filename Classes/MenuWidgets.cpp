@@ -62,6 +62,3 @@ engine::ActionInterval* slideTo(const engine::Vec2& to) {
     return engine::EaseSineIn::create(engine::MoveTo::create(0.5f, to));
 }
 
-void runFollowUpLater(engine::Node* screen, engine::FiniteTimeAction* followUp) {
-    screen->runAction(engine::Sequence::create({engine::DelayTime::create(1.0f), followUp}));
-}

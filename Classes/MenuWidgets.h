@@ -49,19 +49,12 @@ void popInFruitButton(const FruitButtonNodes& button, float delay);
 template <class T>
 FruitButtonNodes addBackButton(T* screen, void (T::*fn)(engine::Ref*));
 
-// A fruit-button press: ignored while `busy` is set; otherwise sets it, hides the pressed fruit
-// and runs `followUp` on the screen one second later, when the cut halves have fallen.
-template <class T>
-bool pressFruitButton(T* screen, bool& busy, engine::Node* fruit,
-                      void (T::*followUp)(engine::Node*));
-
 // ----------------------------------------------------------------------------------------------
 
 engine::Menu* menuOfItem(engine::MenuItemSprite* item);
 engine::MenuItemSprite* frameItem(const std::string& normal, const std::string& selected,
                                   bool tint);
 engine::MenuItemSprite* imageItem(const std::string& normal, const std::string& selected);
-void runFollowUpLater(engine::Node* screen, engine::FiniteTimeAction* followUp);
 
 template <class T>
 engine::Menu* frameMenu(const std::string& normal, const std::string& selected, bool tint,
@@ -95,12 +88,3 @@ FruitButtonNodes addBackButton(T* screen, void (T::*fn)(engine::Ref*)) {
     return b;
 }
 
-template <class T>
-bool pressFruitButton(T* screen, bool& busy, engine::Node* fruit,
-                      void (T::*followUp)(engine::Node*)) {
-    if (busy) return false;
-    busy = true;
-    if (fruit) fruit->setVisible(false);
-    runFollowUpLater(screen, engine::CallFunc::create(screen, followUp));
-    return true;
-}

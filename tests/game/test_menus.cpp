@@ -2,6 +2,7 @@
 // theme select, the level select and the help screen, through touches, keys and time.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "LayerThemeSelect.h"
 #include "LayerWelcome.h"
 #include "MenuScreens.h"
+#include "SoundToggles.h"
 #include "engine/director.h"
 #include "engine/host_calls.h"
 #include "engine/image.h"
@@ -454,6 +456,30 @@ TEST_F(LevelSelectTest, BackReturnsToTheSameThemeAndTheMenuKeyAsksForTheOfferWal
     auto* themes = screen<LayerThemeSelect>();
     ASSERT_NE(themes, nullptr);
     EXPECT_EQ(themes->page, 3);
+}
+
+// Every menu screen carries the music and sound switches, showing the stored settings.
+TEST_F(MenuTest, EveryMenuScreenHasTheSoundSwitches) {
+    store()->musicEnabled = false;
+    // Each scene is made when it opens: a scene made earlier would not outlive its frame.
+    const std::vector<std::pair<const char*, std::function<engine::Scene*()>>> screens = {
+        {"welcome", [] { return LayerWelcome::scene(); }},
+        {"theme select", [] { return LayerThemeSelect::scene(1); }},
+        {"level select", [] { return LayerLevelSelect::scene(1); }},
+        {"help", [] { return LayerHelp::scene(); }}};
+    for (const auto& [name, make] : screens) {
+        SCOPED_TRACE(name);
+        engine::Layer* layer = open<engine::Layer>(make());
+        ASSERT_NE(layer, nullptr);
+        SoundToggles* toggles = nullptr;
+        for (engine::Node* child : layer->getChildren())
+            if (auto* t = dynamic_cast<SoundToggles*>(child)) toggles = t;
+        ASSERT_NE(toggles, nullptr);
+        EXPECT_EQ(toggles->getLocalZOrder(), SoundToggles::kZ);
+        EXPECT_FALSE(toggles->musicOnButton->isVisible()) << "music is off";
+        EXPECT_TRUE(toggles->musicOffButton->isVisible());
+    }
+    store()->musicEnabled = true;
 }
 
 TEST_F(MenuTest, TheHelpScreenLeavesTheMusicAndGoesBackOnce) {
