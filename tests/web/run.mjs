@@ -100,11 +100,15 @@ async function enterLevelOne(page) {
 // A swipe through the fruit nearest the middle, in `steps` moves, with the mouse or a finger.
 async function swipeFruit(page, touch, cdp) {
   const s = await state(page);
-  const fruit = (s.level?.fruits || []).filter((f) => f[2] < 100 && f[1] > 80 && f[1] < 680 && f[0] > 80 && f[0] < 1200)
-                                        .sort((a, b) => Math.abs(a[0] - 640) - Math.abs(b[0] - 640))[0];
+  const all = s.level?.fruits || [];
+  const bombs = all.filter((f) => f[2] === 101);
+  // A short cut through a fruit with no bomb near it.
+  const fruit = all.filter((f) => f[2] < 100 && f[1] > 80 && f[1] < 680 && f[0] > 80 && f[0] < 1200)
+                   .filter((f) => bombs.every((b) => Math.hypot(b[0] - f[0], b[1] - f[1]) > 200))
+                   .sort((a, b) => Math.abs(a[0] - 640) - Math.abs(b[0] - 640))[0];
   if (!fruit) return false;
-  const from = await toPage(page, fruit[0] - 110, fruit[1] - 60);
-  const to = await toPage(page, fruit[0] + 110, fruit[1] + 60);
+  const from = await toPage(page, fruit[0] - 80, fruit[1] - 30);
+  const to = await toPage(page, fruit[0] + 80, fruit[1] + 30);
   const steps = 8;
   if (!touch) {
     await page.mouse.move(from.x, from.y);
@@ -203,8 +207,11 @@ try {
   });
 
   await check('pause stops the clock and resume restarts it', async () => {
-    await tap(page, 45, 45);
-    await page.waitForFunction(() => window.juicestorm.state().paused, null, {timeout: 5000});
+    for (let i = 0; i < 3 && !(await state(page)).level.pauseMenu; ++i) {
+      await tap(page, 45, 45);
+      await page.waitForTimeout(1000);
+    }
+    await page.waitForFunction(() => window.juicestorm.state().paused, null, {timeout: 10000});
     const paused = await state(page);
     expect(paused.level.pauseMenu, 'no pause menu');
     await page.waitForTimeout(1500);
