@@ -97,33 +97,69 @@ async function enterLevelOne(page) {
   throw new Error('no level started after 20 s');
 }
 
-// A swipe through the fruit nearest the middle, in `steps` moves, with the mouse or a finger.
+// The distance from point p to the segment a-b, in design units.
+function segmentDistance(p, a, b) {
+  const dx = b[0] - a[0], dy = b[1] - a[1];
+  const t = Math.max(0, Math.min(1, ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / (dx * dx + dy * dy)));
+  return Math.hypot(a[0] + t * dx - p[0], a[1] + t * dy - p[1]);
+}
+
+// One stroke through the page, with the mouse or a finger, as the browser's own input: a press,
+// a move, a frame of the game (it tests the latest step of a stroke once a frame) and a release.
+// The press and the move go out together: awaiting each event on its own waits a frame for each,
+// which on a slow machine leaves the fruit far from where the stroke was aimed.
+const nextFrames = (page) =>
+  page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+async function drag(page, touch, cdp, fromDesign, toDesign) {
+  const from = await toPage(page, fromDesign[0], fromDesign[1]);
+  const to = await toPage(page, toDesign[0], toDesign[1]);
+  if (!touch) {
+    const mouse = (type, p, buttons) =>
+      cdp.send('Input.dispatchMouseEvent', {type, ...p, button: 'left', buttons, clickCount: 1});
+    await Promise.all([
+      cdp.send('Input.dispatchMouseEvent', {type: 'mouseMoved', ...from, button: 'none', buttons: 0}),
+      mouse('mousePressed', from, 1), mouse('mouseMoved', to, 1)]);
+    await nextFrames(page);
+    await mouse('mouseReleased', to, 0);
+    return;
+  }
+  const finger = (type, p) => cdp.send('Input.dispatchTouchEvent', {type, touchPoints: p ? [{...p, id: 1}] : []});
+  await Promise.all([finger('touchStart', from), finger('touchMove', to)]);
+  await nextFrames(page);
+  await finger('touchEnd', null);
+}
+
+// The player: reads where the fruit is from the page's state and cuts one fruit on screen with
+// a short vertical stroke through it (fruit fly mostly up and down, so a vertical stroke stays on
+// it longest), the highest first, leaving out any stroke that passes near a bomb. Where the fruit
+// was seen on the previous look, the stroke leads it by its speed. False when there was nothing
+// to cut.
+const lastLook = new WeakMap();
 async function swipeFruit(page, touch, cdp) {
   const s = await state(page);
+  const now = Date.now();
   const all = s.level?.fruits || [];
-  const bombs = all.filter((f) => f[2] === 101);
-  // A short cut through a fruit with no bomb near it.
-  const fruit = all.filter((f) => f[2] < 100 && f[1] > 80 && f[1] < 680 && f[0] > 80 && f[0] < 1200)
-                   .filter((f) => bombs.every((b) => Math.hypot(b[0] - f[0], b[1] - f[1]) > 200))
-                   .sort((a, b) => Math.abs(a[0] - 640) - Math.abs(b[0] - 640))[0];
-  if (!fruit) return false;
-  const from = await toPage(page, fruit[0] - 80, fruit[1] - 30);
-  const to = await toPage(page, fruit[0] + 80, fruit[1] + 30);
-  const steps = 8;
-  if (!touch) {
-    await page.mouse.move(from.x, from.y);
-    await page.mouse.down();
-    await page.mouse.move(to.x, to.y, {steps});
-    await page.mouse.up();
+  const before = lastLook.get(page);
+  lastLook.set(page, {time: now, fruits: all});
+  const lead = (f) => {
+    if (!before || now - before.time > 300 || now === before.time) return f;
+    const seen = before.fruits.filter((g) => g[2] === f[2])
+                              .sort((a, b) => Math.hypot(a[0] - f[0], a[1] - f[1]) - Math.hypot(b[0] - f[0], b[1] - f[1]))[0];
+    if (!seen || Math.hypot(seen[0] - f[0], seen[1] - f[1]) > 120) return f;
+    const ahead = 0.06 / ((now - before.time) / 1000);
+    return [f[0] + (f[0] - seen[0]) * ahead, f[1] + (f[1] - seen[1]) * ahead, f[2]];
+  };
+  const bombs = all.filter((f) => f[2] === 101).map(lead);
+  const targets = all.filter((f) => f[2] < 100).map(lead)
+                     .filter((f) => f[1] > 60 && f[1] < 690 && f[0] > 60 && f[0] < 1220)
+                     .sort((a, b) => b[1] - a[1]);
+  for (const f of targets) {
+    const from = [f[0] - 20, f[1] + 90], to = [f[0] + 20, f[1] - 90];
+    if (bombs.some((b) => segmentDistance(b, from, to) < 110)) continue;
+    await drag(page, touch, cdp, from, to);
     return true;
   }
-  const point = (t) => [{x: from.x + (to.x - from.x) * t, y: from.y + (to.y - from.y) * t, id: 1}];
-  await cdp.send('Input.dispatchTouchEvent', {type: 'touchStart', touchPoints: point(0)});
-  for (let i = 1; i <= steps; ++i) {
-    await cdp.send('Input.dispatchTouchEvent', {type: 'touchMove', touchPoints: point(i / steps)});
-  }
-  await cdp.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
-  return true;
+  return false;
 }
 
 async function sliceUntilScore(page, touch, cdp, above, seconds) {
@@ -166,6 +202,7 @@ const {child: server, url} = await serve();
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'juicestorm-chromium-'));
 let context = await launch(profile);
 let page = context.pages()[0] || await context.newPage();
+const pageInput = await context.newCDPSession(page);
 const pageErrors = [];
 page.on('pageerror', (e) => pageErrors.push(e.message));
 let firstFrameMs = null;
@@ -199,7 +236,7 @@ try {
 
   await check('mouse swipes across fruit raise the score, on the page and on screen', async () => {
     const before = await scoreShot(page);
-    const score = await sliceUntilScore(page, false, null, 0, 20);
+    const score = await sliceUntilScore(page, false, pageInput, 0, 20);
     await page.waitForTimeout(600);
     const after = await scoreShot(page);
     expect(score > 0, 'no score');
@@ -251,15 +288,18 @@ try {
     await enterLevelOne(page);
     // Slice until the level ends: 86 points win level 1.
     const until = Date.now() + 70000;
+    let score = 0;
     for (;;) {
       s = await state(page);
       if (!s.level || s.level.gameState === 3) break;
+      score = s.level.score;
       expect(Date.now() < until, 'level 1 did not end');
-      if (!(await swipeFruit(page, false, null))) await page.waitForTimeout(100);
+      if (!(await swipeFruit(page, false, pageInput))) await page.waitForTimeout(50);
     }
     await page.waitForTimeout(3000);
     s = await state(page);
-    expect(s.unlockedLevel >= 2, `level 1 was not won (unlocked ${s.unlockedLevel}, scene ${s.scene})`);
+    expect(s.unlockedLevel >= 2, `level 1 was not won (${score} points, unlocked ${s.unlockedLevel}, scene ${s.scene})`);
+    console.log(`     (level 1 won with ${s.level?.score ?? score} points)`);
     const kept = JSON.stringify(s.store);
     await page.waitForFunction(() => (Module.juicestormSync?.count || 0) > 0 && !Module.juicestormSync.running);
     await page.reload();
