@@ -71,9 +71,9 @@ async function openGame(page, url) {
 }
 
 // Design units (origin bottom left) to page pixels, through the canvas' box.
+const inBox = (box, x, y) => ({x: box.x + x / DESIGN.width * box.width, y: box.y + (1 - y / DESIGN.height) * box.height});
 async function toPage(page, x, y) {
-  const box = await page.locator('#canvas').boundingBox();
-  return {x: box.x + x / DESIGN.width * box.width, y: box.y + (1 - y / DESIGN.height) * box.height};
+  return inBox(await page.locator('#canvas').boundingBox(), x, y);
 }
 
 async function tap(page, x, y) {
@@ -104,62 +104,84 @@ function segmentDistance(p, a, b) {
   return Math.hypot(a[0] + t * dx - p[0], a[1] + t * dy - p[1]);
 }
 
-// One stroke through the page, with the mouse or a finger, as the browser's own input: a press,
-// a move, a frame of the game (it tests the latest step of a stroke once a frame) and a release.
-// The press and the move go out together: awaiting each event on its own waits a frame for each,
-// which on a slow machine leaves the fruit far from where the stroke was aimed.
+// One stroke through the page along `points` (design units), with the mouse or a finger, as the
+// browser's own input: a press, then each move followed by a frame of the game (it tests the
+// latest step of a stroke once a frame), then a still move, where a run of three cuts or more is
+// paid, and a release. Events of one step go out together: awaiting each on its own waits a frame
+// for each, which on a slow machine leaves the fruit far from where the stroke was aimed.
 const nextFrames = (page) =>
   page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
-async function drag(page, touch, cdp, fromDesign, toDesign) {
-  const from = await toPage(page, fromDesign[0], fromDesign[1]);
-  const to = await toPage(page, toDesign[0], toDesign[1]);
-  if (!touch) {
-    const mouse = (type, p, buttons) =>
-      cdp.send('Input.dispatchMouseEvent', {type, ...p, button: 'left', buttons, clickCount: 1});
-    await Promise.all([
-      cdp.send('Input.dispatchMouseEvent', {type: 'mouseMoved', ...from, button: 'none', buttons: 0}),
-      mouse('mousePressed', from, 1), mouse('mouseMoved', to, 1)]);
-    await nextFrames(page);
-    await mouse('mouseReleased', to, 0);
-    return;
-  }
-  const finger = (type, p) => cdp.send('Input.dispatchTouchEvent', {type, touchPoints: p ? [{...p, id: 1}] : []});
-  await Promise.all([finger('touchStart', from), finger('touchMove', to)]);
+async function drag(page, touch, cdp, box, points) {
+  const at = points.map((p) => inBox(box, p[0], p[1]));
+  const last = at[at.length - 1];
+  const still = {x: last.x + 1, y: last.y};
+  const send = touch
+    ? (kind, p) => cdp.send('Input.dispatchTouchEvent',
+                            {type: {press: 'touchStart', move: 'touchMove', release: 'touchEnd'}[kind],
+                             touchPoints: kind === 'release' ? [] : [{...p, id: 1}]})
+    : (kind, p) => cdp.send('Input.dispatchMouseEvent',
+                            {type: {press: 'mousePressed', move: 'mouseMoved', release: 'mouseReleased'}[kind],
+                             ...p, button: 'left', buttons: kind === 'release' ? 0 : 1, clickCount: 1});
+  const first = [];
+  if (!touch) first.push(cdp.send('Input.dispatchMouseEvent', {type: 'mouseMoved', ...at[0], button: 'none', buttons: 0}));
+  first.push(send('press', at[0]), send('move', at[1]));
+  await Promise.all(first);
   await nextFrames(page);
-  await finger('touchEnd', null);
+  for (const p of at.slice(2)) {
+    await send('move', p);
+    await nextFrames(page);
+  }
+  await send('move', still);
+  await send('release', still);
 }
 
-// The player: reads where the fruit is from the page's state and cuts one fruit on screen with
-// a short vertical stroke through it (fruit fly mostly up and down, so a vertical stroke stays on
-// it longest), the highest first, leaving out any stroke that passes near a bomb. Where the fruit
-// was seen on the previous look, the stroke leads it by its speed. False when there was nothing
-// to cut.
+// The player: reads where the fruit is from the page's state and cuts up to four fruit on screen
+// with one stroke through them from left to right, each led by its speed since the last look and
+// by the time the stroke takes to reach it, leaving out any fruit whose step passes near a bomb.
+// False when there was nothing to cut.
 const lastLook = new WeakMap();
 async function swipeFruit(page, touch, cdp) {
-  const s = await state(page);
+  // The state and the canvas' box in one call: each call to the page costs a few milliseconds.
+  const {s, box} = await page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return {s: window.juicestorm.state(), box: {x: r.x, y: r.y, width: r.width, height: r.height}};
+  });
   const now = Date.now();
   const all = s.level?.fruits || [];
   const before = lastLook.get(page);
   lastLook.set(page, {time: now, fruits: all});
-  const lead = (f) => {
-    if (!before || now - before.time > 300 || now === before.time) return f;
+  // Where a fruit will be `seconds` from now, at the speed it had since the last look.
+  const lead = (f, seconds) => {
+    if (!before || now - before.time > 400 || now === before.time) return f;
     const seen = before.fruits.filter((g) => g[2] === f[2])
                               .sort((a, b) => Math.hypot(a[0] - f[0], a[1] - f[1]) - Math.hypot(b[0] - f[0], b[1] - f[1]))[0];
-    if (!seen || Math.hypot(seen[0] - f[0], seen[1] - f[1]) > 120) return f;
-    const ahead = 0.06 / ((now - before.time) / 1000);
+    if (!seen || Math.hypot(seen[0] - f[0], seen[1] - f[1]) > 150) return f;
+    const ahead = seconds / ((now - before.time) / 1000);
     return [f[0] + (f[0] - seen[0]) * ahead, f[1] + (f[1] - seen[1]) * ahead, f[2]];
   };
-  const bombs = all.filter((f) => f[2] === 101).map(lead);
-  const targets = all.filter((f) => f[2] < 100).map(lead)
-                     .filter((f) => f[1] > 60 && f[1] < 690 && f[0] > 60 && f[0] < 1220)
-                     .sort((a, b) => b[1] - a[1]);
-  for (const f of targets) {
-    const from = [f[0] - 20, f[1] + 90], to = [f[0] + 20, f[1] - 90];
-    if (bombs.some((b) => segmentDistance(b, from, to) < 110)) continue;
-    await drag(page, touch, cdp, from, to);
-    return true;
+  const step = 0.07;  // seconds from one point of a stroke to the next
+  const bombs = all.filter((f) => f[2] === 101);
+  const near = (a, b, leg) => bombs.some((bomb) => segmentDistance(lead(bomb, step * leg), a, b) < 110 ||
+                                                   segmentDistance(lead(bomb, step * (leg + 1)), a, b) < 110);
+  const onScreen = (f) => f[1] > 50 && f[1] < 690 && f[0] > 50 && f[0] < 1230;
+  const fruit = all.filter((f) => f[2] < 100 && onScreen(f)).sort((a, b) => a[0] - b[0]);
+  const chosen = [];
+  for (const f of fruit) {
+    if (chosen.length === 4) break;
+    const aim = lead(f, step * (chosen.length + 1));
+    if (!onScreen(aim)) continue;
+    const from = chosen.length ? chosen[chosen.length - 1] : [aim[0] - 70, aim[1] + 40];
+    if (near(from, aim, chosen.length)) continue;
+    chosen.push(aim);
   }
-  return false;
+  if (!chosen.length) return false;
+  const end = chosen[chosen.length - 1];
+  const beyond = [end[0] + 70, end[1] - 40];
+  const start = [chosen[0][0] - 70, chosen[0][1] + 40];
+  if (near(end, beyond, chosen.length)) chosen.push([end[0], end[1] - 1]);
+  else chosen.push(beyond);
+  await drag(page, touch, cdp, box, [start, ...chosen]);
+  return true;
 }
 
 async function sliceUntilScore(page, touch, cdp, above, seconds) {
