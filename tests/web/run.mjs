@@ -338,6 +338,30 @@ try {
     if (!toggle) console.log('     (the game starts on a level: no sound switch to press; the setting was checked as kept)');
   });
 
+  await check('hiding the page saves the store and comes back to a paused level', async () => {
+    const tab = await context.newPage();
+    tab.on('pageerror', (e) => pageErrors.push(e.message));
+    await openGame(tab, url);
+    await enterLevelOne(tab);
+    const synced = await tab.evaluate(() => Module.juicestormSync?.count || 0);
+    // Headless Chromium never hides a page by itself: the page is told it is hidden as a browser
+    // tells it when another tab comes to the front.
+    const setHidden = (hidden) => tab.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', {configurable: true, get: () => h});
+      Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => (h ? 'hidden' : 'visible')});
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await setHidden(true);
+    await tab.waitForFunction((n) => Module.juicestormSync.count > n && !Module.juicestormSync.running,
+                              synced, {timeout: 10000});
+    await setHidden(false);
+    await tab.waitForFunction(() => window.juicestorm.state().level?.pauseMenu, null, {timeout: 10000});
+    const frames = (await state(tab)).frames;
+    await tab.waitForTimeout(1000);
+    expect((await state(tab)).frames > frames, 'no frames after the page showed again');
+    await tab.close();
+  });
+
   await check('a missing asset package is one clear message', async () => {
     const broken = await context.newPage();
     await broken.route('**/index.data', (route) => route.fulfill({status: 404, body: 'gone'}));
