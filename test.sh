@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Builds Juice Storm and runs every test. Installs missing Debian packages first.
+# Builds Juice Storm and runs every test, the browser build's in Chromium too. Installs missing Debian packages first.
 # With CI=true warnings are errors and the tests run again under AddressSanitizer and
 # UndefinedBehaviorSanitizer, followed by short fuzzing runs.
 set -euo pipefail
@@ -21,6 +21,8 @@ if [[ "${CI:-}" == "true" ]]; then
     git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
 fi
 run_preset debug
+# The browser build, played in headless Chromium with the debug build's assets.
+JS_WERROR="$werror" scripts/web-tests.sh build/debug
 if [[ "${CI:-}" == "true" ]]; then
     run_preset asan
     if [[ -x tests/fuzz/run-fuzzers.sh ]]; then

@@ -40,6 +40,9 @@ bool ControlLayer::initWith(int t, int l) {
                                        this, &ControlLayer::menuPauseCallback);
     if (pauseItem) {
         engine::Menu* menu = engine::Menu::createWithItem(pauseItem);
+        // The pause button keeps working while the pause menu is up, ahead of its backdrop,
+        // which covers the screen and swallows every touch it sees.
+        menu->setTouchPriority(engine::Menu::kDefaultPriority - 1);
         menu->setPosition(45, 45);
         addChild(menu, 0);
     }

@@ -65,6 +65,8 @@ engine::Menu* PauseLayer::flyInButton(const Button& b) {
     if (!item) return nullptr;
     item->setScale(0.8f);
     engine::Menu* ring = engine::Menu::createWithItem(item);
+    // Ahead of the full-screen backdrop, which swallows every touch it sees.
+    ring->setTouchPriority(engine::Menu::kDefaultPriority - 1);
     ring->setPosition(b.from);
     addChild(ring, b.ringZ, b.ringTag);
     ring->runAction(engine::MoveTo::create(0.2f, b.to));

@@ -7,10 +7,15 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__EMSCRIPTEN__)
+// The browser build has no libpng or libjpeg: stb decodes and encodes instead.
+#include "engine_web/stb_codecs.h"
+#else
 // jpeglib.h needs FILE declared first.
 #include <jerror.h>
 #include <jpeglib.h>
 #include <png.h>
+#endif
 
 #include "engine/read_file.h"
 #include "engine/texture_container.h"
@@ -19,7 +24,9 @@
 namespace engine {
 namespace {
 
+#if !defined(__EMSCRIPTEN__)
 constexpr uint32_t kMaxSide = 8192;
+#endif
 
 bool isPng(const uint8_t* d, size_t n) {
     static const uint8_t sig[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
@@ -29,6 +36,14 @@ bool isJpeg(const uint8_t* d, size_t n) {
     return n >= 3 && d[0] == 0xFF && d[1] == 0xD8 && d[2] == 0xFF;
 }
 
+#if defined(__EMSCRIPTEN__)
+bool decodePng(const uint8_t* data, size_t size, Image& out, std::string& error) {
+    return stbcodec::decodePicture("PNG", data, size, out, error);
+}
+bool decodeJpeg(const uint8_t* data, size_t size, Image& out, std::string& error) {
+    return stbcodec::decodePicture("JPEG", data, size, out, error);
+}
+#else
 bool decodePng(const uint8_t* data, size_t size, Image& out, std::string& error) {
     png_image png;
     std::memset(&png, 0, sizeof png);
@@ -155,7 +170,9 @@ bool decodeJpeg(const uint8_t* data, size_t size, Image& out, std::string& error
     return true;
 }
 
-// libpng's simplified writer wants straight alpha.
+#endif
+
+// PNG writers want straight alpha.
 const Image* straightAlpha(const Image& image, Image& scratch) {
     if (!image.premultiplied) return &image;
     scratch = image;
@@ -173,6 +190,7 @@ bool checkWritable(const Image& image, std::string& error) {
     return true;
 }
 
+#if !defined(__EMSCRIPTEN__)
 void describeForPng(const Image& image, png_image& png) {
     std::memset(&png, 0, sizeof png);
     png.version = PNG_IMAGE_VERSION;
@@ -180,6 +198,7 @@ void describeForPng(const Image& image, png_image& png) {
     png.height = png_uint_32(image.height);
     png.format = PNG_FORMAT_RGBA;
 }
+#endif
 
 }  // namespace
 
@@ -255,6 +274,28 @@ bool loadImageFile(const std::string& path, Image& out, std::string& error) {
     return true;
 }
 
+#if defined(__EMSCRIPTEN__)
+bool writePng(const std::string& path, const Image& image, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!encodePng(image, bytes, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    FILE* file = std::fopen(path.c_str(), "wb");
+    const bool written = file && std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    if ((file && std::fclose(file) != 0) || !written) {
+        error = path + ": cannot write the PNG";
+        return false;
+    }
+    return true;
+}
+
+bool encodePng(const Image& image, std::vector<uint8_t>& out, std::string& error) {
+    if (!checkWritable(image, error)) return false;
+    Image scratch;
+    return stbcodec::encodePng(*straightAlpha(image, scratch), out, error);
+}
+#else
 bool writePng(const std::string& path, const Image& image, std::string& error) {
     if (!checkWritable(image, error)) {
         error = path + ": " + error;
@@ -296,5 +337,7 @@ bool encodePng(const Image& image, std::vector<uint8_t>& out, std::string& error
     out = std::move(bytes);
     return true;
 }
+
+#endif
 
 }  // namespace engine

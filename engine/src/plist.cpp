@@ -5,7 +5,10 @@
 #include "engine/plist.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/base64.h"
@@ -410,8 +413,22 @@ bool parseReal(const std::string& text, double& out) {
     const char* last = first + text.size();
     if (first < last && *first == '+') ++first;
     if (first == last) return false;
+#if defined(__EMSCRIPTEN__)
+    // Emscripten's libc++ has no floating-point from_chars; strtod reads the same forms once
+    // what from_chars refuses (leading spaces, hexadecimal) is refused first. Its locale is "C".
+    if (std::isspace(static_cast<unsigned char>(*first))) return false;
+    for (const char* p = first; p < last; ++p) {
+        if (*p == 'x' || *p == 'X') return false;
+    }
+    const std::string digits(first, last);
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(digits.c_str(), &end);
+    return errno != ERANGE && end == digits.c_str() + digits.size();
+#else
     auto r = std::from_chars(first, last, out, std::chars_format::general);
     return r.ec == std::errc() && r.ptr == last;
+#endif
 }
 
 // "YYYY-MM-DDTHH:MM:SSZ", the only form property lists write.

@@ -125,6 +125,30 @@ TEST_F(PauseTest, TheResumeButtonAndTheBackKeyResumeAndResumeBeforeTheFreezeCanc
     EXPECT_FALSE(menuOpen());
 }
 
+TEST_F(PauseTest, TheMenuButtonsTakeTapsAheadOfTheBackdropThatCoversTheScreen) {
+    LayerGamePlay* layer = playLevel(1);
+    tap(kPauseButton);
+    frames(60);
+    ASSERT_TRUE(paused());
+    engine::Node* backdrop = layer->controlLayer->getChildByTag(PAUSE_BACKDROP_TAG);
+    ASSERT_NE(backdrop, nullptr);
+    ASSERT_FALSE(backdrop->getChildren().empty());
+    const engine::Node* sheet = backdrop->getChildren()[0];
+    const engine::Size size = sheet->getContentSize();
+    const Vec2 low = sheet->convertToWorldSpace(Vec2(0, 0));
+    const Vec2 high = sheet->convertToWorldSpace(Vec2(size.width, size.height));
+    EXPECT_TRUE(low.x <= 0 && low.y <= 0 && high.x >= 1280 && high.y >= 720)
+        << "the backdrop spans " << low.x << "," << low.y << " to " << high.x << "," << high.y;
+
+    tap(Vec2(640, 600));  // the backdrop: nothing happens
+    EXPECT_TRUE(paused());
+    EXPECT_TRUE(menuOpen());
+    tap(kResumeButton);
+    EXPECT_FALSE(paused()) << "the resume button is in front of the backdrop";
+    frames(1);
+    EXPECT_FALSE(menuOpen());
+}
+
 TEST_F(PauseTest, RestartStartsTheLevelTrackAgainAndMenuLeavesForTheWelcomeScreen) {
     AAAUserDefaultManager* store = AAAUserDefaultManager::sharedAAAUserDefaultManager();
     LayerGamePlay* layer = playLevel(1);

@@ -501,11 +501,15 @@ TEST_F(ResultScreenTest, AfterABombTheFailedLayerLiesOverThePlayAndItsOverlayHol
     EXPECT_TRUE(keys->isRegistered(play));
 
     // A second more press opens it again, and a third, once its follow-up has run, closes it.
+    // On screen the open list lies over the ring and takes the finger, so the third press is
+    // the ring's own callback.
     press(failed->moreRing);
     until(4.6);
     ASSERT_NE(failed->moreGames, nullptr);
     until(5.6);  // the ring is home again
-    press(failed->moreRing);
+    failed->moreAction(nullptr);
+    frames(2);
+    framesSinceOpen_ += 2;
     until(6.5);
     EXPECT_TRUE(jstest::near(failed->moreGames->getPosition(), Vec2(0, 0)));
     until(6.7);

@@ -116,7 +116,8 @@ bool writeScratchAssets(const std::string& dir, std::string& error) {
     mkdir((dir + "/kteffect").c_str(), 0755);
     if (!engine::writePng(dir + "/hb1.png", solidImage(200, 20), error)) return false;
     if (!engine::writePng(dir + "/hb2.png", solidImage(210, 24), error)) return false;
-    if (!engine::writePng(dir + "/exit/bgbg.png", solidImage(64, 64), error)) return false;
+    // At its real size: scaled up it covers the whole screen behind the pause menu.
+    if (!engine::writePng(dir + "/exit/bgbg.png", solidImage(800, 480), error)) return false;
     if (!engine::writePng(dir + "/spark.png", solidImage(8, 8), error)) return false;
     if (!engine::writePng(dir + "/kteffect/spark.png", solidImage(8, 8), error)) return false;
     for (int n = 1; n <= 5; ++n) {

@@ -1,0 +1,393 @@
+// The browser build played in Chromium (headless, WebGL on SwiftShader) through playwright-core.
+//   node tests/web/run.mjs <site folder> [--native-cold-start-ms N]
+// Serves the folder on 127.0.0.1, runs every check below in order, prints one line per check and
+// the figures (first frame, download sizes), and exits non-zero when any check fails.
+// JUICESTORM_CHROMIUM names the browser (default: chromium on PATH).
+import { chromium } from 'playwright-core';
+import { spawn, execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const site = path.resolve(process.argv[2] || path.join(here, '../../build/web/site'));
+const nativeIndex = process.argv.indexOf('--native-cold-start-ms');
+const nativeColdStart = nativeIndex > 0 ? Number(process.argv[nativeIndex + 1]) : null;
+const DESIGN = {width: 1280, height: 720};
+
+function findChromium() {
+  if (process.env.JUICESTORM_CHROMIUM) return process.env.JUICESTORM_CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`]).toString().trim();
+    } catch {}
+  }
+  throw new Error('no Chromium on PATH; install it (apt-get install chromium) or set JUICESTORM_CHROMIUM');
+}
+
+function chromiumArgs() {
+  const args = [
+    '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--no-first-run', '--no-default-browser-check', '--autoplay-policy=no-user-gesture-required',
+    '--host-resolver-rules=MAP * ~NOTFOUND , EXCLUDE 127.0.0.1',
+  ];
+  if (process.getuid?.() === 0) args.push('--no-sandbox');  // Chromium refuses root otherwise
+  return args;
+}
+
+async function serve() {
+  const child = spawn(process.execPath, [path.join(here, '../../hosts/web/serve.mjs'), site, '--port', '0'],
+                      {stdio: ['ignore', 'pipe', 'inherit']});
+  const url = await new Promise((resolve, reject) => {
+    let text = '';
+    child.stdout.on('data', (d) => {
+      text += d;
+      const m = /http:\/\/127\.0\.0\.1:\d+\//.exec(text);
+      if (m) resolve(m[0]);
+    });
+    child.on('exit', (code) => reject(new Error(`the server ended (${code})`)));
+  });
+  return {child, url};
+}
+
+async function launch(userDataDir) {
+  return chromium.launchPersistentContext(userDataDir, {
+    executablePath: findChromium(), headless: true, args: chromiumArgs(),
+    viewport: {width: 1280, height: 720},
+  });
+}
+
+const state = (page) => page.evaluate(() => window.juicestorm.state());
+
+async function openGame(page, url) {
+  await page.goto(url);
+  await page.waitForFunction(() => window.juicestorm.firstFrameMs !== null || window.juicestorm.error,
+                             null, {timeout: 60000});
+  const error = await page.evaluate(() => window.juicestorm.error);
+  if (error) throw new Error(`the page reports: ${error}`);
+}
+
+// Design units (origin bottom left) to page pixels, through the canvas' box.
+const inBox = (box, x, y) => ({x: box.x + x / DESIGN.width * box.width, y: box.y + (1 - y / DESIGN.height) * box.height});
+async function toPage(page, x, y) {
+  return inBox(await page.locator('#canvas').boundingBox(), x, y);
+}
+
+async function tap(page, x, y) {
+  const at = await toPage(page, x, y);
+  await page.mouse.click(at.x, at.y);
+}
+
+// The title screen, when the game starts on one: its button nearest the middle (the play
+// button) until a level runs.
+async function enterLevelOne(page) {
+  for (let i = 0; i < 20; ++i) {
+    const s = await state(page);
+    if (s.level && s.level.gameState === 2) return s;
+    if (!s.level && s.buttons.length > 0) {
+      const play = s.buttons.filter((b) => b[2] !== 'SoundToggles')
+                            .sort((a, b) => Math.hypot(a[0] - 640, a[1] - 360) - Math.hypot(b[0] - 640, b[1] - 360))[0];
+      if (play) await tap(page, play[0], play[1]);
+    }
+    await page.waitForTimeout(1000);
+  }
+  throw new Error('no level started after 20 s');
+}
+
+// The distance from point p to the segment a-b, in design units.
+function segmentDistance(p, a, b) {
+  const dx = b[0] - a[0], dy = b[1] - a[1];
+  const t = Math.max(0, Math.min(1, ((p[0] - a[0]) * dx + (p[1] - a[1]) * dy) / (dx * dx + dy * dy)));
+  return Math.hypot(a[0] + t * dx - p[0], a[1] + t * dy - p[1]);
+}
+
+// One stroke through the page along `points` (design units), with the mouse or a finger, as the
+// browser's own input: a press, then each move followed by a frame of the game (it tests the
+// latest step of a stroke once a frame), then a still move, where a run of three cuts or more is
+// paid, and a release. Events of one step go out together: awaiting each on its own waits a frame
+// for each, which on a slow machine leaves the fruit far from where the stroke was aimed.
+const nextFrames = (page) =>
+  page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+async function drag(page, touch, cdp, box, points) {
+  const at = points.map((p) => inBox(box, p[0], p[1]));
+  const last = at[at.length - 1];
+  const still = {x: last.x + 1, y: last.y};
+  const send = touch
+    ? (kind, p) => cdp.send('Input.dispatchTouchEvent',
+                            {type: {press: 'touchStart', move: 'touchMove', release: 'touchEnd'}[kind],
+                             touchPoints: kind === 'release' ? [] : [{...p, id: 1}]})
+    : (kind, p) => cdp.send('Input.dispatchMouseEvent',
+                            {type: {press: 'mousePressed', move: 'mouseMoved', release: 'mouseReleased'}[kind],
+                             ...p, button: 'left', buttons: kind === 'release' ? 0 : 1, clickCount: 1});
+  const first = [];
+  if (!touch) first.push(cdp.send('Input.dispatchMouseEvent', {type: 'mouseMoved', ...at[0], button: 'none', buttons: 0}));
+  first.push(send('press', at[0]), send('move', at[1]));
+  await Promise.all(first);
+  await nextFrames(page);
+  for (const p of at.slice(2)) {
+    await send('move', p);
+    await nextFrames(page);
+  }
+  await send('move', still);
+  await send('release', still);
+}
+
+// The player: reads where the fruit is from the page's state and cuts up to four fruit on screen
+// with one stroke through them from left to right, each led by its speed since the last look and
+// by the time the stroke takes to reach it, leaving out any fruit whose step passes near a bomb.
+// False when there was nothing to cut.
+const lastLook = new WeakMap();
+async function swipeFruit(page, touch, cdp) {
+  // The state and the canvas' box in one call: each call to the page costs a few milliseconds.
+  const {s, box} = await page.evaluate(() => {
+    const r = document.getElementById('canvas').getBoundingClientRect();
+    return {s: window.juicestorm.state(), box: {x: r.x, y: r.y, width: r.width, height: r.height}};
+  });
+  const now = Date.now();
+  const all = s.level?.fruits || [];
+  const before = lastLook.get(page);
+  lastLook.set(page, {time: now, fruits: all});
+  // Where a fruit will be `seconds` from now, at the speed it had since the last look.
+  const lead = (f, seconds) => {
+    if (!before || now - before.time > 400 || now === before.time) return f;
+    const seen = before.fruits.filter((g) => g[2] === f[2])
+                              .sort((a, b) => Math.hypot(a[0] - f[0], a[1] - f[1]) - Math.hypot(b[0] - f[0], b[1] - f[1]))[0];
+    if (!seen || Math.hypot(seen[0] - f[0], seen[1] - f[1]) > 150) return f;
+    const ahead = seconds / ((now - before.time) / 1000);
+    return [f[0] + (f[0] - seen[0]) * ahead, f[1] + (f[1] - seen[1]) * ahead, f[2]];
+  };
+  const step = 0.07;  // seconds from one point of a stroke to the next
+  const bombs = all.filter((f) => f[2] === 101);
+  const near = (a, b, leg) => bombs.some((bomb) => segmentDistance(lead(bomb, step * leg), a, b) < 110 ||
+                                                   segmentDistance(lead(bomb, step * (leg + 1)), a, b) < 110);
+  const onScreen = (f) => f[1] > 50 && f[1] < 690 && f[0] > 50 && f[0] < 1230;
+  const fruit = all.filter((f) => f[2] < 100 && onScreen(f)).sort((a, b) => a[0] - b[0]);
+  const chosen = [];
+  for (const f of fruit) {
+    if (chosen.length === 4) break;
+    const aim = lead(f, step * (chosen.length + 1));
+    if (!onScreen(aim)) continue;
+    const from = chosen.length ? chosen[chosen.length - 1] : [aim[0] - 70, aim[1] + 40];
+    if (near(from, aim, chosen.length)) continue;
+    chosen.push(aim);
+  }
+  if (!chosen.length) return false;
+  const end = chosen[chosen.length - 1];
+  const beyond = [end[0] + 70, end[1] - 40];
+  const start = [chosen[0][0] - 70, chosen[0][1] + 40];
+  if (near(end, beyond, chosen.length)) chosen.push([end[0], end[1] - 1]);
+  else chosen.push(beyond);
+  await drag(page, touch, cdp, box, [start, ...chosen]);
+  return true;
+}
+
+async function sliceUntilScore(page, touch, cdp, above, seconds) {
+  const until = Date.now() + seconds * 1000;
+  while (Date.now() < until) {
+    const s = await state(page);
+    if (s.level && s.level.score > above) return s.level.score;
+    if (!(await swipeFruit(page, touch, cdp))) await page.waitForTimeout(100);
+  }
+  throw new Error(`the score stayed at ${above} for ${seconds} s of swipes`);
+}
+
+// The HUD's score digits, as pixels of a screenshot.
+async function scoreShot(page) {
+  const a = await toPage(page, 70, 700), b = await toPage(page, 180, 640);
+  return page.screenshot({clip: {x: a.x, y: a.y, width: b.x - a.x, height: b.y - a.y}});
+}
+
+function gzipSize(file) {
+  return zlib.gzipSync(fs.readFileSync(file), {level: 9}).length;
+}
+
+const results = [];
+async function check(name, body) {
+  const started = Date.now();
+  try {
+    await body();
+    results.push(true);
+    console.log(`ok   ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+  } catch (error) {
+    results.push(false);
+    console.log(`FAIL ${name}: ${error.message}`);
+  }
+}
+function expect(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+const {child: server, url} = await serve();
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'juicestorm-chromium-'));
+let context = await launch(profile);
+let page = context.pages()[0] || await context.newPage();
+const pageInput = await context.newCDPSession(page);
+const pageErrors = [];
+page.on('pageerror', (e) => pageErrors.push(e.message));
+let firstFrameMs = null;
+
+try {
+  await check('the page loads its package and draws a first frame', async () => {
+    await openGame(page, url);
+    firstFrameMs = await page.evaluate(() => window.juicestorm.firstFrameMs);
+    expect(await page.evaluate(() => window.juicestorm.progress) === 1, 'the progress bar did not reach the end');
+    expect(await page.locator('#overlay').isHidden(), 'the loading overlay still shows');
+  });
+
+  await check('the canvas fits the window at 16:9', async () => {
+    for (const [w, h] of [[1000, 800], [1280, 500]]) {
+      await page.setViewportSize({width: w, height: h});
+      await page.waitForTimeout(300);
+      const box = await page.locator('#canvas').boundingBox();
+      expect(Math.abs(box.width / box.height - 16 / 9) < 0.01, `canvas ${box.width}x${box.height} is not 16:9`);
+      expect(Math.round(box.width) === w || Math.round(box.height) === h, 'the canvas does not fill the window');
+      const s = await state(page);
+      expect(Math.abs(s.view[0] - box.width) < 1.5, `the game's view ${s.view} is not the canvas' size`);
+    }
+    await page.setViewportSize({width: 1280, height: 720});
+    await page.waitForTimeout(300);
+  });
+
+  await check('tapping through the title screen reaches level 1', async () => {
+    const s = await enterLevelOne(page);
+    expect(s.level.level === 1, `level ${s.level.level} runs`);
+  });
+
+  await check('mouse swipes across fruit raise the score, on the page and on screen', async () => {
+    const before = await scoreShot(page);
+    const score = await sliceUntilScore(page, false, pageInput, 0, 20);
+    await page.waitForTimeout(600);
+    const after = await scoreShot(page);
+    expect(score > 0, 'no score');
+    expect(!before.equals(after), 'the score digits look the same after scoring');
+  });
+
+  await check('pause stops the clock and resume restarts it', async () => {
+    for (let i = 0; i < 3 && !(await state(page)).level.pauseMenu; ++i) {
+      await tap(page, 45, 45);
+      await page.waitForTimeout(1000);
+    }
+    await page.waitForFunction(() => window.juicestorm.state().paused, null, {timeout: 10000});
+    const paused = await state(page);
+    expect(paused.level.pauseMenu, 'no pause menu');
+    await page.waitForTimeout(1500);
+    expect((await state(page)).level.timeLeft === paused.level.timeLeft, 'the clock ran while paused');
+    await page.waitForTimeout(500);  // the buttons fly in
+    const resume = (await state(page)).buttons.sort((a, b) => Math.hypot(a[0] - 960, a[1] - 255) - Math.hypot(b[0] - 960, b[1] - 255))[0];
+    await tap(page, resume[0], resume[1]);
+    await page.waitForFunction(() => !window.juicestorm.state().paused, null, {timeout: 5000});
+    await page.waitForTimeout(2200);
+    expect((await state(page)).level.timeLeft < paused.level.timeLeft, 'the clock did not run after resuming');
+  });
+
+  await check('finger swipes on a touch screen raise the score', async () => {
+    const phone = await context.newPage();
+    await phone.setViewportSize({width: 844, height: 390});
+    const cdp = await context.newCDPSession(phone);
+    await cdp.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
+    await openGame(phone, url);
+    await enterLevelOne(phone);
+    const start = (await state(phone)).level.score;
+    await sliceUntilScore(phone, true, cdp, start, 20);
+    await phone.close();
+  });
+
+  await check('winning level 1 and the sound setting survive a reload and a browser restart', async () => {
+    await openGame(page, url);
+    let s = await state(page);
+    // The title screen's sound switch, where the game starts on one.
+    const toggle = s.level ? null : s.buttons.find((b) => b[2] === 'SoundToggles');
+    let soundWanted = s.soundEnabled;
+    if (toggle) {
+      await tap(page, toggle[0], toggle[1]);
+      await page.waitForTimeout(500);
+      soundWanted = (await state(page)).soundEnabled;
+      expect(soundWanted !== s.soundEnabled, 'the sound switch did not change the setting');
+    }
+    await enterLevelOne(page);
+    // Slice until the level ends: 86 points win level 1.
+    const until = Date.now() + 70000;
+    let score = 0;
+    for (;;) {
+      s = await state(page);
+      if (!s.level || s.level.gameState === 3) break;
+      score = s.level.score;
+      expect(Date.now() < until, 'level 1 did not end');
+      if (!(await swipeFruit(page, false, pageInput))) await page.waitForTimeout(50);
+    }
+    await page.waitForTimeout(3000);
+    s = await state(page);
+    expect(s.unlockedLevel >= 2, `level 1 was not won (${score} points, unlocked ${s.unlockedLevel}, scene ${s.scene})`);
+    console.log(`     (level 1 won with ${s.level?.score ?? score} points)`);
+    const kept = JSON.stringify(s.store);
+    await page.waitForFunction(() => (Module.juicestormSync?.count || 0) > 0 && !Module.juicestormSync.running);
+    await page.reload();
+    await openGame(page, url);
+    s = await state(page);
+    expect(JSON.stringify(s.store) === kept, `after a reload the store is ${JSON.stringify(s.store)}, was ${kept}`);
+    expect(s.unlockedLevel >= 2 && s.soundEnabled === soundWanted, 'the progress or the sound setting was lost');
+    await context.close();
+    context = await launch(profile);
+    page = context.pages()[0] || await context.newPage();
+    await openGame(page, url);
+    s = await state(page);
+    expect(JSON.stringify(s.store) === kept, `after a browser restart the store is ${JSON.stringify(s.store)}`);
+    if (!toggle) console.log('     (the game starts on a level: no sound switch to press; the setting was checked as kept)');
+  });
+
+  await check('hiding the page saves the store and comes back to a paused level', async () => {
+    const tab = await context.newPage();
+    tab.on('pageerror', (e) => pageErrors.push(e.message));
+    await openGame(tab, url);
+    await enterLevelOne(tab);
+    const synced = await tab.evaluate(() => Module.juicestormSync?.count || 0);
+    // Headless Chromium never hides a page by itself: the page is told it is hidden as a browser
+    // tells it when another tab comes to the front.
+    const setHidden = (hidden) => tab.evaluate((h) => {
+      Object.defineProperty(document, 'hidden', {configurable: true, get: () => h});
+      Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => (h ? 'hidden' : 'visible')});
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, hidden);
+    await setHidden(true);
+    await tab.waitForFunction((n) => Module.juicestormSync.count > n && !Module.juicestormSync.running,
+                              synced, {timeout: 10000});
+    await setHidden(false);
+    await tab.waitForFunction(() => window.juicestorm.state().level?.pauseMenu, null, {timeout: 10000});
+    const frames = (await state(tab)).frames;
+    await tab.waitForTimeout(1000);
+    expect((await state(tab)).frames > frames, 'no frames after the page showed again');
+    await tab.close();
+  });
+
+  await check('a missing asset package is one clear message', async () => {
+    const broken = await context.newPage();
+    await broken.route('**/index.data', (route) => route.fulfill({status: 404, body: 'gone'}));
+    await broken.goto(url);
+    await broken.waitForFunction(() => window.juicestorm.error, null, {timeout: 20000});
+    const text = await broken.evaluate(() => window.juicestorm.error);
+    expect(/index\.data|asset/i.test(text), `the message "${text}" does not name the package`);
+    await broken.close();
+  });
+
+  await check('no script errors on the page', async () => {
+    expect(pageErrors.length === 0, pageErrors.join('; '));
+  });
+} finally {
+  await context.close().catch(() => {});
+  server.kill();
+  fs.rmSync(profile, {recursive: true, force: true});
+}
+
+const sizes = ['index.html', 'index.js', 'index.wasm', 'index.data'].map((f) => {
+  const file = path.join(site, f);
+  return `${f} ${(fs.statSync(file).size / 1024).toFixed(0)} KiB (gzip ${(gzipSize(file) / 1024).toFixed(0)} KiB)`;
+});
+console.log(`first frame ${firstFrameMs === null ? '-' : firstFrameMs.toFixed(0)} ms after the page started loading` +
+            (nativeColdStart ? `; desktop cold start ${nativeColdStart} ms` : ''));
+console.log(`download: ${sizes.join(', ')}`);
+const failed = results.filter((r) => !r).length;
+console.log(failed ? `${failed} of ${results.length} web checks failed` : `all ${results.length} web checks passed`);
+process.exit(failed ? 1 : 0);
