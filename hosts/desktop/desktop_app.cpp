@@ -12,9 +12,23 @@
 
 namespace desktop {
 
-ReadAheadList readAheadList(const DesktopOptions&) {
+ReadAheadList readAheadList(const DesktopOptions& options) {
     setGameTextureKey();
-    return ReadAheadList{launchSheets(), launchPictures()};
+    ReadAheadList list{{}, launchPictures()};
+    // Only what the first screen draws: the results' sheet waits for a level's end, and the title
+    // screen's is not drawn by a run that starts in a level. Both are read when first drawn.
+    const bool startsInLevel = options.level > 0;
+    for (const std::string& sheet : launchSheets()) {
+        if (sheet == "ktgameover.plist" || (startsInLevel && sheet == "ktwelcome.plist")) continue;
+        list.sheets.push_back(sheet);
+    }
+    return list;
+}
+
+void chooseTextureFormats() {
+    engine::TextureCache& cache = engine::TextureCache::getInstance();
+    for (const char* sheet : {"ktfruits.jstx", "kteffect.jstx", "ktscenes.jstx"})
+        cache.setPixelFormat(sheet, engine::TexturePixelFormat::RGBA4444);
 }
 
 std::vector<std::string> soundEffects(const DesktopOptions&) {

@@ -474,9 +474,12 @@ GLuint GlesRenderer::upload(Texture2D* texture, Upload* known) {
             }
             return 0;
         }
-        texture->replacePixels(image);
+        texture->replacePixels(std::move(image));
     }
-    const Image& pixels = texture->pixels();
+    Image scratch;
+    const Image& pixels = packForUpload(texture->pixelsForUpload(), texture->getPixelFormat(),
+                                        texture->getSource().empty(), scratch);
+    const PixelLayout format = pixels.layout;
     GLuint name = known ? known->name : 0;
     if (name == 0) glGenTextures(1, &name);
     state_.bindTexture(name);
@@ -484,14 +487,15 @@ GLuint GlesRenderer::upload(Texture2D* texture, Upload* known) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pixels.width, pixels.height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, pixels.rgba.data());
+    // The frame's state keeps rows tightly packed (alignment 1), which suits every format.
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormatOf(format)), pixels.width,
+                 pixels.height, 0, glFormatOf(format), glTypeOf(format), pixels.rgba.data());
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR) {
         if (firstTime("gles2-upload-" + texture->getSource())) {
-            logError("texture %s (%dx%d) could not be uploaded (GL error 0x%04x)",
+            logError("texture %s (%dx%d, %s) could not be uploaded (GL error 0x%04x)",
                      texture->getSource().empty() ? "from memory" : texture->getSource().c_str(),
-                     pixels.width, pixels.height, error);
+                     pixels.width, pixels.height, layoutName(format), error);
         }
         if (!known) {
             state_.forgetTexture(name);
@@ -500,10 +504,32 @@ GLuint GlesRenderer::upload(Texture2D* texture, Upload* known) {
         return 0;
     }
     texture->setName(name);
-    uploads_[texture] = Upload{name, texture->generation()};
+    uploads_[texture] = Upload{name, texture->generation(), format,
+                               texelBytes(pixels.width, pixels.height, format)};
     // File-backed pictures can be read again; the GPU copy is the one that counts now.
     if (!texture->getSource().empty()) texture->dropPixels();
     return name;
+}
+
+std::size_t GlesRenderer::texelBytes(int width, int height, PixelLayout format) {
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+           bytesPerPixel(format);
+}
+
+bool GlesRenderer::uploadedAs(const Texture2D* texture, PixelLayout& format,
+                              std::size_t& bytes) const {
+    auto it = uploads_.find(texture);
+    if (it == uploads_.end() || it->second.name == 0) return false;
+    format = it->second.format;
+    bytes = it->second.bytes;
+    return true;
+}
+
+std::size_t GlesRenderer::uploadedTexelBytes() const {
+    std::size_t total = 0;
+    for (const auto& entry : uploads_)
+        total += entry.second.bytes;
+    return total;
 }
 
 void GlesRenderer::startBackgroundUploads(std::unique_ptr<SharedContext> context) {
@@ -526,7 +552,9 @@ void GlesRenderer::adoptUpload(BackgroundUploads::Outcome&& outcome) {
         texture->setName(outcome.name);
         // A texture whose pixels changed meanwhile has a newer generation and is uploaded again
         // into the same name when drawn.
-        uploads_[texture] = Upload{outcome.name, outcome.generation};
+        uploads_[texture] =
+            Upload{outcome.name, outcome.generation, outcome.format,
+                   texelBytes(texture->getPixelsWide(), texture->getPixelsHigh(), outcome.format)};
         if (texture->getSource().empty() && texture->pixels().rgba.empty())
             texture->putPixelsBack(std::move(outcome.pixels));
     } else if (!outcome.pixels.rgba.empty() && texture->pixels().rgba.empty()) {

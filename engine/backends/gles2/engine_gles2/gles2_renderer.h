@@ -32,6 +32,7 @@
 #include "engine_gles2/gl_state.h"
 #include "engine_gles2/programs.h"
 #include "engine_gles2/render_target.h"
+#include "engine_gles2/texture_format.h"
 
 namespace engine {
 namespace gles2 {
@@ -90,6 +91,11 @@ public:
     GLuint textureName(Texture2D* texture);
     void countDrawCall() { ++drawCalls_; }
 
+    // The format and texel bytes the texture went up in; false when it is not on the GPU.
+    bool uploadedAs(const Texture2D* texture, PixelLayout& format, std::size_t& bytes) const;
+    // Texel bytes of every texture on the GPU.
+    std::size_t uploadedTexelBytes() const;
+
     // --- uploads ahead of use ---
     // Uploads ahead go through a thread with this context, which shares objects with the
     // renderer's; they begin once a frame has been drawn. A texture handed to uploadAhead() is
@@ -130,9 +136,12 @@ private:
         uint32_t quadCount;
     };
     struct Upload {
-        GLuint name;
-        uint32_t generation;
+        GLuint name = 0;
+        uint32_t generation = 0;
+        PixelLayout format = PixelLayout::RGBA8888;
+        std::size_t bytes = 0;  // texels as uploaded
     };
+    static std::size_t texelBytes(int width, int height, PixelLayout format);
 
     Quad* reserveQuads(GLuint texture, Program* program, const BlendFunc& blend, std::size_t count);
     void bindTarget(const Target& target);
@@ -185,7 +194,7 @@ private:
     std::unique_ptr<BackgroundUploads> background_;
     std::unordered_set<const Texture2D*> pendingAhead_;
     const Texture2D* lastTexture_ = nullptr;  // the last lookup, since runs of sprites share one
-    Upload lastUpload_{0, 0};
+    Upload lastUpload_;
 
     std::size_t drawCalls_ = 0;
     std::size_t lastDrawCalls_ = 0;
