@@ -34,7 +34,6 @@ void transformQuad(const Quad& in, const AffineTransform& t, Quad& out) {
 }  // namespace
 
 GlesRenderer::GlesRenderer() {
-    quads_.reset(new Quad[kMaxQuadsPerBatch]);
     Texture2D::setReleaseHook(&GlesRenderer::textureDied, this);
 }
 
@@ -183,6 +182,11 @@ Program* GlesRenderer::useProgram(const std::string& key) {
 Quad* GlesRenderer::reserveQuads(GLuint texture, Program* program, const BlendFunc& blend,
                                  std::size_t count) {
     if (quadCount_ + count > kMaxQuadsPerBatch) flush();
+    if (quadCount_ + count > quads_.size()) {
+        // Grown to what frames use (a level draws a few hundred quads), not to the most a flush
+        // may hold.
+        quads_.resize(std::min(kMaxQuadsPerBatch, std::max(quads_.size() * 2, quadCount_ + count)));
+    }
     if (batches_.empty() || batches_.back().texture != texture ||
         batches_.back().program != program || batches_.back().blend != blend) {
         batches_.push_back(Batch{texture, program, blend, static_cast<uint32_t>(quadCount_), 0});
@@ -200,7 +204,7 @@ void GlesRenderer::flush() {
     }
     VertexBuffer& buffer = quadBuffers_[nextQuadBuffer_];
     nextQuadBuffer_ = (nextQuadBuffer_ + 1) % kQuadBuffers;
-    sendToBuffer(buffer, quads_.get(), quadCount_ * sizeof(Quad));
+    sendToBuffer(buffer, quads_.data(), quadCount_ * sizeof(Quad));
     state_.bindElementBuffer(indexBuffer_);
     constexpr GLsizei stride = sizeof(QuadVertex);
     glVertexAttribPointer(kAttribPosition, 2, GL_FLOAT, GL_FALSE, stride,
@@ -243,6 +247,16 @@ void GlesRenderer::drawSprite(const Sprite& sprite, const AffineTransform& trans
     if (!ready_) return;
     const GLuint name = textureName(sprite.getTexture());
     if (name == 0) return;
+    // Most sprites continue the batch before them: the quad goes straight into its slot.
+    if (!batches_.empty() && quadCount_ < quads_.size()) {
+        Batch& last = batches_.back();
+        if (last.texture == name && last.program == texturedColor_ &&
+            last.blend == sprite.getBlendFunc()) {
+            ++last.quadCount;
+            sprite.buildQuad(transform, quads_[quadCount_++]);
+            return;
+        }
+    }
     sprite.buildQuad(transform, *reserveQuads(name, texturedColor_, sprite.getBlendFunc(), 1));
 }
 
@@ -431,12 +445,8 @@ void GlesRenderer::drawCurledPage(GLuint texture, float curl) {
 
 // --- textures ---
 
-GLuint GlesRenderer::textureName(Texture2D* texture) {
+GLuint GlesRenderer::lookUpTexture(Texture2D* texture) {
     if (!texture) return 0;
-    if (texture == lastTexture_ && texture->getName() == lastUpload_.name &&
-        texture->generation() == lastUpload_.generation) {
-        return lastUpload_.name;
-    }
     if (!pendingAhead_.empty() && pendingAhead_.count(texture)) {
         pendingAhead_.erase(texture);
         adoptUpload(background_->take(texture));

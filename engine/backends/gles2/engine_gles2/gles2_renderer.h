@@ -28,6 +28,7 @@
 #include "engine/image.h"
 #include "engine/quad.h"
 #include "engine/renderer.h"
+#include "engine/texture.h"
 #include "engine_gles2/background_uploads.h"
 #include "engine_gles2/gl_state.h"
 #include "engine_gles2/programs.h"
@@ -88,7 +89,14 @@ public:
     // key.
     Program* useProgram(const std::string& key);
     // The texture's GL name, uploading it first when needed; 0 when it has no pixels to upload.
-    GLuint textureName(Texture2D* texture);
+    GLuint textureName(Texture2D* texture) {
+        // Runs of sprites share a texture: the last one looked up is answered here, inline.
+        if (texture && texture == lastTexture_ && texture->getName() == lastUpload_.name &&
+            texture->generation() == lastUpload_.generation) {
+            return lastUpload_.name;
+        }
+        return lookUpTexture(texture);
+    }
     void countDrawCall() { ++drawCalls_; }
 
     // The format and texel bytes the texture went up in; false when it is not on the GPU.
@@ -148,6 +156,7 @@ private:
     void loadProjection(Program& program);
     void applyClip();
     bool makeBuffers();
+    GLuint lookUpTexture(Texture2D* texture);
     GLuint upload(Texture2D* texture, Upload* known);
     void adoptUpload(BackgroundUploads::Outcome&& outcome);
     void adoptFinishedUploads();
@@ -174,8 +183,9 @@ private:
     VertexBuffer quadBuffers_[kQuadBuffers];
     std::size_t nextQuadBuffer_ = 0;
     GLuint indexBuffer_ = 0;
-    // Quads waiting for the next flush; every one is written in full before it is sent.
-    std::unique_ptr<Quad[]> quads_;
+    // Quads waiting for the next flush (the first quadCount_); every one is written in full
+    // before it is sent.
+    std::vector<Quad> quads_;
     std::size_t quadCount_ = 0;
     std::vector<Batch> batches_;
     std::vector<float> stripVertices_;
