@@ -316,8 +316,86 @@ void BM_SdlRenderGeometry(benchmark::State& state, bool shrunk) {
     state.SetLabel(r.name());
 }
 
+// The visit alone: the tree walked, each sprite's transform and quad built into the renderer's
+// batch, nothing sent to GL (the flush and the frame's GL calls are outside the timing). Against
+// it, the same quads from a flat array of positions, turns and scales: what a sprite costs when
+// there is no tree to walk. Both work out each transform again, as every sprite moves.
+void BM_VisitIntoQuads(benchmark::State& state) {
+    Ours& o = ours();
+    if (!o.ok) {
+        state.SkipWithError("no offscreen context");
+        return;
+    }
+    const int count = static_cast<int>(state.range(0));
+    SpriteField field(o.atlas.get(), count, true);
+    gles2::GlesRenderer& renderer = o.offscreen.renderer();
+    double timed = 0;
+    for (auto _ : state) {
+        field.step();
+        renderer.beginFrame();
+        const auto t0 = std::chrono::steady_clock::now();
+        field.scene()->visit(renderer, AffineTransform());
+        const auto t1 = std::chrono::steady_clock::now();
+        renderer.endFrame();
+        const double seconds = std::chrono::duration<double>(t1 - t0).count();
+        timed += seconds;
+        state.SetIterationTime(seconds);
+    }
+    state.counters["ns_per_sprite"] =
+        timed * 1e9 / (static_cast<double>(state.iterations()) * count);
+}
+
+void BM_FlatQuadLoop(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    struct Body {
+        float x, y, degrees, scale;
+        float u0, v0, u1, v1;
+    };
+    std::vector<Body> bodies(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const float k = static_cast<float>(i);
+        const int c = i % (kCells * kCells);
+        bodies[static_cast<size_t>(i)] =
+            Body{640 + 600 * std::sin(k),      360 + 330 * std::cos(k),
+                 std::fmod(k * 37.0f, 360.0f), 0.05f,
+                 (c % kCells) / 8.0f,          (c / kCells) / 8.0f,
+                 (c % kCells + 1) / 8.0f,      (c / kCells + 1) / 8.0f};
+    }
+    std::vector<Quad> quads(static_cast<size_t>(count));
+    float t = 0;
+    double timed = 0;
+    for (auto _ : state) {
+        t += 1.0f / 60.0f;
+        const auto t0 = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            const Body& b = bodies[i];
+            const float rad = (b.degrees + t * 60.0f) * 0.01745329252f;
+            const float cs = std::cos(rad) * b.scale, sn = std::sin(rad) * b.scale;
+            const float half = kCell / 2.0f;
+            const float ax = -(cs * half + sn * half), ay = -(-sn * half + cs * half);
+            const float x0 = b.x + ax, y0 = b.y + ay;
+            const float wx = cs * kCell, wy = -sn * kCell, hx = sn * kCell, hy = cs * kCell;
+            Quad& q = quads[i];
+            q.bl = QuadVertex{x0, y0, b.u0, b.v1, 255, 255, 255, 255};
+            q.br = QuadVertex{x0 + wx, y0 + wy, b.u1, b.v1, 255, 255, 255, 255};
+            q.tl = QuadVertex{x0 + hx, y0 + hy, b.u0, b.v0, 255, 255, 255, 255};
+            q.tr = QuadVertex{x0 + wx + hx, y0 + wy + hy, b.u1, b.v0, 255, 255, 255, 255};
+        }
+        benchmark::DoNotOptimize(quads.data());
+        benchmark::ClobberMemory();
+        const auto t1 = std::chrono::steady_clock::now();
+        const double seconds = std::chrono::duration<double>(t1 - t0).count();
+        timed += seconds;
+        state.SetIterationTime(seconds);
+    }
+    state.counters["ns_per_sprite"] =
+        timed * 1e9 / (static_cast<double>(state.iterations()) * count);
+}
+
 }  // namespace
 
+BENCHMARK(BM_VisitIntoQuads)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseManualTime();
+BENCHMARK(BM_FlatQuadLoop)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK_CAPTURE(BM_Gles2Renderer, full, false)
     ->Arg(100)
     ->Arg(1000)

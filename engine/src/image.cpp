@@ -3,6 +3,7 @@
 // libjpeg(-turbo), whose error longjmp is confined to one function holding no C++ objects.
 #include "engine/image.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -202,7 +203,78 @@ void describeForPng(const Image& image, png_image& png) {
 
 }  // namespace
 
+const char* layoutName(PixelLayout layout) {
+    switch (layout) {
+        case PixelLayout::RGB565:
+            return "RGB565";
+        case PixelLayout::RGBA4444:
+            return "RGBA4444";
+        case PixelLayout::RGBA8888:
+            break;
+    }
+    return "RGBA8888";
+}
+
+bool isOpaque(const Image& image) {
+    if (image.layout != PixelLayout::RGBA8888) return image.layout == PixelLayout::RGB565;
+    const uint8_t* p = image.rgba.data();
+    const size_t n = image.rgba.size() / 4;
+    // The alphas ANDed in runs, so the scan does not branch on every pixel.
+    size_t i = 0;
+    while (i < n) {
+        const size_t end = std::min(n, i + 4096);
+        uint8_t all = 255;
+        for (; i < end; ++i)
+            all &= p[i * 4 + 3];
+        if (all != 255) return false;
+    }
+    return true;
+}
+
+void packPixels(Image& image, PixelLayout layout) {
+    if (layout == PixelLayout::RGBA8888 || image.layout != PixelLayout::RGBA8888) return;
+    const size_t n = image.rgba.size() / 4;
+    // Written over the front of the same bytes: texel i is read (bytes 4i..4i+3) before texel i
+    // is written (bytes 2i, 2i+1), and no later texel is overwritten.
+    uint8_t* bytes = image.rgba.data();
+    const int w = std::max(image.width, 1);
+    if (layout == PixelLayout::RGB565) {
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t* p = bytes + i * 4;
+            const auto r = static_cast<unsigned>((p[0] * 31 + 127) / 255);
+            const auto g = static_cast<unsigned>((p[1] * 63 + 127) / 255);
+            const auto b = static_cast<unsigned>((p[2] * 31 + 127) / 255);
+            const auto texel = static_cast<uint16_t>(r << 11 | g << 5 | b);
+            std::memcpy(bytes + i * 2, &texel, 2);
+        }
+    } else {
+        // Bayer thresholds in 16ths of a level step, centred on zero.
+        static const int kBayer[4][4] = {
+            {-15, 1, -11, 5}, {9, -7, 13, -3}, {-9, 7, -13, 3}, {15, -1, 11, -5}};
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t* p = bytes + i * 4;
+            const int x = static_cast<int>(i % static_cast<size_t>(w));
+            const int y = static_cast<int>(i / static_cast<size_t>(w));
+            const int d = kBayer[y & 3][x & 3];
+            // value * 15 / 255 plus the threshold (d / 32 of a step), rounded, in 0..15.
+            auto level = [d](int v) {
+                const int l = (v * 15 * 32 + d * 255 + 255 * 16) / (255 * 32);
+                return std::min(15, std::max(0, l));
+            };
+            const int a = level(p[3]);
+            const auto texel = static_cast<uint16_t>(std::min(level(p[0]), a) << 12 |
+                                                     std::min(level(p[1]), a) << 8 |
+                                                     std::min(level(p[2]), a) << 4 | a);
+            std::memcpy(bytes + i * 2, &texel, 2);
+        }
+    }
+    image.rgba.resize(n * 2);
+    image.rgba.shrink_to_fit();
+    image.layout = layout;
+}
+
 void flipRows(Image& image) {
+    if (image.layout != PixelLayout::RGBA8888) return;
     const size_t row = static_cast<size_t>(image.width) * 4;
     if (row == 0 || image.rgba.size() < row * static_cast<size_t>(image.height)) return;
     std::vector<uint8_t> swap(row);
@@ -216,7 +288,7 @@ void flipRows(Image& image) {
 }
 
 void premultiplyAlpha(Image& image) {
-    if (image.premultiplied) return;
+    if (image.premultiplied || image.layout != PixelLayout::RGBA8888) return;
     uint8_t* p = image.rgba.data();
     const size_t n = image.rgba.size() / 4;
     for (size_t i = 0; i < n; ++i, p += 4) {
@@ -230,7 +302,7 @@ void premultiplyAlpha(Image& image) {
 }
 
 void unpremultiplyAlpha(Image& image) {
-    if (!image.premultiplied) return;
+    if (!image.premultiplied || image.layout != PixelLayout::RGBA8888) return;
     uint8_t* p = image.rgba.data();
     const size_t n = image.rgba.size() / 4;
     for (size_t i = 0; i < n; ++i, p += 4) {

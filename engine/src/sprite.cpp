@@ -120,50 +120,45 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& transform) {
 }
 
 void Sprite::buildQuad(const AffineTransform& t, Quad& q) const {
+    // One corner through the whole transform, the other three by the edges' images: 8 products
+    // where transforming each corner takes 16.
     const float w = rect_.size.width, h = rect_.size.height;
     const float x0 = offsetPosition_.x, y0 = offsetPosition_.y;
-    q.bl.x = t.a * x0 + t.c * y0 + t.tx;
-    q.bl.y = t.b * x0 + t.d * y0 + t.ty;
-    q.br.x = t.a * (x0 + w) + t.c * y0 + t.tx;
-    q.br.y = t.b * (x0 + w) + t.d * y0 + t.ty;
-    q.tl.x = t.a * x0 + t.c * (y0 + h) + t.tx;
-    q.tl.y = t.b * x0 + t.d * (y0 + h) + t.ty;
-    q.tr.x = t.a * (x0 + w) + t.c * (y0 + h) + t.tx;
-    q.tr.y = t.b * (x0 + w) + t.d * (y0 + h) + t.ty;
+    const float blx = t.a * x0 + t.c * y0 + t.tx, bly = t.b * x0 + t.d * y0 + t.ty;
+    const float wx = t.a * w, wy = t.b * w, hx = t.c * h, hy = t.d * h;
 
     // Texture coordinates: the rectangle is in pixels from the top-left corner. A rotated frame is
     // stored turned 90 degrees clockwise, occupying h x w pixels.
-    const float tw = texture_ ? static_cast<float>(texture_->getPixelsWide()) : 1.0f;
-    const float th = texture_ ? static_cast<float>(texture_->getPixelsHigh()) : 1.0f;
+    const float iw = texture_ ? 1.0f / static_cast<float>(texture_->getPixelsWide()) : 1.0f;
+    const float ih = texture_ ? 1.0f / static_cast<float>(texture_->getPixelsHigh()) : 1.0f;
     const float ox = rect_.origin.x, oy = rect_.origin.y;
+    float ubl, vbl, ubr, vbr, utl, vtl, utr, vtr;
     if (!rectRotated_) {
-        float l = ox / tw, r = (ox + w) / tw, top = oy / th, bottom = (oy + h) / th;
+        float l = ox * iw, r = (ox + w) * iw, top = oy * ih, bottom = (oy + h) * ih;
         if (flipX_) std::swap(l, r);
         if (flipY_) std::swap(top, bottom);
-        q.bl.u = l, q.bl.v = bottom;
-        q.br.u = r, q.br.v = bottom;
-        q.tl.u = l, q.tl.v = top;
-        q.tr.u = r, q.tr.v = top;
+        ubl = l, vbl = bottom;
+        ubr = r, vbr = bottom;
+        utl = l, vtl = top;
+        utr = r, vtr = top;
     } else {
         // Turned clockwise: the picture's top-left sits at the region's top-right.
-        float l = ox / tw, r = (ox + h) / tw, top = oy / th, bottom = (oy + w) / th;
+        float l = ox * iw, r = (ox + h) * iw, top = oy * ih, bottom = (oy + w) * ih;
         if (flipX_) std::swap(top, bottom);
         if (flipY_) std::swap(l, r);
-        q.bl.u = l, q.bl.v = top;
-        q.br.u = l, q.br.v = bottom;
-        q.tl.u = r, q.tl.v = top;
-        q.tr.u = r, q.tr.v = bottom;
+        ubl = l, vbl = top;
+        ubr = l, vbr = bottom;
+        utl = r, vtl = top;
+        utr = r, vtr = bottom;
     }
     const uint8_t a = displayedOpacity_;
-    const uint8_t r8 = static_cast<uint8_t>(displayedColor_.r * a / 255);
-    const uint8_t g8 = static_cast<uint8_t>(displayedColor_.g * a / 255);
-    const uint8_t b8 = static_cast<uint8_t>(displayedColor_.b * a / 255);
-    for (QuadVertex* v : {&q.bl, &q.br, &q.tl, &q.tr}) {
-        v->r = r8;
-        v->g = g8;
-        v->b = b8;
-        v->a = a;
-    }
+    const auto r8 = static_cast<uint8_t>(displayedColor_.r * a / 255);
+    const auto g8 = static_cast<uint8_t>(displayedColor_.g * a / 255);
+    const auto b8 = static_cast<uint8_t>(displayedColor_.b * a / 255);
+    q.bl = QuadVertex{blx, bly, ubl, vbl, r8, g8, b8, a};
+    q.br = QuadVertex{blx + wx, bly + wy, ubr, vbr, r8, g8, b8, a};
+    q.tl = QuadVertex{blx + hx, bly + hy, utl, vtl, r8, g8, b8, a};
+    q.tr = QuadVertex{blx + wx + hx, bly + wy + hy, utr, vtr, r8, g8, b8, a};
 }
 
 }  // namespace engine

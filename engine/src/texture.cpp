@@ -1,6 +1,23 @@
 #include "engine/texture.h"
 
+#include <utility>
+
 namespace engine {
+
+PixelLayout chooseLayout(const Image& image, TexturePixelFormat wanted) {
+    if (image.layout != PixelLayout::RGBA8888) return image.layout;
+    switch (wanted) {
+        case TexturePixelFormat::RGBA8888:
+            return PixelLayout::RGBA8888;
+        case TexturePixelFormat::RGB565:
+            return PixelLayout::RGB565;
+        case TexturePixelFormat::RGBA4444:
+            return PixelLayout::RGBA4444;
+        case TexturePixelFormat::Automatic:
+            break;
+    }
+    return isOpaque(image) ? PixelLayout::RGB565 : PixelLayout::RGBA8888;
+}
 
 Texture2D* Texture2D::createWithImage(const Image& image, const std::string& source) {
     return createObject<Texture2D>(image, source);
@@ -55,6 +72,15 @@ void Texture2D::replacePixels(const Image& image) {
     if (!pixels_.premultiplied) premultiplyAlpha(pixels_);
     width_ = image.width;
     height_ = image.height;
+    premultiplied_ = true;
+    ++generation_;
+}
+
+void Texture2D::replacePixels(Image&& image) {
+    pixels_ = std::move(image);
+    if (!pixels_.premultiplied) premultiplyAlpha(pixels_);
+    width_ = pixels_.width;
+    height_ = pixels_.height;
     premultiplied_ = true;
     ++generation_;
 }

@@ -105,20 +105,17 @@ Texture2D* TextureCache::addImage(const std::string& path, std::string& error) {
     if (!decodeOnLoad_) {
         int w = 0, h = 0;
         if (probeSize(full, w, h, error)) {
-            Texture2D* texture = Texture2D::createUnloaded(full, w, h);
-            textures_[full] = texture;
-            return texture;
+            return keep(full, Texture2D::createUnloaded(full, w, h));
         }
         if (!error.empty()) return nullptr;
     }
     if (!loadImageFile(full, image, error)) return nullptr;
-    Texture2D* texture = Texture2D::createWithImage(image, full);
+    Texture2D* texture = Texture2D::createWithImage(std::move(image), full);
     if (!texture) {
         error = full + ": the picture is empty";
         return nullptr;
     }
-    textures_[full] = texture;
-    return texture;
+    return keep(full, texture);
 }
 
 Texture2D* TextureCache::addImage(const Image& image, const std::string& key) {
@@ -134,10 +131,31 @@ Texture2D* TextureCache::adoptImage(Image&& image, const std::string& path) {
     const std::string full = assetPath(path);
     auto it = textures_.find(full);
     if (it != textures_.end()) return it->second.get();
-    Texture2D* texture = Texture2D::createWithImage(std::move(image), full);
+    return keep(full, Texture2D::createWithImage(std::move(image), full));
+}
+
+Texture2D* TextureCache::keep(const std::string& key, Texture2D* texture) {
     if (!texture) return nullptr;
-    textures_[full] = texture;
+    auto format = formats_.find(key);
+    if (format != formats_.end()) texture->setPixelFormat(format->second);
+    textures_[key] = texture;
     return texture;
+}
+
+void TextureCache::setPixelFormat(const std::string& path, TexturePixelFormat format) {
+    const std::string full = assetPath(path);
+    if (format == TexturePixelFormat::Automatic) {
+        formats_.erase(full);
+    } else {
+        formats_[full] = format;
+    }
+    auto it = textures_.find(full);
+    if (it != textures_.end()) it->second->setPixelFormat(format);
+}
+
+TexturePixelFormat TextureCache::pixelFormatFor(const std::string& path) const {
+    auto it = formats_.find(assetPath(path));
+    return it == formats_.end() ? TexturePixelFormat::Automatic : it->second;
 }
 
 std::vector<std::string> TextureCache::keys() const {

@@ -14,9 +14,22 @@ namespace desktop {
 
 ReadAheadList readAheadList(const DesktopOptions& options) {
     setGameTextureKey();
-    // The welcome screen draws only sheet frames; the loose pictures are a level's.
-    if (options.level <= 0) return ReadAheadList{launchSheets(), {}};
-    return ReadAheadList{launchSheets(), launchPictures()};
+    // Only what the first screen draws: the results' sheet waits for a level's end, and the title
+    // screen's is not drawn by a run that starts in a level, whose loose pictures the title
+    // screen does not draw. What is left out is read when first drawn.
+    const bool startsInLevel = options.level > 0;
+    ReadAheadList list{{}, startsInLevel ? launchPictures() : std::vector<std::string>{}};
+    for (const std::string& sheet : launchSheets()) {
+        if (sheet == "ktgameover.plist" || (startsInLevel && sheet == "ktwelcome.plist")) continue;
+        list.sheets.push_back(sheet);
+    }
+    return list;
+}
+
+void chooseTextureFormats() {
+    engine::TextureCache& cache = engine::TextureCache::getInstance();
+    for (const char* sheet : {"ktfruits.jstx", "kteffect.jstx", "ktscenes.jstx"})
+        cache.setPixelFormat(sheet, engine::TexturePixelFormat::RGBA4444);
 }
 
 std::vector<std::string> soundEffects(const DesktopOptions&) {

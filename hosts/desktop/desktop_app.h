@@ -39,6 +39,9 @@ struct ReadAheadList {
 };
 // Called first, before the window opens. Sets the texture key the sheets need.
 ReadAheadList readAheadList(const DesktopOptions& options);
+// The pixel formats the game's sheets are uploaded in (engine/texture_cache.h); before the
+// read-ahead starts, which packs them.
+void chooseTextureFormats();
 
 // The game's sound effects (asset names), decoded while the game starts: every sound of its
 // sounds folder but the music tracks.

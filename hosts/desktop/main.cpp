@@ -116,6 +116,10 @@ int main(int argc, char** argv) {
             warmUp = std::make_unique<engine::egl::DriverWarmUp>();
             warmUp->start();
         }
+        // Pictures the read-ahead does not bring are read when first drawn, not when loaded: a
+        // sheet no screen has drawn yet holds no memory.
+        engine::TextureCache::getInstance().setDecodeOnLoad(false);
+        desktop::chooseTextureFormats();
         const desktop::ReadAheadList list = desktop::readAheadList(options);
         readAhead.start(list.sheets, list.pictures, desktop::ReadAhead::threadsForThisMachine());
 

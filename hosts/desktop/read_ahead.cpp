@@ -23,6 +23,7 @@ unsigned ReadAhead::threadsForThisMachine() {
 void ReadAhead::start(const std::vector<std::string>& sheets,
                       const std::vector<std::string>& pictures, unsigned threads) {
     jobs_.clear();
+    formats_ = engine::TextureCache::getInstance().pixelFormats();
     jobs_.reserve(sheets.size() + pictures.size());
     for (const std::string& sheet : sheets) {
         jobs_.emplace_back();
@@ -59,6 +60,11 @@ void ReadAhead::work() {
             job.texturePath = engine::assetPath(job.name);
         }
         engine::premultiplyAlpha(job.image);
+        auto format = formats_.find(job.texturePath);
+        engine::packPixels(
+            job.image, engine::chooseLayout(job.image, format == formats_.end()
+                                                           ? engine::TexturePixelFormat::Automatic
+                                                           : format->second));
         job.ok = true;
     }
 }

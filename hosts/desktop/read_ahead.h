@@ -5,12 +5,14 @@
 #pragma once
 
 #include <atomic>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/image.h"
 #include "engine/sprite_sheet_data.h"
+#include "engine/texture.h"
 
 namespace engine {
 class Texture2D;
@@ -27,7 +29,9 @@ public:
 
     // Starts reading sheet property lists and pictures (asset names) on at most `threads` worker
     // threads, in the order given. The texture key must be set already. Only plain data is touched
-    // there; the engine's objects stay on the main thread.
+    // there; the engine's objects stay on the main thread. The pictures are packed there too, in
+    // the pixel format the texture cache has for their files (engine/texture_cache.h), so a sheet
+    // uploaded in 16 bits never holds 32 a texel.
     void start(const std::vector<std::string>& sheets, const std::vector<std::string>& pictures,
                unsigned threads);
     // Waits for the workers, then gives each picture to the texture cache under the name the game
@@ -51,6 +55,7 @@ private:
     void work();
 
     std::vector<Job> jobs_;
+    std::map<std::string, engine::TexturePixelFormat> formats_;
     std::atomic<size_t> next_{0};
     std::vector<std::thread> workers_;
 };

@@ -106,6 +106,8 @@ int SmokeTest::finish(int runStatus) {
     else if (probe_->began != 1 || probe_->moved < 1 || probe_->ended != 1)
         problem = "the drag did not arrive as one touch";
     if (!options_.smokeShot.empty() && !shot_.rgba.empty()) {
+        // In place: writing a premultiplied picture would copy the whole frame first.
+        engine::unpremultiplyAlpha(shot_);
         std::string error;
         if (!engine::writePng(options_.smokeShot, shot_, error))
             std::fprintf(stderr, "juicestorm: %s\n", error.c_str());

@@ -85,7 +85,6 @@ int main() {
     engine::PlatformServices services;
     services.audio = engine::web::makeAudio();
     game.loop->install(std::move(services));
-    GameApplication::setStartLevel(1);
     // A hidden tab comes back to a paused level, as a window that lost focus does.
     GameApplication::setPausesOnBackground(true);
     game.app = std::make_unique<GameApplication>();

@@ -2,6 +2,7 @@
 // and PNG writing.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <zlib.h>
 
 #include "engine/image.h"
+#include "engine/texture.h"
 #include "support/encoders.h"
 #include "support/tiff_writer.h"
 
@@ -386,3 +388,87 @@ TEST(Image, WritersRefuseInconsistentImages) {
 }
 
 }  // namespace
+
+namespace {
+
+engine::Image onePixelRow(const std::vector<std::array<uint8_t, 4>>& pixels) {
+    engine::Image image;
+    image.width = static_cast<int>(pixels.size());
+    image.height = 1;
+    image.premultiplied = true;
+    for (const auto& p : pixels)
+        image.rgba.insert(image.rgba.end(), p.begin(), p.end());
+    return image;
+}
+
+uint16_t texel(const engine::Image& image, size_t i) {
+    uint16_t t = 0;
+    std::memcpy(&t, image.rgba.data() + i * 2, 2);
+    return t;
+}
+
+}  // namespace
+
+TEST(Image, Rgb565RoundsEachChannelToTheNearestLevel) {
+    engine::Image image = onePixelRow({{255, 255, 255, 255}, {0, 0, 0, 255}, {132, 130, 4, 255}});
+    EXPECT_TRUE(engine::isOpaque(image));
+    engine::packPixels(image, engine::PixelLayout::RGB565);
+    EXPECT_EQ(image.layout, engine::PixelLayout::RGB565);
+    ASSERT_EQ(image.rgba.size(), 6u);
+    EXPECT_EQ(texel(image, 0), 0xFFFF);
+    EXPECT_EQ(texel(image, 1), 0x0000);
+    // 132 -> 16 of 31, 130 -> 32 of 63, 4 -> 0 of 31.
+    EXPECT_EQ(texel(image, 2), (16 << 11) | (32 << 5) | 0);
+    EXPECT_TRUE(engine::isOpaque(image));
+}
+
+TEST(Image, Rgba4444KeepsExactLevelsAndColourAtMostAlpha) {
+    // Levels of 17 are exact in four bits and must not be dithered; a translucent pixel's colour
+    // never exceeds its alpha once packed.
+    std::vector<std::array<uint8_t, 4>> row;
+    for (int x = 0; x < 16; ++x)
+        row.push_back({static_cast<uint8_t>(17 * x), 34, 0, 255});
+    for (int x = 0; x < 16; ++x)
+        row.push_back({100, 99, 100, 100});
+    engine::Image image = onePixelRow(row);
+    EXPECT_FALSE(engine::isOpaque(image));
+    engine::packPixels(image, engine::PixelLayout::RGBA4444);
+    ASSERT_EQ(image.rgba.size(), 64u);
+    for (size_t x = 0; x < 16; ++x)
+        EXPECT_EQ(texel(image, x), (x << 12) | (2 << 8) | 0 << 4 | 15) << x;
+    int sum = 0;
+    for (size_t x = 16; x < 32; ++x) {
+        const uint16_t t = texel(image, x);
+        const int a = t & 15;
+        EXPECT_LE(t >> 12, a);
+        EXPECT_LE((t >> 8) & 15, a);
+        EXPECT_LE((t >> 4) & 15, a);
+        sum += a;
+    }
+    // 100 of 255 is 5.88 levels: the pattern averages to it.
+    EXPECT_NEAR(sum / 16.0, 100 * 15 / 255.0, 0.5);
+    // Packed pictures are left alone by the 8-bit helpers and by packing again.
+    const std::vector<uint8_t> before = image.rgba;
+    engine::premultiplyAlpha(image);
+    engine::flipRows(image);
+    engine::packPixels(image, engine::PixelLayout::RGB565);
+    EXPECT_EQ(image.rgba, before);
+    EXPECT_EQ(image.layout, engine::PixelLayout::RGBA4444);
+}
+
+TEST(Image, TexturesChooseTheirUploadLayout) {
+    engine::Image opaque = onePixelRow({{1, 2, 3, 255}});
+    engine::Image translucent = onePixelRow({{1, 2, 3, 254}});
+    using engine::PixelLayout;
+    using engine::TexturePixelFormat;
+    EXPECT_EQ(engine::chooseLayout(opaque, TexturePixelFormat::Automatic), PixelLayout::RGB565);
+    EXPECT_EQ(engine::chooseLayout(translucent, TexturePixelFormat::Automatic),
+              PixelLayout::RGBA8888);
+    EXPECT_EQ(engine::chooseLayout(opaque, TexturePixelFormat::RGBA8888), PixelLayout::RGBA8888);
+    EXPECT_EQ(engine::chooseLayout(translucent, TexturePixelFormat::RGBA4444),
+              PixelLayout::RGBA4444);
+    engine::packPixels(translucent, PixelLayout::RGBA4444);
+    EXPECT_EQ(engine::chooseLayout(translucent, TexturePixelFormat::RGBA8888),
+              PixelLayout::RGBA4444)
+        << "a packed picture goes up as it is";
+}

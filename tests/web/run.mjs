@@ -83,18 +83,22 @@ async function tap(page, x, y) {
 
 // The title screen, when the game starts on one: its button nearest the middle (the play
 // button) until a level runs.
+// From wherever the game is, taps through its screens to level 1: the title screen's play button,
+// the first theme's card in the middle of the theme select, then level 1 on the level select.
+const kWayToLevelOne = {
+  LayerWelcome: [750, 330],
+  LayerThemeSelect: [640, 339],
+  LayerLevelSelect: [290, 450],
+};
 async function enterLevelOne(page) {
-  for (let i = 0; i < 20; ++i) {
+  for (let i = 0; i < 30; ++i) {
     const s = await state(page);
     if (s.level && s.level.gameState === 2) return s;
-    if (!s.level && s.buttons.length > 0) {
-      const play = s.buttons.filter((b) => b[2] !== 'SoundToggles')
-                            .sort((a, b) => Math.hypot(a[0] - 640, a[1] - 360) - Math.hypot(b[0] - 640, b[1] - 360))[0];
-      if (play) await tap(page, play[0], play[1]);
-    }
+    const at = s.level ? null : kWayToLevelOne[s.scene];
+    if (at) await tap(page, at[0], at[1]);
     await page.waitForTimeout(1000);
   }
-  throw new Error('no level started after 20 s');
+  throw new Error('no level started after 30 s');
 }
 
 // The distance from point p to the segment a-b, in design units.
@@ -297,9 +301,14 @@ try {
 
   await check('winning level 1 and the sound setting survive a reload and a browser restart', async () => {
     await openGame(page, url);
+    // The title screen's sound switch, once the title screen is up.
     let s = await state(page);
-    // The title screen's sound switch, where the game starts on one.
-    const toggle = s.level ? null : s.buttons.find((b) => b[2] === 'SoundToggles');
+    let toggle = null;
+    for (let i = 0; i < 50 && !toggle; ++i) {
+      s = await state(page);
+      toggle = s.level ? null : s.buttons.find((b) => b[2] === 'SoundToggles');
+      if (!toggle) await page.waitForTimeout(100);
+    }
     let soundWanted = s.soundEnabled;
     if (toggle) {
       await tap(page, toggle[0], toggle[1]);
@@ -335,7 +344,7 @@ try {
     await openGame(page, url);
     s = await state(page);
     expect(JSON.stringify(s.store) === kept, `after a browser restart the store is ${JSON.stringify(s.store)}`);
-    if (!toggle) console.log('     (the game starts on a level: no sound switch to press; the setting was checked as kept)');
+    expect(toggle, 'the title screen has no sound switch');
   });
 
   await check('hiding the page saves the store and comes back to a paused level', async () => {

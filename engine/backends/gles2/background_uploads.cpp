@@ -41,6 +41,7 @@ bool BackgroundUploads::add(Texture2D* texture) {
     job->key = texture;
     job->generation = texture->generation();
     job->keepPixels = texture->getSource().empty();
+    job->wanted = texture->getPixelFormat();
     job->pixels = texture->takePixels();
     jobs_.push_back(std::move(job));
     wake_.notify_one();
@@ -59,6 +60,7 @@ BackgroundUploads::Outcome BackgroundUploads::outcomeOf(Job& job) {
     out.texture = std::move(job.texture);
     out.name = job.name;
     out.generation = job.generation;
+    out.format = job.format;
     out.pixels = std::move(job.pixels);
     return out;
 }
@@ -120,6 +122,9 @@ std::vector<BackgroundUploads::Outcome> BackgroundUploads::stop() {
 }
 
 GLuint BackgroundUploads::uploadPixels(const Image& pixels) {
+    const PixelLayout format = pixels.layout;
+    const uint8_t* data = pixels.rgba.data();
+    const GLenum glFormat = glFormatOf(format), glType = glTypeOf(format);
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -127,19 +132,18 @@ GLuint BackgroundUploads::uploadPixels(const Image& pixels) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pixels.width, pixels.height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, nullptr);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignmentFor(pixels.width, format));
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormat), pixels.width, pixels.height, 0,
+                 glFormat, glType, nullptr);
     // In bands: a driver may hold a lock shared with the drawing context for each call, and
     // a band holds it for a fraction of a millisecond where a whole sheet would hold it for
     // most of a frame.
-    const int rowBytes = pixels.width * 4;
+    const int rowBytes = pixels.width * static_cast<int>(bytesPerPixel(format));
     const int bandRows = std::max(1, kBandBytes / std::max(rowBytes, 1));
     for (int y = 0; y < pixels.height; y += bandRows) {
         const int rows = std::min(bandRows, pixels.height - y);
-        glTexSubImage2D(
-            GL_TEXTURE_2D, 0, 0, y, pixels.width, rows, GL_RGBA, GL_UNSIGNED_BYTE,
-            pixels.rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(rowBytes));
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, pixels.width, rows, glFormat, glType,
+                        data + static_cast<size_t>(y) * static_cast<size_t>(rowBytes));
         glFlush();
         // Mesa's software driver hands that lock straight back to this thread unless it waits a
         // moment; the drawing thread would then wait for the whole picture.
@@ -181,11 +185,17 @@ void BackgroundUploads::run() {
         }
         job->state = Job::State::Running;
         lock.unlock();
-        const GLuint name = uploadPixels(job->pixels);
+        // Packed here, off the main thread; a picture from memory keeps its own pixels.
+        Image scratch;
+        const Image& sent = packForUpload(job->pixels, job->wanted, job->keepPixels, scratch);
+        const PixelLayout format = sent.layout;
+        const GLuint name = uploadPixels(sent);
+        scratch = Image();
         Image spent;
         if (name != 0 && !job->keepPixels) spent = std::move(job->pixels);
         lock.lock();
         job->name = name;
+        job->format = format;
         job->state = Job::State::Done;
         done_.notify_all();
         // The copy in GL is the one that counts; the pixels are freed here, off the main thread.

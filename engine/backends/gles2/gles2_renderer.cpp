@@ -35,7 +35,6 @@ void transformQuad(const Quad& in, const AffineTransform& t, Quad& out) {
 }  // namespace
 
 GlesRenderer::GlesRenderer() {
-    quads_.reset(new Quad[kMaxQuadsPerBatch]);
     Texture2D::setReleaseHook(&GlesRenderer::textureDied, this);
 }
 
@@ -197,6 +196,11 @@ Program* GlesRenderer::useProgram(const std::string& key) {
 Quad* GlesRenderer::reserveQuads(GLuint texture, Program* program, const BlendFunc& blend,
                                  std::size_t count) {
     if (quadCount_ + count > kMaxQuadsPerBatch) flush();
+    if (quadCount_ + count > quads_.size()) {
+        // Grown to what frames use (a level draws a few hundred quads), not to the most a flush
+        // may hold.
+        quads_.resize(std::min(kMaxQuadsPerBatch, std::max(quads_.size() * 2, quadCount_ + count)));
+    }
     if (batches_.empty() || batches_.back().texture != texture ||
         batches_.back().program != program || batches_.back().blend != blend) {
         batches_.push_back(Batch{texture, program, blend, static_cast<uint32_t>(quadCount_), 0});
@@ -214,7 +218,7 @@ void GlesRenderer::flush() {
     }
     VertexBuffer& buffer = quadBuffers_[nextQuadBuffer_];
     nextQuadBuffer_ = (nextQuadBuffer_ + 1) % kQuadBuffers;
-    sendToBuffer(buffer, quads_.get(), quadCount_ * sizeof(Quad));
+    sendToBuffer(buffer, quads_.data(), quadCount_ * sizeof(Quad));
     state_.bindElementBuffer(indexBuffer_);
     constexpr GLsizei stride = sizeof(QuadVertex);
     glVertexAttribPointer(kAttribPosition, 2, GL_FLOAT, GL_FALSE, stride,
@@ -257,6 +261,16 @@ void GlesRenderer::drawSprite(const Sprite& sprite, const AffineTransform& trans
     if (!ready_) return;
     const GLuint name = textureName(sprite.getTexture());
     if (name == 0) return;
+    // Most sprites continue the batch before them: the quad goes straight into its slot.
+    if (!batches_.empty() && quadCount_ < quads_.size()) {
+        Batch& last = batches_.back();
+        if (last.texture == name && last.program == texturedColor_ &&
+            last.blend == sprite.getBlendFunc()) {
+            ++last.quadCount;
+            sprite.buildQuad(transform, quads_[quadCount_++]);
+            return;
+        }
+    }
     sprite.buildQuad(transform, *reserveQuads(name, texturedColor_, sprite.getBlendFunc(), 1));
 }
 
@@ -445,12 +459,8 @@ void GlesRenderer::drawCurledPage(GLuint texture, float curl) {
 
 // --- textures ---
 
-GLuint GlesRenderer::textureName(Texture2D* texture) {
+GLuint GlesRenderer::lookUpTexture(Texture2D* texture) {
     if (!texture) return 0;
-    if (texture == lastTexture_ && texture->getName() == lastUpload_.name &&
-        texture->generation() == lastUpload_.generation) {
-        return lastUpload_.name;
-    }
     if (!pendingAhead_.empty() && pendingAhead_.count(texture)) {
         pendingAhead_.erase(texture);
         adoptUpload(background_->take(texture));
@@ -488,9 +498,12 @@ GLuint GlesRenderer::upload(Texture2D* texture, Upload* known) {
             }
             return 0;
         }
-        texture->replacePixels(image);
+        texture->replacePixels(std::move(image));
     }
-    const Image& pixels = texture->pixels();
+    Image scratch;
+    const Image& pixels = packForUpload(texture->pixelsForUpload(), texture->getPixelFormat(),
+                                        texture->getSource().empty(), scratch);
+    const PixelLayout format = pixels.layout;
     GLuint name = known ? known->name : 0;
     if (name == 0) glGenTextures(1, &name);
     state_.bindTexture(name);
@@ -498,14 +511,15 @@ GLuint GlesRenderer::upload(Texture2D* texture, Upload* known) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pixels.width, pixels.height, 0, GL_RGBA,
-                 GL_UNSIGNED_BYTE, pixels.rgba.data());
+    // The frame's state keeps rows tightly packed (alignment 1), which suits every format.
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormatOf(format)), pixels.width,
+                 pixels.height, 0, glFormatOf(format), glTypeOf(format), pixels.rgba.data());
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR) {
         if (firstTime("gles2-upload-" + texture->getSource())) {
-            logError("texture %s (%dx%d) could not be uploaded (GL error 0x%04x)",
+            logError("texture %s (%dx%d, %s) could not be uploaded (GL error 0x%04x)",
                      texture->getSource().empty() ? "from memory" : texture->getSource().c_str(),
-                     pixels.width, pixels.height, error);
+                     pixels.width, pixels.height, layoutName(format), error);
         }
         if (!known) {
             state_.forgetTexture(name);
@@ -514,10 +528,32 @@ GLuint GlesRenderer::upload(Texture2D* texture, Upload* known) {
         return 0;
     }
     texture->setName(name);
-    uploads_[texture] = Upload{name, texture->generation()};
+    uploads_[texture] = Upload{name, texture->generation(), format,
+                               texelBytes(pixels.width, pixels.height, format)};
     // File-backed pictures can be read again; the GPU copy is the one that counts now.
     if (!texture->getSource().empty()) texture->dropPixels();
     return name;
+}
+
+std::size_t GlesRenderer::texelBytes(int width, int height, PixelLayout format) {
+    return static_cast<std::size_t>(width) * static_cast<std::size_t>(height) *
+           bytesPerPixel(format);
+}
+
+bool GlesRenderer::uploadedAs(const Texture2D* texture, PixelLayout& format,
+                              std::size_t& bytes) const {
+    auto it = uploads_.find(texture);
+    if (it == uploads_.end() || it->second.name == 0) return false;
+    format = it->second.format;
+    bytes = it->second.bytes;
+    return true;
+}
+
+std::size_t GlesRenderer::uploadedTexelBytes() const {
+    std::size_t total = 0;
+    for (const auto& entry : uploads_)
+        total += entry.second.bytes;
+    return total;
 }
 
 void GlesRenderer::startBackgroundUploads(std::unique_ptr<SharedContext> context) {
@@ -540,7 +576,9 @@ void GlesRenderer::adoptUpload(BackgroundUploads::Outcome&& outcome) {
         texture->setName(outcome.name);
         // A texture whose pixels changed meanwhile has a newer generation and is uploaded again
         // into the same name when drawn.
-        uploads_[texture] = Upload{outcome.name, outcome.generation};
+        uploads_[texture] =
+            Upload{outcome.name, outcome.generation, outcome.format,
+                   texelBytes(texture->getPixelsWide(), texture->getPixelsHigh(), outcome.format)};
         if (texture->getSource().empty() && texture->pixels().rgba.empty())
             texture->putPixelsBack(std::move(outcome.pixels));
     } else if (!outcome.pixels.rgba.empty() && texture->pixels().rgba.empty()) {

@@ -87,7 +87,17 @@ struct AffineTransform {
     static AffineTransform identity() { return {}; }
     Vec2 apply(const Vec2& p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
     // (this * other): other is applied first, then this.
-    AffineTransform concat(const AffineTransform& other) const;
+    // In the header: the visit concatenates once a node, and a call costs as much as the sum.
+    AffineTransform concat(const AffineTransform& o) const {
+        AffineTransform r;
+        r.a = a * o.a + c * o.b;
+        r.b = b * o.a + d * o.b;
+        r.c = a * o.c + c * o.d;
+        r.d = b * o.c + d * o.d;
+        r.tx = a * o.tx + c * o.ty + tx;
+        r.ty = b * o.tx + d * o.ty + ty;
+        return r;
+    }
     AffineTransform inverse() const;
 };
 

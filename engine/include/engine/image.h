@@ -2,19 +2,38 @@
 // is what the renderer's default blend function expects.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace engine {
 
+// How an image's bytes hold its pixels: 8-bit RGBA as decoded, or 16-bit texels in the
+// machine's byte order, packed for a GPU that keeps them so (only textures are packed).
+enum class PixelLayout : uint8_t { RGBA8888, RGB565, RGBA4444 };
+
 struct Image {
     int width = 0;
     int height = 0;
     bool premultiplied = false;
-    std::vector<uint8_t> rgba;  // width * height * 4 bytes, top row first
+    PixelLayout layout = PixelLayout::RGBA8888;
+    std::vector<uint8_t> rgba;  // width * height * bytesPerPixel(layout) bytes, top row first
 };
 
+inline std::size_t bytesPerPixel(PixelLayout layout) {
+    return layout == PixelLayout::RGBA8888 ? 4 : 2;
+}
+const char* layoutName(PixelLayout layout);
+// True when every pixel of an 8-bit RGBA image has alpha 255 (a packed image: when its layout
+// has no alpha).
+bool isOpaque(const Image& image);
+// Packs a premultiplied 8-bit RGBA image into a 16-bit layout in place (no-op for RGBA8888 or an
+// image packed already). RGB565 rounds to the nearest level; RGBA4444 dithers with a 4 x 4
+// ordered pattern, so gradients do not turn into bands, and keeps colour at most alpha.
+void packPixels(Image& image, PixelLayout layout);
+
+// The functions below take 8-bit RGBA images and leave packed ones alone.
 // Turns the rows upside down in place: GL reads the bottom row first, images keep the top first.
 void flipRows(Image& image);
 // Multiplies colour by alpha in place (no-op when already premultiplied).

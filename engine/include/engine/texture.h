@@ -13,6 +13,14 @@ namespace engine {
 
 class Texture2D;
 
+// The pixel format a texture asks to be uploaded in. Automatic sends opaque pictures as 16-bit
+// RGB565 and the rest as RGBA8888; RGBA4444 halves a translucent picture at the cost of 16 levels
+// a channel, so it is only for pictures that stay clean in it.
+enum class TexturePixelFormat : uint8_t { Automatic, RGBA8888, RGB565, RGBA4444 };
+
+// The layout a picture goes to the GPU in for that choice (a packed picture keeps its own).
+PixelLayout chooseLayout(const Image& image, TexturePixelFormat wanted);
+
 // Told of a texture that dies while it holds a renderer handle, so the renderer can free its GPU
 // copy. One renderer at a time installs it (null removes it). The texture is being destroyed: only
 // its address may be used, as a key.
@@ -46,6 +54,8 @@ public:
     uint32_t getName() const { return name_.name; }
     void setName(uint32_t name) { name_.name = name; }
     const Image& pixels() const { return pixels_; }
+    // For the renderer, which may pack them for upload (engine/image.h) just before they go.
+    Image& pixelsForUpload() { return pixels_; }
     void dropPixels();
     // Moves the pixels out, for an upload on another thread that must not touch the texture;
     // putPixelsBack returns them unchanged when that upload does not happen.
@@ -53,6 +63,10 @@ public:
     void putPixelsBack(Image&& image) { pixels_ = std::move(image); }
     // Replaces the pixels, as after a reload from the source file.
     void replacePixels(const Image& image);
+    void replacePixels(Image&& image);
+    // Read by the renderer at the next upload.
+    void setPixelFormat(TexturePixelFormat format) { format_ = format; }
+    TexturePixelFormat getPixelFormat() const { return format_; }
     // Bumped whenever the pixels change, so the renderer knows to upload again.
     uint32_t generation() const { return generation_; }
 
@@ -82,6 +96,7 @@ private:
     std::string source_;
     int width_ = 0, height_ = 0;
     bool premultiplied_ = true;
+    TexturePixelFormat format_ = TexturePixelFormat::Automatic;
     GpuName name_{this};
     uint32_t generation_ = 1;
 };

@@ -37,6 +37,12 @@ public:
     void setDecodeOnLoad(bool on) { decodeOnLoad_ = on; }
     bool isDecodeOnLoad() const { return decodeOnLoad_; }
     void removeAllTextures();
+    // The pixel format the texture of a file (asset name or full path) is uploaded in, for the
+    // textures held and those made later; Automatic forgets the choice.
+    void setPixelFormat(const std::string& path, TexturePixelFormat format);
+    TexturePixelFormat pixelFormatFor(const std::string& path) const;
+    // Every choice made, by full path.
+    const std::map<std::string, TexturePixelFormat>& pixelFormats() const { return formats_; }
     std::size_t size() const { return textures_.size(); }
     // The keys of every texture held, in order.
     std::vector<std::string> keys() const;
@@ -44,6 +50,8 @@ public:
 private:
     std::map<std::string, Retained<Texture2D>> textures_;
     bool decodeOnLoad_ = true;
+    std::map<std::string, TexturePixelFormat> formats_;  // by full path
+    Texture2D* keep(const std::string& key, Texture2D* texture);
 };
 
 // Where asset file names are resolved: the folder the game's assets were built into.

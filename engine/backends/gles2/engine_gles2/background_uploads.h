@@ -23,6 +23,7 @@
 #include "engine/renderer.h"
 #include "engine/retained.h"
 #include "engine/texture.h"
+#include "engine_gles2/texture_format.h"
 
 namespace engine {
 namespace gles2 {
@@ -37,8 +38,9 @@ public:
         Retained<Texture2D> texture;
         GLuint name = 0;          // the uploaded texture, 0 when not uploaded
         uint32_t generation = 0;  // the texture's generation when it was handed over
-        Image pixels;             // given back when the upload did not happen, or the texture
-                                  // has no file to read them from again
+        PixelLayout format = PixelLayout::RGBA8888;
+        Image pixels;  // given back when the upload did not happen, or the texture
+                       // has no file to read them from again
     };
 
     // Starts the thread, which uploads nothing before resume(). With no context current there,
@@ -69,6 +71,8 @@ private:
         const Texture2D* key = nullptr;
         uint32_t generation = 0;
         bool keepPixels = false;  // a picture from memory keeps them: there is no file to reread
+        TexturePixelFormat wanted = TexturePixelFormat::Automatic;
+        PixelLayout format = PixelLayout::RGBA8888;
         Image pixels;
         GLuint name = 0;
         enum class State { Queued, Running, Done } state = State::Queued;

@@ -28,10 +28,12 @@
 #include "engine/image.h"
 #include "engine/quad.h"
 #include "engine/renderer.h"
+#include "engine/texture.h"
 #include "engine_gles2/background_uploads.h"
 #include "engine_gles2/gl_state.h"
 #include "engine_gles2/programs.h"
 #include "engine_gles2/render_target.h"
+#include "engine_gles2/texture_format.h"
 
 namespace engine {
 namespace gles2 {
@@ -87,8 +89,20 @@ public:
     // key.
     Program* useProgram(const std::string& key);
     // The texture's GL name, uploading it first when needed; 0 when it has no pixels to upload.
-    GLuint textureName(Texture2D* texture);
+    GLuint textureName(Texture2D* texture) {
+        // Runs of sprites share a texture: the last one looked up is answered here, inline.
+        if (texture && texture == lastTexture_ && texture->getName() == lastUpload_.name &&
+            texture->generation() == lastUpload_.generation) {
+            return lastUpload_.name;
+        }
+        return lookUpTexture(texture);
+    }
     void countDrawCall() { ++drawCalls_; }
+
+    // The format and texel bytes the texture went up in; false when it is not on the GPU.
+    bool uploadedAs(const Texture2D* texture, PixelLayout& format, std::size_t& bytes) const;
+    // Texel bytes of every texture on the GPU.
+    std::size_t uploadedTexelBytes() const;
 
     // --- uploads ahead of use ---
     // Uploads ahead go through a thread with this context, which shares objects with the
@@ -131,15 +145,19 @@ private:
         uint32_t quadCount;
     };
     struct Upload {
-        GLuint name;
-        uint32_t generation;
+        GLuint name = 0;
+        uint32_t generation = 0;
+        PixelLayout format = PixelLayout::RGBA8888;
+        std::size_t bytes = 0;  // texels as uploaded
     };
+    static std::size_t texelBytes(int width, int height, PixelLayout format);
 
     Quad* reserveQuads(GLuint texture, Program* program, const BlendFunc& blend, std::size_t count);
     void bindTarget(const Target& target);
     void loadProjection(Program& program);
     void applyClip();
     bool makeBuffers();
+    GLuint lookUpTexture(Texture2D* texture);
     GLuint upload(Texture2D* texture, Upload* known);
     void adoptUpload(BackgroundUploads::Outcome&& outcome);
     void adoptFinishedUploads();
@@ -166,8 +184,9 @@ private:
     VertexBuffer quadBuffers_[kQuadBuffers];
     std::size_t nextQuadBuffer_ = 0;
     GLuint indexBuffer_ = 0;
-    // Quads waiting for the next flush; every one is written in full before it is sent.
-    std::unique_ptr<Quad[]> quads_;
+    // Quads waiting for the next flush (the first quadCount_); every one is written in full
+    // before it is sent.
+    std::vector<Quad> quads_;
     std::size_t quadCount_ = 0;
     std::vector<Batch> batches_;
     std::vector<float> stripVertices_;
@@ -188,7 +207,7 @@ private:
     std::unique_ptr<BackgroundUploads> background_;
     std::unordered_set<const Texture2D*> pendingAhead_;
     const Texture2D* lastTexture_ = nullptr;  // the last lookup, since runs of sprites share one
-    Upload lastUpload_{0, 0};
+    Upload lastUpload_;
 
     std::size_t drawCalls_ = 0;
     std::size_t lastDrawCalls_ = 0;
