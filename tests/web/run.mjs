@@ -306,7 +306,9 @@ try {
     let toggle = null;
     for (let i = 0; i < 50 && !toggle; ++i) {
       s = await state(page);
-      toggle = s.level ? null : s.buttons.find((b) => b[2] === 'SoundToggles');
+      // The sound switch is the lower of the pair in the corner (the music switch sits above it).
+      toggle = s.level ? null : s.buttons.filter((b) => b[2] === 'SoundToggles')
+                                          .sort((a, b) => a[1] - b[1])[0];
       if (!toggle) await page.waitForTimeout(100);
     }
     let soundWanted = s.soundEnabled;
