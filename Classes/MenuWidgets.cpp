@@ -61,4 +61,3 @@ void popInFruitButton(const FruitButtonNodes& button, float delay) {
 engine::ActionInterval* slideTo(const engine::Vec2& to) {
     return engine::EaseSineIn::create(engine::MoveTo::create(0.5f, to));
 }
-
