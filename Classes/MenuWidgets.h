@@ -87,4 +87,3 @@ FruitButtonNodes addBackButton(T* screen, void (T::*fn)(engine::Ref*)) {
     turnFruitButton(ringItem(b.ring), b.fruit);
     return b;
 }
-
