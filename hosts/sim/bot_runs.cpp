@@ -265,7 +265,9 @@ int runSoak(const Options& options, const std::string& assets) {
         touches.clear();
         // The interruptions a phone brings: a pause and its resume with the back key, a trip to
         // the background, a finger that leaves the glass in an unusual way.
-        if (resumeAt == k) platform.key(engine::KeyCode::Back);
+        // Only a paused level is resumed: a back key after the level has ended (a bomb cut while
+        // the pause menu was still opening) would leave for the title screen.
+        if (resumeAt == k && view.inLevel && view.paused) platform.key(engine::KeyCode::Back);
         if (foregroundAt == k) platform.loop().enterForeground();
         const bool calm = resumeAt < k && foregroundAt < k;
         // Back from the background the pause menu is open; the player resumes with the back key.
