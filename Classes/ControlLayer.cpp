@@ -129,7 +129,19 @@ void ControlLayer::openPauseMenu() {
          engine::CallFunc::create(this, &ControlLayer::pauseFun)}));
 }
 
+void ControlLayer::levelEnded() {
+    if (!isPauseMenuOpen() || director()->isPaused()) return;
+    AAABridge::hideBanner();
+    resumeMusic();
+    removeChildByTag(PAUSE_BACKDROP_TAG, true);
+    removeChildByTag(PAUSE_LAYER_TAG, true);
+}
+
 void ControlLayer::pauseFun(engine::Node*) {
+    if (levelOver()) {
+        levelEnded();
+        return;
+    }
     stopAllSounds();
     director()->pause();
 }

@@ -31,6 +31,10 @@ public:
     // window losing focus); nothing when the menu is open, the game frozen or the level over.
     void pauseForHost();
     bool isPauseMenuOpen() const { return getChildByTag(PAUSE_LAYER_TAG) != nullptr; }
+    // The level has ended (the clock ran out, a bomb went off). A pause menu still opening goes
+    // with its freeze, which would otherwise stop the level's end halfway; the music it paused
+    // plays on.
+    void levelEnded();
 
     engine::MenuItemSprite* pauseItem = nullptr;
     int level = 1;

@@ -68,8 +68,11 @@ void LayerGamePlay::leftTime1(float) {
 }
 
 void LayerGamePlay::delayGameOver() {
-    if (controlLayer) controlLayer->setPosition(-1000, -1000);
     gameState = kGameOver;
+    if (controlLayer) {
+        controlLayer->setPosition(-1000, -1000);
+        controlLayer->levelEnded();
+    }
     // What is still in flight can be cut during this last second and counts.
     runAction(engine::Sequence::create({engine::DelayTime::create(1.0f),
                                         engine::CallFunc::create(this, &LayerGamePlay::gameOver)}));
@@ -84,6 +87,7 @@ void LayerGamePlay::gameOver(engine::Node*) {
 
 void LayerGamePlay::getBombGameOver() {
     gameState = kGameOver;
+    if (controlLayer) controlLayer->levelEnded();
     unscheduleAll(kStoppedByBomb);
     // The failed screen lies over the frozen play area; the scene stays.
     if (engine::Layer* failed = failedOverPlay(result())) {

@@ -235,7 +235,8 @@ void Player::observe(const sim::GameView& view) {
 void Player::frame(const sim::GameView& view, std::vector<Touch>& out) {
     ++frame_;
     observe(view);
-    const bool playing = view.inLevel && !view.paused && view.gameState == kGamePlaying;
+    const bool playing =
+        view.inLevel && !view.paused && !view.pauseMenu && view.gameState == kGamePlaying;
     if (!playing) {
         history_.clear();
         if (stroke_.active) {

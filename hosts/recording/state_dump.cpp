@@ -1,5 +1,6 @@
 #include "state_dump.h"
 
+#include "ControlLayer.h"
 #include "LayerGamePlay.h"
 #include "SpriteFruit.h"
 #include "engine/audio_recorder.h"
@@ -69,6 +70,7 @@ GameView viewGame() {
     view.paused = director->isPaused();
     if (LayerGamePlay* game = runningGameplay()) {
         view.inLevel = true;
+        view.pauseMenu = game->controlLayer && game->controlLayer->isPauseMenuOpen();
         view.score = game->score;
         view.stars = game->stars;
         view.timeLeft = game->timeLeft;

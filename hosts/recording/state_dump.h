@@ -31,6 +31,9 @@ struct SeenObject {
 struct GameView {
     std::string scene;
     bool paused = false;
+    // The pause menu shows. It opens 0.7 s before the game freezes, so for that long the game
+    // still runs under it while it takes every touch.
+    bool pauseMenu = false;
     bool inLevel = false;  // a gameplay layer runs; the numbers below are its own
     int score = 0, stars = 0, timeLeft = 0, gameState = 0, targetScore = 0, level = 0, theme = 0;
     int swipeCuts = 0, pendingCombo = 0, waveSize = 0;

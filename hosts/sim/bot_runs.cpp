@@ -255,7 +255,7 @@ int runSoak(const Options& options, const std::string& assets) {
                             shown.value("score", 0), shown.value("stars", 0));
                 const bool moveOn = view.scene == "LayerLevelWin" || tries[level] >= kTries;
                 if (moveOn && level >= options.lastLevel) done = true;
-                if (view.scene == "LayerLevelFailed" && tries[level] >= kTries) {
+                if (!done && view.scene == "LayerLevelFailed" && tries[level] >= kTries) {
                     menus.headFor(level + 1);
                     openLockedLevel(level + 1);
                 }
@@ -272,7 +272,8 @@ int runSoak(const Options& options, const std::string& assets) {
         const bool calm = resumeAt < k && foregroundAt < k;
         // Back from the background the pause menu is open; the player resumes with the back key.
         if (calm && view.inLevel && view.paused) resumeAt = k + 40;
-        if (calm && view.inLevel && view.gameState == kGamePlaying && !view.paused) {
+        if (calm && view.inLevel && view.gameState == kGamePlaying && !view.paused &&
+            !view.pauseMenu) {
             if (chance(1.0 / 900)) {
                 platform.key(engine::KeyCode::Back);
                 resumeAt = k + 30 + static_cast<long>(chaos() % 120);

@@ -12,6 +12,7 @@
 #include "GameApplication.h"
 #include "LayerGamePlay.h"
 #include "PauseLayer.h"
+#include "SpriteFruit.h"
 #include "engine/director.h"
 #include "engine/keypad.h"
 #include "game_fixture.h"
@@ -199,6 +200,48 @@ TEST_F(PauseTest, TheBackKeyActsByTheStateOfTheLevel) {
     back();
     EXPECT_EQ(clicks(), before + 1);
     EXPECT_EQ(currentScreen(), kWelcomeScreen) << "over: to the welcome screen";
+}
+
+// A pause pressed in the last moments of a level: the level ends while the menu is still opening.
+// The menu goes, the game never freezes, and the level's end plays out and leads on.
+TEST_F(PauseTest, ALevelThatEndsWhileThePauseMenuOpensClosesTheMenuAndGoesOnToItsResult) {
+    enum class End { ClockRunsOut, BombGoesOff };
+    for (const End end : {End::ClockRunsOut, End::BombGoesOff}) {
+        SCOPED_TRACE(end == End::ClockRunsOut ? "the clock runs out" : "a bomb goes off");
+        LayerGamePlay* layer = playLevel(6);
+        if (end == End::ClockRunsOut) {
+            layer->timeLeft = 2;
+            while (layer->timeLeft != 1)
+                frames(1);
+            frames(30);  // the last tick is half a second away
+        } else {
+            placeFruit(kFruitBomb, Vec2(640, 400));
+            swipe(Vec2(560, 400), Vec2(720, 400));
+            frames(90);  // the failed screen comes 2.06 s after the cut
+        }
+        const int resumes = countAudio("resumeMusic", "");
+        back();  // the menu opens; it would freeze the game 0.7 s from now
+        ASSERT_TRUE(menuOpen());
+        frames(40);
+        ASSERT_EQ(layer->gameState, kGameOver);
+        EXPECT_FALSE(menuOpen()) << "the menu went with the level";
+        EXPECT_EQ(layer->controlLayer->getChildByTag(PAUSE_BACKDROP_TAG), nullptr);
+        EXPECT_EQ(countAudio("resumeMusic", "") - resumes, 1) << "the music plays on";
+        frames(60);
+        EXPECT_FALSE(paused()) << "the end of the level is not frozen";
+
+        if (end == End::ClockRunsOut) {
+            frames(120);
+            EXPECT_NE(runningGameplay(), layer) << "on to the result screen";
+            EXPECT_TRUE(currentScreen() == "LayerLevelWin" || currentScreen() == "LayerLevelFailed")
+                << currentScreen();
+        } else {
+            back();  // the failed screen's back key leads to the title screen, which runs
+            EXPECT_EQ(currentScreen(), kWelcomeScreen);
+            EXPECT_FALSE(paused());
+        }
+        if (paused()) engine::Director::getInstance()->resume();  // the next level can start
+    }
 }
 
 TEST_F(PauseTest, WithMusicOffNothingTouchesTheMusicChannel) {
