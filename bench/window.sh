@@ -19,19 +19,7 @@ cores=${CORES:-all 2}
 ours="$build/bench/bench_window"
 [[ -x "$ours" ]] || { echo "window.sh: no $ours (build the release preset first)" >&2; exit 2; }
 
-missing=()
-while read -r pkg; do
-    [[ -z "$pkg" || "$pkg" == \#* ]] && continue
-    [[ "$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)" == "install ok installed" ]] ||
-        missing+=("$pkg")
-done <"$here/packages.txt"
-if [[ ${#missing[@]} -gt 0 ]]; then
-    echo "Installing the benchmark's packages: ${missing[*]}"
-    if [[ $(id -u) -eq 0 ]]; then sudo=(); else sudo=(sudo); fi
-    export DEBIAN_FRONTEND=noninteractive
-    "${sudo[@]}" apt-get update -qq
-    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+"$here/packages.sh"
 
 work=$(mktemp -d)
 xvfb_pid=
