@@ -1,52 +1,121 @@
 #!/bin/sh
-# Cold start of the desktop game: from main() to its first frame on the screen, with the six
-# sheets loaded and sound on, over several runs a second apart (back-to-back starts measure the
-# machine cleaning up after the last one). Prints the median, the fastest and the slowest run of
-# the whole start and of each of its steps, in milliseconds. The time before main(), the system
-# loading the program and its libraries, is the last row: a run of --help from exec to exit.
+# Cold start of the desktop game against an SFML 2.5 program doing the same start
+# (bench/peers/sfml_cold_start.cpp): from main() to the first frame on the screen, with the
+# sheets the first screen draws loaded and sound on, over several runs a second apart
+# (back-to-back starts measure the machine cleaning up after the last one), ours then SFML's in
+# each. Prints the median, the fastest and the slowest run of each side's start and of its steps,
+# in milliseconds. The time before main(), the system loading the program and its libraries, is
+# each table's last row: a run of --help from exec to exit. The last table adds the two per run
+# (the whole start), and the last line gives ours / SFML of its medians.
 # usage: bench/cold_start.sh [BUILD_DIR] [RUNS]     (default build/release, 15 runs)
-# Without a display it runs itself again under xvfb-run.
+# Installs SFML and Xvfb (bench/packages.txt) when they are missing; without a display it runs
+# itself again under xvfb-run.
 set -eu
+here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build/release}
 runs=${2:-15}
 game="$build/juicestorm"
 [ -x "$game" ] || { echo "cold_start: no game at $game (build the release preset first)" >&2; exit 2; }
+"$here/packages.sh" libsfml-dev xvfb xauth
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-    command -v xvfb-run >/dev/null || { echo "cold_start: no display and no xvfb-run" >&2; exit 2; }
     exec xvfb-run -a -s "-screen 0 1280x720x24" "$0" "$build" "$runs"
 fi
 data=$(mktemp -d)
-lines=$(mktemp)
-trap 'rm -rf "$data" "$lines"' EXIT
-i=0
-while [ "$i" -lt "$runs" ]; do
-    sleep 1
-    "$game" --data-dir "$data" --smoke-test --smoke-frames 60 2>&1 >/dev/null |
-        grep 'first frame shown' >>"$lines" || { echo "cold_start: run $i failed" >&2; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$data" "$work"' EXIT
+rows="$work/rows"
+: >"$rows"
+
+# The peer, and the sheets our first screen draws as the PNG files it loads: the ones the game
+# reads ahead for a run that starts on the title screen (desktop::readAheadList: launchSheets()
+# but the results' sheet). They are kept in the game's enciphered container, which SFML cannot
+# read, so the peer writes the same pixels as plain PNGs first, with the key the build used.
+# shellcheck disable=SC2046 # the flags are words
+c++ -O2 -std=c++17 -Wall -Wextra -Werror "$here/peers/sfml_cold_start.cpp" \
+    -o "$work/sfml_cold_start" $(pkg-config --cflags --libs sfml-graphics sfml-audio zlib)
+peer="$work/sfml_cold_start"
+source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
+key="${source_dir:-$here/..}/config/texture_key.cfg"
+pngs=
+for sheet in ktwelcome ktscenes ktfruits ktgamebg kteffect; do
+    "$peer" --png-from-sheet "$key" "$build/assets/$sheet.jstx" "$work/$sheet.png"
+    pngs="$pngs $work/$sheet.png"
+done
+
+# "first frame shown 97 ms after start (SDL video 6.3, window 36.9, ...)" into rows of side, run,
+# step and milliseconds.
+record() {  # side, run, the line
+    echo "$3" |
+        sed -e 's/.*first frame shown \([0-9.]*\) ms after start (\(.*\))/whole start \1, \2/' \
+            -e 's/, /\n/g' |
+        awk -v side="$1" -v run="$2" '{ v = $NF; $NF = ""; sub(/ $/, ""); print side "\t" run "\t" $0 "\t" v }' \
+            >>"$rows"
+}
+record_help() {  # side, run, program: its --help from exec to exit
     start=$(date +%s%N)
-    "$game" --help >/dev/null
+    "$3" --help >/dev/null
     end=$(date +%s%N)
-    ms=$(awk -v ns="$((end - start))" 'BEGIN { printf "%.1f", ns / 1e6 }')
-    echo "first frame shown 0 ms after start (load and --help $ms)" >>"$lines"
+    printf '%s\t%s\tload and --help\t%s\n' "$1" "$2" \
+        "$(awk -v ns="$((end - start))" 'BEGIN { printf "%.1f", ns / 1e6 }')" >>"$rows"
+}
+
+i=1
+while [ "$i" -le "$runs" ]; do
+    sleep 1
+    "$game" --data-dir "$data" --smoke-test --smoke-frames 60 >/dev/null 2>"$work/ours.err" || true
+    line=$(grep 'first frame shown' "$work/ours.err") ||
+        { cat "$work/ours.err" >&2; echo "cold_start: run $i of the game failed" >&2; exit 1; }
+    record ours "$i" "$line"
+    record_help ours "$i" "$game"
+    sleep 1
+    # shellcheck disable=SC2086 # one argument a file
+    line=$("$peer" $pngs 2>"$work/sfml.err" | grep 'first frame shown') ||
+        { cat "$work/sfml.err" >&2; echo "cold_start: run $i of the SFML program failed" >&2; exit 1; }
+    record sfml "$i" "$line"
+    record_help sfml "$i" "$peer"
     i=$((i + 1))
 done
-# "first frame shown 97 ms after start (SDL video 6.3, window 36.9, ...)" into name/value rows.
-sed -e 's/.*first frame shown \([0-9.]*\) ms after start (\(.*\))/whole start \1, \2/' \
-    -e 's/, /\n/g' "$lines" |
-    awk '{ v = $NF; $NF = ""; sub(/ $/, ""); print $0 "\t" v }' |
-    sort -t "$(printf '\t')" -k1,1 -k2,2n |
+
+# Each run's whole start: main() to the first frame plus the load before main().
+awk -F '\t' -v OFS='\t' '$3 == "whole start" || $3 == "load and --help" { t[$1 OFS $2] += $4 }
+    END { for (k in t) print k, "with the load", t[k] }' "$rows" >"$work/totals"
+cat "$rows" "$work/totals" |
+    sort -t "$(printf '\t')" -k1,1 -k3,3 -k4,4g |
     awk -F '\t' -v runs="$runs" '
-        $1 == "whole start" && $2 == 0 { next }
-        { name[NR] = $1; value[NR] = $2 }
+        { k = $1 SUBSEP $3; v[k, ++n[k]] = $4 }
+        function median(k,    c) {
+            c = n[k]
+            return (c % 2) ? v[k, (c + 1) / 2] : (v[k, c / 2] + v[k, c / 2 + 1]) / 2
+        }
+        function row(side, step, label,    k) {
+            k = side SUBSEP step
+            if (n[k] == 0) return
+            printf "%-20s %8.1f %8.1f %8.1f\n", label, median(k), v[k, 1], v[k, n[k]]
+        }
+        function table(side, title, order,    steps, count, s) {
+            print title
+            printf "%-20s %8s %8s %8s   (ms, %d runs)\n", "step", "median", "min", "max", runs
+            count = split(order, steps, "|")
+            for (s = 1; s <= count; ++s) row(side, steps[s], steps[s])
+            print ""
+        }
         END {
-            printf "%-18s %8s %8s %8s   (ms, %d runs)\n", "step", "median", "min", "max", runs
-            order = "whole start|SDL video|window|context|renderer|settings and sound|read-ahead wait|launch|first frame|load and --help"
-            n = split(order, steps, "|")
-            for (s = 1; s <= n; ++s) {
-                k = 0
-                for (r = 1; r <= NR; ++r) if (name[r] == steps[s]) v[++k] = value[r]
-                if (k == 0) continue
-                med = (k % 2) ? v[(k + 1) / 2] : (v[k / 2] + v[k / 2 + 1]) / 2
-                printf "%-18s %8.1f %8.1f %8.1f\n", steps[s], med, v[1], v[k]
-            }
+            table("ours", "Juice Storm (SDL 2, GLES 2), main() to the first frame and its steps",
+                  "whole start|SDL video|window|context|renderer|settings and sound|read-ahead wait|launch|first frame|load and --help")
+            table("sfml", "SFML 2.5 (bench/peers/sfml_cold_start.cpp), the same start",
+                  "whole start|window|pictures read|textures made|sound|first frame|load and --help")
+            print "The whole start: main() to the first frame + the load before main() (--help), per run"
+            printf "%-20s %8s %8s %8s\n", "", "median", "min", "max"
+            row("ours", "with the load", "Juice Storm")
+            row("sfml", "with the load", "SFML 2.5")
+            printf "ours / SFML of the medians: %.2f (main() to the first frame alone: %.2f)\n",
+                median("ours" SUBSEP "with the load") / median("sfml" SUBSEP "with the load"),
+                median("ours" SUBSEP "whole start") / median("sfml" SUBSEP "whole start")
         }'
+# What the last runs said about their sound devices.
+if grep -q 'no sound device' "$work/ours.err"; then
+    echo "Juice Storm: $(sed -n 's/.*info: \(no sound device.*\)/\1/p' "$work/ours.err" | head -n 1)"
+fi
+if grep -q 'sound did not start' "$work/sfml.err"; then
+    echo "SFML 2.5: OpenAL opened no sound device; its sound step is the attempt"
+fi
