@@ -173,6 +173,7 @@ int main(int argc, char** argv) {
         if (!options.replayFile.empty()) {
             replay.attach(loop);
             window.setPresentObserver([&replay] { replay.framePresented(); });
+            window.setStepSource([&replay] { return replay.nextStep(); });
         }
 
         std::unique_ptr<desktop::SmokeTest> smoke;

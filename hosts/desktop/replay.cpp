@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "desktop_app.h"
 #include "engine/director.h"
@@ -12,6 +13,7 @@
 #include "engine/key_value_store.h"
 #include "engine/keypad.h"
 #include "engine/touch.h"
+#include "state_dump.h"
 
 namespace desktop {
 
@@ -40,11 +42,16 @@ void ReplayDriver::detach() {
     report();
 }
 
+float ReplayDriver::nextStep() const {
+    return next_ < rec_.frames.size() ? static_cast<float>(rec_.frames[next_].dt) : 1.0f / 60.0f;
+}
+
 void ReplayDriver::frameStarts(float, const engine::Size& view) {
     started_ = std::chrono::steady_clock::now();
     inFrame_ = true;
     if (next_ >= rec_.frames.size()) {
         // The recording is over: the window closes as if the player closed it.
+        checkEnd();
         report();
         SDL_Event quit{};
         quit.type = SDL_QUIT;
@@ -100,10 +107,33 @@ void ReplayDriver::framePresented() {
             .count());
 }
 
+void ReplayDriver::checkEnd() {
+    if (rec_.finalDump.empty()) return;
+    nlohmann::ordered_json recorded = nlohmann::ordered_json::parse(rec_.finalDump, nullptr, false);
+    if (recorded.is_discarded()) return;
+    nlohmann::ordered_json now = sim::screenState();
+    for (const char* key : {"scene", "paused", "tree", "game", "store"}) {
+        const bool same = recorded.contains(key) == now.contains(key) &&
+                          (!now.contains(key) || recorded[key] == now[key]);
+        if (!same) {
+            std::fprintf(stderr,
+                         "juicestorm: --replay: the game on the screen ended in another state "
+                         "than the recorded one (its \"%s\" differs)\n",
+                         key);
+            return;
+        }
+    }
+    std::fprintf(stderr, "juicestorm: --replay: the game ended in the recorded state\n");
+}
+
 void ReplayDriver::report() {
     if (reported_ || frameMs_.empty()) return;
     reported_ = true;
-    std::vector<double> t = frameMs_;
+    // The first frame uploads the level's sheets: it belongs to the start ("first frame shown"),
+    // so it is given on its own and the figures are those of play.
+    const double first = frameMs_.front();
+    std::vector<double> t(frameMs_.begin() + 1, frameMs_.end());
+    if (t.empty()) t.push_back(first);
     std::sort(t.begin(), t.end());
     const auto at = [&](double q) {
         return t[std::min(t.size() - 1,
@@ -111,9 +141,23 @@ void ReplayDriver::report() {
     };
     const long over = std::count_if(t.begin(), t.end(), [](double ms) { return ms > 16.7; });
     std::fprintf(stderr,
-                 "juicestorm: replayed %zu of %zu frames; frame time (start to shown) median %.2f "
-                 "ms, 99th percentile %.2f ms, worst %.2f ms, %ld over 16.7 ms\n",
-                 next_, rec_.frames.size(), at(0.5), at(0.99), t.back(), over);
+                 "juicestorm: replayed %zu of %zu frames; frame time (start to shown) after the "
+                 "first: median %.2f ms, 99th percentile %.2f ms, worst %.2f ms, %ld over 16.7 "
+                 "ms; the first frame %.2f ms\n",
+                 next_, rec_.frames.size(), at(0.5), at(0.99), t.back(), over, first);
+    // Where the slow frames fell, to find them in the recording.
+    std::string slow;
+    int listed = 0;
+    for (std::size_t i = 1; i < frameMs_.size() && listed < 12; ++i) {
+        if (frameMs_[i] <= 16.7) continue;
+        char item[48];
+        std::snprintf(item, sizeof item, "%s%zu (%.1f ms)", listed ? ", " : "", i, frameMs_[i]);
+        slow += item;
+        ++listed;
+    }
+    if (over > 0)
+        std::fprintf(stderr, "juicestorm: the frames over 16.7 ms: %s%s\n", slow.c_str(),
+                     over > listed ? ", ..." : "");
 }
 
 }  // namespace desktop

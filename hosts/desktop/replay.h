@@ -1,8 +1,9 @@
 // Watching a recording in the window: the desktop's --replay FILE starts the recorded level with
-// the recorded seed and store, and hands each frame's recorded input to the game as that frame
-// starts, in real time and with sound. Touches are scaled from the recording's window to this one.
-// At the end it prints the frame times it saw and closes the window. The simulator's --replay is
-// the exact check; this one is for eyes and ears.
+// the recorded seed and store, and runs each frame with its recorded time step and input, paced in
+// real time and with sound, so the game on the screen is the recorded one. Touches are scaled from
+// the recording's window to this one. At the end it prints the frame times it saw and closes the
+// window. The simulator's --replay is the exact check of the end state; this one is for eyes and
+// ears.
 #pragma once
 
 #include <chrono>
@@ -24,12 +25,16 @@ public:
     void installStore();
     void attach(engine::HostLoop& loop);
     void detach();
+    // The time step of the frame about to run: the recorded one.
+    float nextStep() const;
     void frameStarts(float dt, const engine::Size& view) override;
     // The frame that started last has been shown: its work, from its start to the end of its
     // present, is one frame time (the loop's pacing sleep is not part of it).
     void framePresented();
 
 private:
+    // Says whether the game ended in the state the recording holds.
+    void checkEnd();
     void report();
     sim::Recording rec_;
     engine::HostLoop* loop_ = nullptr;

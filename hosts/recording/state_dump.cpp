@@ -90,13 +90,10 @@ GameView viewGame() {
     return view;
 }
 
-json makeDump(double t, uint64_t frame, engine::RecordingAudio& audio) {
-    engine::Director* director = engine::Director::getInstance();
-    engine::Scene* scene = director->getCurrentScene();
+json screenState() {
+    engine::Scene* scene = engine::Director::getInstance()->getCurrentScene();
     const GameView view = viewGame();
     json dump = json::object();
-    dump["t"] = t;
-    dump["frame"] = frame;
     dump["scene"] = view.scene;
     dump["paused"] = view.paused;
     dump["tree"] = scene ? describeTree(*scene) : json(nullptr);
@@ -120,6 +117,27 @@ json makeDump(double t, uint64_t frame, engine::RecordingAudio& audio) {
         dump["game"] = std::move(g);
     }
 
+    json store = json::object();
+    for (const auto& kv : engine::UserDefault::getInstance().values()) {
+        if (kv.second.kind == engine::StoredValue::Kind::Bool) {
+            store[kv.first] = kv.second.value != 0;
+        } else {
+            store[kv.first] = kv.second.value;
+        }
+    }
+    dump["store"] = std::move(store);
+    return dump;
+}
+
+json makeDump(double t, uint64_t frame, engine::RecordingAudio& audio) {
+    json state = screenState();
+    json dump = json::object();
+    dump["t"] = t;
+    dump["frame"] = frame;
+    for (const char* key : {"scene", "paused", "tree", "game"}) {
+        if (state.contains(key)) dump[key] = std::move(state[key]);
+    }
+
     json sounds = json::array();
     for (const auto& e : audio.takeEvents()) {
         json s{{"op", e.op}};
@@ -137,16 +155,7 @@ json makeDump(double t, uint64_t frame, engine::RecordingAudio& audio) {
         host.push_back(std::move(h));
     }
     dump["host"] = std::move(host);
-
-    json store = json::object();
-    for (const auto& kv : engine::UserDefault::getInstance().values()) {
-        if (kv.second.kind == engine::StoredValue::Kind::Bool) {
-            store[kv.first] = kv.second.value != 0;
-        } else {
-            store[kv.first] = kv.second.value;
-        }
-    }
-    dump["store"] = std::move(store);
+    dump["store"] = std::move(state["store"]);
     return dump;
 }
 

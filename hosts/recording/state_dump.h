@@ -41,6 +41,9 @@ struct GameView {
 };
 GameView viewGame();
 nlohmann::ordered_json describeTree(const engine::Node& node);
+// What the screen and the store hold: the dump's "scene", "paused", "tree", "game" (in a level)
+// and "store", without the sounds and host requests, which depend on who plays them.
+nlohmann::ordered_json screenState();
 // Takes (and so clears) the sounds and host requests recorded since the last dump.
 nlohmann::ordered_json makeDump(double t, uint64_t frame, engine::RecordingAudio& audio);
 

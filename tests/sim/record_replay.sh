@@ -1,6 +1,7 @@
 #!/bin/sh
 # A real desktop session under Xvfb, recorded; the simulator must replay it to the same final
-# state, and must refuse the same recording when it claims another version.
+# state, and must refuse the same recording when it claims another version. A bot's game recorded
+# by the simulator, watched in the desktop window, must end on the screen in the recorded state.
 # usage: record_replay.sh DESKTOP SIM ASSETS WORKDIR
 set -u
 desktop=$1 sim=$2 assets=$3 dir=$4
@@ -28,4 +29,13 @@ sed '1s/"version":1/"version":2/' "$dir/game.rec" > "$dir/other.rec"
 status=$?
 [ "$status" -eq 1 ] || { echo "a recording of another version gave status $status"; exit 1; }
 grep -q "version 2; this simulator plays version 1" "$dir/other.err" || { cat "$dir/other.err"; exit 1; }
-echo "2 passed, 0 failed"
+"$sim" --assets "$assets" --bot --skill 0.9 --level 6 --seed 3 --seconds 6 --record "$dir/bot.rec" \
+    > /dev/null || { echo "the bot's game was not recorded"; exit 1; }
+SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24" \
+    env SDL_VIDEODRIVER=x11 ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" \
+    "$desktop" --assets "$assets" --data-dir "$dir/data3" --no-vsync --replay "$dir/bot.rec" \
+    2> "$dir/watch.err" || { cat "$dir/watch.err"; echo "watching the bot's game failed"; exit 1; }
+grep -q "the game ended in the recorded state" "$dir/watch.err" ||
+    { cat "$dir/watch.err"; echo "the watched game left the recorded one"; exit 1; }
+grep -q "replayed 360 of 360 frames" "$dir/watch.err" || { cat "$dir/watch.err"; exit 1; }
+echo "3 passed, 0 failed"

@@ -346,14 +346,15 @@ void Window::run(HostLoop& loop) {
         const Uint64 started = SDL_GetPerformanceCounter();
         if (frames_ == 0) firstFrameStarted_ = started;
         const uint64_t before = loop.framesRun();
-        if (!loop.frame()) break;
+        const float step = stepSource_ ? stepSource_() : 0.0f;
+        if (!(stepSource_ ? loop.frameWithStep(step) : loop.frame())) break;
         if (loop.framesRun() == before) {
             // Stopped (in the background): wait for the window to come back, without spinning.
             SDL_WaitEventTimeout(nullptr, 100);
             continue;
         }
         // Vsync paces the loop where it works; otherwise sleep out the rest of the interval.
-        const double interval = director->getAnimationInterval();
+        const double interval = stepSource_ ? step : director->getAnimationInterval();
         const double spent = static_cast<double>(SDL_GetPerformanceCounter() - started) / frequency;
         if (spent + 0.001 < interval) SDL_Delay(static_cast<Uint32>((interval - spent) * 1000.0));
     }

@@ -102,6 +102,9 @@ public:
     }
     // Called right after every frame is shown (a replay measures each frame's work with it).
     void setPresentObserver(std::function<void()> observer) { presented_ = std::move(observer); }
+    // Where each frame's time step comes from instead of the clock (a replay runs the recorded
+    // steps, so the watched game is the recorded one); the loop then paces itself by those steps.
+    void setStepSource(std::function<float()> source) { stepSource_ = std::move(source); }
     // When the loop is started, from the end of open(); run() counts the launch from it.
     void markLaunch();
 
@@ -130,6 +133,7 @@ private:
     Renderer* renderer_ = nullptr;
     InputTranslator input_;
     std::function<void(uint64_t)> frameHook_;
+    std::function<float()> stepSource_;
     std::function<void()> firstFrame_;
     std::function<void()> presented_;
     Image* capture_ = nullptr;
