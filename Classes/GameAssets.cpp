@@ -1,5 +1,7 @@
 #include "GameAssets.h"
 
+#include "engine/director.h"
+#include "engine/renderer.h"
 #include "engine/sprite_frame_cache.h"
 #include "engine/texture_container.h"
 #include "juicestorm_config.h"
@@ -22,6 +24,15 @@ const std::vector<std::string>& launchPictures() {
     static const std::vector<std::string> pictures = {"firestar.png", "kteffect1.png", "hb2.png",
                                                       "hb1.png", "exit/bgbg.png"};
     return pictures;
+}
+
+void readResultSheetAhead() {
+    // The results sheet, and the menus' sheet for the sound switches (held already unless the
+    // game started in a level).
+    for (const char* plist : {"ktgameover.plist", "ktwelcome.plist"}) {
+        if (engine::Texture2D* sheet = engine::SpriteFrameCache::getInstance().sheetTexture(plist))
+            engine::Director::getInstance()->renderer().prepareTexture(sheet);
+    }
 }
 
 bool loadGameSheets() {

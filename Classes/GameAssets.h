@@ -18,3 +18,8 @@ void setGameTextureKey();
 // them; the welcome screen draws only sheet frames).
 const std::vector<std::string>& launchSheets();
 const std::vector<std::string>& launchPictures();
+
+// The sheets of the result screens, asked for while a level ends (the clock's last second, a
+// bomb's explosion): where the renderer can, they are read and uploaded off the main thread
+// meanwhile, so the result screen's first frame does not stop to read them.
+void readResultSheetAhead();

@@ -55,7 +55,7 @@ bool SpriteFrameCache::addSpriteFramesWithData(const std::string& plistPath,
         for (const std::string& alias : f.aliases)
             frames_[alias] = frame;
     }
-    sheets_[plistPath] = true;
+    sheets_[plistPath] = texture;
     return true;
 }
 
@@ -77,6 +77,11 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) con
 
 bool SpriteFrameCache::isSheetLoaded(const std::string& plistPath) const {
     return sheets_.count(plistPath) != 0;
+}
+
+Texture2D* SpriteFrameCache::sheetTexture(const std::string& plistPath) const {
+    auto it = sheets_.find(plistPath);
+    return it == sheets_.end() ? nullptr : it->second.get();
 }
 
 void SpriteFrameCache::removeAll() {

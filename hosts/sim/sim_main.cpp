@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
     if (!options.recordFile.empty()) {
         sim::Recording header;
         header.seed = options.seed;
-        header.level = options.level > 0 ? options.level : 1;
+        header.level = options.level;  // 0: the game starts on its title screen
         header.theme = options.theme;
         header.store = engine::UserDefault::getInstance().values();
         if (!recorder.start(options.recordFile, header, platform.loop(), error))

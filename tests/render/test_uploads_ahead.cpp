@@ -3,9 +3,12 @@
 // whenever the drawing thread gets to them, and nothing may be lost when the uploads are cut short
 // by a lost context or a closed renderer.
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <string>
 #include <thread>
 
+#include "engine/retained.h"
 #include "engine/sprite.h"
 #include "engine/texture_cache.h"
 #include "engine_egl/shared_context.h"
@@ -166,6 +169,46 @@ TEST_P(UploadsAhead, WithoutAnUploadContextTheTexturesComeBackUndone) {
     EXPECT_EQ(texture->pixels().rgba.size(), 40u * 30u * 4u);
     sprite->setVisible(true);
     expectQuadrants(frame(), 100, 90);
+}
+
+// A sheet not read yet (a screen to come: the result screens while a level ends) is read from its
+// file on the upload thread too; a file that turns out damaged is left to the first draw, which
+// reads it again and reports it.
+using UnreadUploadsAhead = UploadsAhead;
+
+TEST_F(UnreadUploadsAhead, APictureNotReadYetIsReadAndUploadedOnTheThread) {
+    startUploads();
+    Texture2D* texture = Texture2D::createUnloaded(path_, 40, 30);
+    ASSERT_NE(texture, nullptr);
+    Retained<Texture2D> keep(texture);
+    ASSERT_TRUE(renderer().uploadAhead(texture));
+    Sprite* sprite = addSprite(texture, 100, 90);
+    sprite->setVisible(false);
+    ASSERT_TRUE(framesUntilAdopted());
+    const GLuint name = texture->getName();
+    ASSERT_NE(name, 0u) << "read and uploaded off the drawing thread";
+    EXPECT_TRUE(texture->pixels().rgba.empty());
+    sprite->setVisible(true);
+    expectQuadrants(frame(), 100, 90);
+    EXPECT_EQ(texture->getName(), name) << "drawing it must not read it again";
+}
+
+TEST_F(UnreadUploadsAhead, ADamagedFileIsReportedWhenFirstDrawnAndNotDrawn) {
+    jstest::ExpectLog reported(LogLevel::Error, "uploading a texture again");
+    const std::string broken = path_ + ".broken.png";
+    std::ofstream(broken) << "not a picture";
+    startUploads();
+    Retained<Texture2D> texture(Texture2D::createUnloaded(broken, 40, 30));
+    ASSERT_TRUE(renderer().uploadAhead(texture.get()));
+    Sprite* sprite = addSprite(texture.get(), 100, 90);
+    sprite->setVisible(false);
+    ASSERT_TRUE(framesUntilAdopted());
+    EXPECT_EQ(texture->getName(), 0u);
+    sprite->setVisible(true);
+    frame();
+    frame();  // once, not every frame
+    EXPECT_EQ(texture->getName(), 0u);
+    std::remove(broken.c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, UploadsAhead, ::testing::Values(Source::File, Source::Memory),

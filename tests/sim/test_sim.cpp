@@ -304,18 +304,29 @@ TEST(Sim, ABadRecordingIsRefusedWithItsLineAndStatusOne) {
 
 }  // namespace
 
-// The bot's games: recorded through the real input path they replay exactly, at either skill.
+// The bot's games: recorded through the real input path they replay exactly, at either skill,
+// in a level opened directly and from the title screen through the menus.
 TEST(Bot, ARecordedBotGameReplaysToTheSameState) {
-    for (const char* skill : {"0.3", "0.9"}) {
-        const std::string file = scratch(std::string("bot") + skill + ".rec");
-        const SimRun play =
-            sim(std::string("--bot --skill ") + skill + " --level 2 --seconds 30 --record " + file);
-        ASSERT_EQ(play.status, 0) << skill << ": " << play.err;
+    const struct {
+        const char* skill;
+        const char* start;
+        const char* file;
+    } cases[] = {
+        {"0.3", " --level 2", "bot0.3.rec"},
+        {"0.9", " --level 2", "bot0.9.rec"},
+        {"0.9", "", "bot-title.rec"},  // the header says level 0: the replay starts on the title
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.skill) + c.start);
+        const std::string file = scratch(c.file);
+        const SimRun play = sim(std::string("--bot --skill ") + c.skill + c.start +
+                                " --seconds 30 --record " + file);
+        ASSERT_EQ(play.status, 0) << play.err;
         const std::vector<json> end = dumps(play.out);
         ASSERT_FALSE(end.empty());
-        EXPECT_GT(end.back()["game"]["score"].get<int>(), 0) << skill;
+        EXPECT_GT(end.back()["game"]["score"].get<int>(), 0);
         const SimRun again = sim("--replay " + file);
-        EXPECT_EQ(again.status, 0) << skill << ": " << again.err;
+        EXPECT_EQ(again.status, 0) << again.err;
     }
 }
 

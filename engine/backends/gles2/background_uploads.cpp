@@ -30,7 +30,9 @@ BackgroundUploads::~BackgroundUploads() {
 }
 
 bool BackgroundUploads::add(Texture2D* texture) {
-    if (!texture || texture->pixels().rgba.empty()) return false;
+    if (!texture) return false;
+    const bool unread = texture->pixels().rgba.empty();
+    if (unread && texture->getSource().empty()) return false;
     std::lock_guard<std::mutex> lock(mutex_);
     if (stopping_) return false;
     for (const auto& job : jobs_) {
@@ -42,7 +44,11 @@ bool BackgroundUploads::add(Texture2D* texture) {
     job->generation = texture->generation();
     job->keepPixels = texture->getSource().empty();
     job->wanted = texture->getPixelFormat();
-    job->pixels = texture->takePixels();
+    if (unread) {
+        job->file = texture->getSource();
+    } else {
+        job->pixels = texture->takePixels();
+    }
     jobs_.push_back(std::move(job));
     wake_.notify_one();
     return true;
@@ -185,11 +191,25 @@ void BackgroundUploads::run() {
         }
         job->state = Job::State::Running;
         lock.unlock();
+        if (!job->file.empty()) {
+            // Read here too; what fails is left to the renderer, which reads the file again when
+            // the texture is drawn and reports why.
+            std::string error;
+            Image read;
+            if (loadImageFile(job->file, read, error)) {
+                if (!read.premultiplied) premultiplyAlpha(read);
+                job->pixels = std::move(read);
+            }
+        }
         // Packed here, off the main thread; a picture from memory keeps its own pixels.
         Image scratch;
-        const Image& sent = packForUpload(job->pixels, job->wanted, job->keepPixels, scratch);
-        const PixelLayout format = sent.layout;
-        const GLuint name = uploadPixels(sent);
+        PixelLayout format = job->pixels.layout;
+        GLuint name = 0;
+        if (!job->pixels.rgba.empty()) {
+            const Image& sent = packForUpload(job->pixels, job->wanted, job->keepPixels, scratch);
+            format = sent.layout;
+            name = uploadPixels(sent);
+        }
         scratch = Image();
         Image spent;
         if (name != 0 && !job->keepPixels) spent = std::move(job->pixels);

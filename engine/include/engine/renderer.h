@@ -65,6 +65,9 @@ public:
     virtual void setTargetSize(int width, int height) {}
     // The pixels of the last frame drawn, top row first; false when the renderer draws none.
     virtual bool readPixels(Image& out) { return false; }
+    // A texture that will be drawn soon: a renderer that can reads and uploads it off the main
+    // thread now, so its first draw does not wait for the file. Only a hint; drawing works without.
+    virtual void prepareTexture(Texture2D* texture) {}
 };
 
 // A GL context on the renderer's upload thread that shares objects with the renderer's context,

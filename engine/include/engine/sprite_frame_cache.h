@@ -25,12 +25,14 @@ public:
     SpriteFrame* getSpriteFrameByName(const std::string& name) const;
     bool hasFrame(const std::string& name) const { return frames_.count(name) != 0; }
     bool isSheetLoaded(const std::string& plistPath) const;
+    // The texture of a loaded sheet; null when the sheet is not loaded.
+    Texture2D* sheetTexture(const std::string& plistPath) const;
     void removeAll();
     std::size_t size() const { return frames_.size(); }
 
 private:
     std::map<std::string, Retained<SpriteFrame>> frames_;
-    std::map<std::string, bool> sheets_;
+    std::map<std::string, Retained<Texture2D>> sheets_;
 };
 
 }  // namespace engine

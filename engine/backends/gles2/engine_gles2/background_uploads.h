@@ -16,6 +16,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -51,8 +52,9 @@ public:
     BackgroundUploads(const BackgroundUploads&) = delete;
     BackgroundUploads& operator=(const BackgroundUploads&) = delete;
 
-    // Main thread. Queues the texture's pixels; false (and nothing changes) when it has none or is
-    // queued already.
+    // Main thread. Queues the texture's pixels, or, when it has none, its file, which the thread
+    // reads; false (and nothing changes) when it has neither or is queued already. A file that
+    // cannot be read comes back with no upload, for the renderer to read (and report) itself.
     bool add(Texture2D* texture);
     // Main thread. Lets the uploads begin (the renderer does once its first frame is drawn, so
     // they never compete with it).
@@ -74,6 +76,7 @@ private:
         TexturePixelFormat wanted = TexturePixelFormat::Automatic;
         PixelLayout format = PixelLayout::RGBA8888;
         Image pixels;
+        std::string file;  // read on the thread: the texture had no pixels yet
         GLuint name = 0;
         enum class State { Queued, Running, Done } state = State::Queued;
     };

@@ -110,8 +110,10 @@ public:
     // drawn from its upload once that ends; drawn before, it waits for the upload under way or is
     // uploaded at once if still queued.
     void startBackgroundUploads(std::unique_ptr<SharedContext> context);
-    // False when there is no upload thread, or the texture has no pixels to upload.
+    // False when there is no upload thread, the texture is on the GPU already, or it has neither
+    // pixels nor a file to read them from. A texture with a file and no pixels is read there too.
     bool uploadAhead(Texture2D* texture);
+    void prepareTexture(Texture2D* texture) override { uploadAhead(texture); }
     // Textures handed over whose uploads the renderer has not adopted yet.
     std::size_t uploadsAheadPending() const { return pendingAhead_.size(); }
 
