@@ -138,10 +138,6 @@ void ControlLayer::levelEnded() {
 }
 
 void ControlLayer::pauseFun(engine::Node*) {
-    if (levelOver()) {
-        levelEnded();
-        return;
-    }
     stopAllSounds();
     director()->pause();
 }
