@@ -16,7 +16,7 @@ build=${1:-build/release}
 runs=${2:-15}
 game="$build/juicestorm"
 [ -x "$game" ] || { echo "cold_start: no game at $game (build the release preset first)" >&2; exit 2; }
-"$here/packages.sh" libsfml-dev xvfb xauth
+"$here/../scripts/deps.sh" "$here/packages.txt" libsfml-dev xvfb xauth
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     exec xvfb-run -a -s "-screen 0 1280x720x24" "$0" "$build" "$runs"
 fi

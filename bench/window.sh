@@ -19,7 +19,7 @@ cores=${CORES:-all 2}
 ours="$build/bench/bench_window"
 [[ -x "$ours" ]] || { echo "window.sh: no $ours (build the release preset first)" >&2; exit 2; }
 
-"$here/packages.sh"
+"$here/../scripts/deps.sh" "$here/packages.txt"
 
 work=$(mktemp -d)
 xvfb_pid=
