@@ -13,6 +13,9 @@ struct Rect {
     int x, y, w, h;
 };
 
+const int kPad = 2;         // transparent texels between frames, against bilinear bleeding
+const int kWidthStep = 16;  // between the bin widths tried
+
 bool contains(const Rect& a, const Rect& b) {
     return b.x >= a.x && b.y >= a.y && b.x + b.w <= a.x + a.w && b.y + b.h <= a.y + a.h;
 }
@@ -104,18 +107,51 @@ std::string num(double v) {
 
 }  // namespace
 
+namespace {
+
+// Places every item in a bin `binW` wide and `maxSize` high; false when one does not fit (its
+// index in `failed`). `usedW` and `usedH` are the extent of what was placed.
+bool placeAll(const std::vector<std::pair<int, int>>& sizes, const std::vector<size_t>& order,
+              int binW, int maxSize, std::vector<Rect>& placed, int& usedW, int& usedH,
+              size_t& failed) {
+    MaxRects mr(binW, maxSize);
+    placed.assign(sizes.size(), Rect{0, 0, 0, 0});
+    usedW = usedH = 0;
+    for (size_t k : order) {
+        const int w = sizes[k].first, h = sizes[k].second;
+        Rect r{0, 0, 0, 0};
+        if (!mr.insert(w + kPad, h + kPad, r)) {
+            failed = k;
+            return false;
+        }
+        placed[k] = {r.x, r.y, w, h};
+        usedH = std::max(usedH, r.y + h);
+        usedW = std::max(usedW, r.x + w);
+    }
+    return true;
+}
+
+int roundUp4(int v) {
+    return (v + 3) / 4 * 4;
+}
+
+}  // namespace
+
 bool packSheet(const std::string& sheetName, const std::vector<FrameImage>& frames, int maxSize,
                PackedSheet& out, std::string& error) {
-    const int pad = 2;
     struct Item {
         size_t index;
         int x0, y0, x1, y1;
     };
     std::vector<Item> items;
+    std::vector<std::pair<int, int>> sizes;
+    int widest = 1;
     for (size_t i = 0; i < frames.size(); ++i) {
         Item it{i, 0, 0, 0, 0};
         trimBounds(frames[i].image, it.x0, it.y0, it.x1, it.y1);
         items.push_back(it);
+        sizes.emplace_back(it.x1 - it.x0 + 1, it.y1 - it.y0 + 1);
+        widest = std::max(widest, sizes.back().first + kPad);
     }
     auto area = [](const Item& a) { return (a.x1 - a.x0 + 1) * (a.y1 - a.y0 + 1); };
     std::vector<size_t> order(items.size());
@@ -128,33 +164,42 @@ bool packSheet(const std::string& sheetName, const std::vector<FrameImage>& fram
         if (area(items[a]) != area(items[b])) return area(items[a]) > area(items[b]);
         return frames[items[a].index].name < frames[items[b].index].name;
     });
-    MaxRects mr(maxSize, maxSize);
-    std::vector<Rect> placed(items.size());
-    int usedH = 0, usedW = 0;
-    for (size_t k : order) {
-        const Item& it = items[k];
-        int w = it.x1 - it.x0 + 1, h = it.y1 - it.y0 + 1;
-        Rect r{0, 0, 0, 0};
-        if (!mr.insert(w + pad, h + pad, r)) {
-            error = sheetName + ": frame \"" + frames[it.index].name + "\" (" + std::to_string(w) +
-                    " x " + std::to_string(h) + ") does not fit in " + std::to_string(maxSize) +
-                    " x " + std::to_string(maxSize);
-            return false;
+    // The texels are memory on the device, so the sheet is the smallest texture the frames fit:
+    // bins from the widest frame up to the largest size are tried, each cut to what its frames
+    // use, and the least area wins (the narrower on a tie).
+    std::vector<Rect> placed, best;
+    int bestW = 0, bestH = 0;
+    long long bestArea = -1;
+    size_t failed = 0;
+    for (int binW = std::min(maxSize, roundUp4(widest)); binW <= maxSize;
+         binW = binW == maxSize ? maxSize + 1 : std::min(maxSize, binW + kWidthStep)) {
+        int usedW = 0, usedH = 0;
+        if (!placeAll(sizes, order, binW, maxSize, placed, usedW, usedH, failed)) continue;
+        const int w = std::min(maxSize, roundUp4(usedW)), h = std::min(maxSize, roundUp4(usedH));
+        const long long a = static_cast<long long>(w) * h;
+        if (bestArea < 0 || a < bestArea) {
+            bestArea = a;
+            best = placed;
+            bestW = w;
+            bestH = h;
         }
-        placed[k] = {r.x, r.y, w, h};
-        usedH = std::max(usedH, r.y + h);
-        usedW = std::max(usedW, r.x + w);
     }
-    // The texture is cut to what the frames use, rounded up to a multiple of 4.
-    out.texture.width = std::min(maxSize, (usedW + 3) / 4 * 4);
-    out.texture.height = std::min(maxSize, (usedH + 3) / 4 * 4);
+    if (bestArea < 0) {
+        const Item& it = items[failed];
+        error = sheetName + ": frame \"" + frames[it.index].name + "\" (" +
+                std::to_string(sizes[failed].first) + " x " + std::to_string(sizes[failed].second) +
+                ") does not fit in " + std::to_string(maxSize) + " x " + std::to_string(maxSize);
+        return false;
+    }
+    out.texture.width = bestW;
+    out.texture.height = bestH;
     out.texture.premultiplied = false;
     out.texture.rgba.assign(size_t(out.texture.width) * out.texture.height * 4, 0);
     out.frames.clear();
     for (size_t k = 0; k < items.size(); ++k) {
         const Item& it = items[k];
         const engine::Image& src = frames[it.index].image;
-        const Rect& r = placed[k];
+        const Rect& r = best[k];
         for (int y = 0; y < r.h; ++y)
             std::memcpy(&out.texture.rgba[(size_t(r.y + y) * out.texture.width + r.x) * 4],
                         &src.rgba[(size_t(it.y0 + y) * src.width + it.x0) * 4], size_t(r.w) * 4);

@@ -26,7 +26,8 @@ struct PackedSheet {
     std::vector<PackedFrame> frames;  // sorted by name
 };
 
-// Trims, places (largest first, best short side fit) and copies the pixels. False with a reason
+// Trims, places (largest first, best short side fit, in the bin width that gives the smallest
+// texture) and copies the pixels. False with a reason
 // when the frames do not fit.
 bool packSheet(const std::string& sheetName, const std::vector<FrameImage>& frames, int maxSize,
                PackedSheet& out, std::string& error);
