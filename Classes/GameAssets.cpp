@@ -1,5 +1,8 @@
 #include "GameAssets.h"
 
+#include <algorithm>
+
+#include "LevelTable.h"
 #include "engine/director.h"
 #include "engine/renderer.h"
 #include "engine/sprite_frame_cache.h"
@@ -26,12 +29,28 @@ const std::vector<std::string>& launchPictures() {
     return pictures;
 }
 
-void readResultSheetAhead() {
-    // The results sheet, and the menus' sheet for the sound switches (held already unless the
-    // game started in a level).
-    for (const char* plist : {"ktgameover.plist", "ktwelcome.plist"}) {
+std::vector<std::string> sheetsDrawnBy(ScreenSheets screen, int level) {
+    switch (screen) {
+        case ScreenSheets::TitleAndHelp:
+            return {"ktwelcome.plist", "ktgameover.plist", "ktfruits.plist", "kteffect.plist"};
+        case ScreenSheets::Menus:
+            return {"ktgameover.plist", "ktscenes.plist", "ktfruits.plist", "kteffect.plist"};
+        case ScreenSheets::Level:
+            // The backgrounds of the first two ranges share a sheet, the last two share the theme
+            // cards'.
+            return {"ktgameover.plist", "ktfruits.plist", "kteffect.plist",
+                    levelRange(level) >= 3 ? "ktscenes.plist" : "ktgamebg.plist"};
+    }
+    return {};
+}
+
+void releaseSheetsNotDrawnBy(ScreenSheets screen, int level) {
+    const std::vector<std::string> drawn = sheetsDrawnBy(screen, level);
+    engine::Renderer& renderer = engine::Director::getInstance()->renderer();
+    for (const std::string& plist : launchSheets()) {
+        if (std::find(drawn.begin(), drawn.end(), plist) != drawn.end()) continue;
         if (engine::Texture2D* sheet = engine::SpriteFrameCache::getInstance().sheetTexture(plist))
-            engine::Director::getInstance()->renderer().prepareTexture(sheet);
+            renderer.releaseTexture(sheet);
     }
 }
 

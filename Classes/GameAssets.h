@@ -19,7 +19,15 @@ void setGameTextureKey();
 const std::vector<std::string>& launchSheets();
 const std::vector<std::string>& launchPictures();
 
-// The sheets of the result screens, asked for while a level ends (the clock's last second, a
-// bomb's explosion): where the renderer can, they are read and uploaded off the main thread
-// meanwhile, so the result screen's first frame does not stop to read them.
-void readResultSheetAhead();
+// The sheets each kind of screen draws from (property-list names). Mesa's software driver keeps
+// every texel in the process, so a screen gives up the sheets it does not draw once its
+// transition has ended; one drawn again later is read from its file then.
+enum class ScreenSheets {
+    TitleAndHelp,  // the title screen and the help page
+    Menus,         // the theme and level choices, which keep the theme cards for each other
+    Level,         // a level with its pause menu and its result screens
+};
+// For a level, its background's sheet is among them.
+std::vector<std::string> sheetsDrawnBy(ScreenSheets screen, int level = 0);
+// Asks the renderer to give up the other sheets' copies.
+void releaseSheetsNotDrawnBy(ScreenSheets screen, int level = 0);

@@ -8,6 +8,7 @@
 #include "AAAUserDefaultManager.h"
 #include "Blade.h"
 #include "DrawLines.h"
+#include "GameAssets.h"
 #include "GameSound.h"
 #include "LevelTable.h"
 #include "ProgressView.h"
@@ -250,4 +251,9 @@ void LayerGamePlay::describe(engine::NodeDescription& out) const {
     out.fieldInt("swipeCuts", swipeCuts);
     out.fieldInt("pendingCombo", pendingCombo);
     out.fieldInt("waveSize", waveSize);
+}
+
+void LayerGamePlay::onEnterTransitionDidFinish() {
+    engine::Layer::onEnterTransitionDidFinish();
+    releaseSheetsNotDrawnBy(ScreenSheets::Level, level);
 }

@@ -53,6 +53,8 @@ public:
     static engine::Scene* scene(int theme, int level);
     static LayerGamePlay* create(int theme, int level);
     bool init() override;
+    // Gives up the sheets the level, its pause menu and its result screens do not draw.
+    void onEnterTransitionDidFinish() override;
     ~LayerGamePlay() override;
     const char* typeName() const override { return "LayerGamePlay"; }
     void describe(engine::NodeDescription& out) const override;

@@ -5,7 +5,6 @@
 
 #include "AAANumber.h"
 #include "ControlLayer.h"
-#include "GameAssets.h"
 #include "GameSound.h"
 #include "LayerGamePlay.h"
 #include "MenuScreens.h"
@@ -74,7 +73,6 @@ void LayerGamePlay::delayGameOver() {
         controlLayer->setPosition(-1000, -1000);
         controlLayer->levelEnded();
     }
-    readResultSheetAhead();
     // What is still in flight can be cut during this last second and counts.
     runAction(engine::Sequence::create({engine::DelayTime::create(1.0f),
                                         engine::CallFunc::create(this, &LayerGamePlay::gameOver)}));

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "AAAUserDefaultManager.h"
-#include "GameAssets.h"
 #include "GameSound.h"
 #include "LaunchSchedule.h"
 #include "LayerGamePlay.h"
@@ -105,7 +104,6 @@ void LayerGamePlay::cutBomb(SpriteFruit* bomb, const Vec2& p) {
     playSound("sounds/explode.mp3");
     bomb->setVisible(false);
     scheduleOnce(&LayerGamePlay::createBombAction, 0.5f);
-    readResultSheetAhead();  // the failed screen follows the explosion
 }
 
 void LayerGamePlay::createBombAction(float) {

@@ -2,6 +2,7 @@
 
 #include "AAABridge.h"
 #include "FruitButton.h"
+#include "GameAssets.h"
 #include "LayerWelcome.h"
 #include "SoundToggles.h"
 #include "engine/director.h"
@@ -47,4 +48,9 @@ void LayerHelp::keyBackClicked() {
 
 void LayerHelp::keyMenuClicked() {
     AAABridge::showOfferWall();
+}
+
+void LayerHelp::onEnterTransitionDidFinish() {
+    engine::Layer::onEnterTransitionDidFinish();
+    releaseSheetsNotDrawnBy(ScreenSheets::TitleAndHelp);
 }

@@ -10,6 +10,8 @@ public:
     static engine::Scene* scene();
     static LayerHelp* create();
     bool init() override;
+    // Gives up the sheets the help page does not draw.
+    void onEnterTransitionDidFinish() override;
     const char* typeName() const override { return "LayerHelp"; }
 
     void backAction(engine::Ref* sender);

@@ -6,6 +6,7 @@
 #include "AAANumber.h"
 #include "AAAUserDefaultManager.h"
 #include "FruitButton.h"
+#include "GameAssets.h"
 #include "GameSound.h"
 #include "LayerGamePlay.h"
 #include "LayerThemeSelect.h"
@@ -129,4 +130,9 @@ void LayerLevelSelect::keyBackClicked() {
 
 void LayerLevelSelect::keyMenuClicked() {
     AAABridge::showOfferWall();
+}
+
+void LayerLevelSelect::onEnterTransitionDidFinish() {
+    engine::Layer::onEnterTransitionDidFinish();
+    releaseSheetsNotDrawnBy(ScreenSheets::Menus);
 }

@@ -12,6 +12,8 @@ public:
     static LayerLevelSelect* create(int theme);
     using engine::Layer::init;
     bool init(int theme);
+    // Gives up the sheets the theme and level choices do not draw.
+    void onEnterTransitionDidFinish() override;
     const char* typeName() const override { return "LayerLevelSelect"; }
     void describe(engine::NodeDescription& out) const override;
 

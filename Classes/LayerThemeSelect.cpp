@@ -6,6 +6,7 @@
 #include "AAABridge.h"
 #include "AAAUserDefaultManager.h"
 #include "FruitButton.h"
+#include "GameAssets.h"
 #include "GameSound.h"
 #include "LayerLevelSelect.h"
 #include "LayerWelcome.h"
@@ -217,4 +218,9 @@ void LayerThemeSelect::onTouchEnded(engine::Touch* touch, engine::Event*) {
 void LayerThemeSelect::onTouchCancelled(engine::Touch* touch, engine::Event*) {
     const float dx = touch->getLocation().x - start_.x;
     if (std::fabs(dx) > 20) adjustView(dx);
+}
+
+void LayerThemeSelect::onEnterTransitionDidFinish() {
+    engine::Layer::onEnterTransitionDidFinish();
+    releaseSheetsNotDrawnBy(ScreenSheets::Menus);
 }

@@ -24,6 +24,8 @@ public:
     static LayerThemeSelect* create(int theme);
     using engine::Layer::init;
     bool init(int theme);
+    // Gives up the sheets the theme and level choices do not draw.
+    void onEnterTransitionDidFinish() override;
     const char* typeName() const override { return "LayerThemeSelect"; }
     void describe(engine::NodeDescription& out) const override;
 

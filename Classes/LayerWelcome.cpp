@@ -211,3 +211,8 @@ void LayerWelcome::keyBackClicked() {
     addChild(exitGame, 10000);
     exitGame->runAction(slideTo(engine::Vec2(385, 180)));
 }
+
+void LayerWelcome::onEnterTransitionDidFinish() {
+    engine::Layer::onEnterTransitionDidFinish();
+    releaseSheetsNotDrawnBy(ScreenSheets::TitleAndHelp);
+}

@@ -13,6 +13,8 @@ public:
     static engine::Scene* scene();
     static LayerWelcome* create();
     bool init() override;
+    // Gives up the sheets the title screen does not draw.
+    void onEnterTransitionDidFinish() override;
     const char* typeName() const override { return "LayerWelcome"; }
 
     void playAction(engine::Ref* sender);

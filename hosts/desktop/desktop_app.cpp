@@ -14,14 +14,16 @@ namespace desktop {
 
 ReadAheadList readAheadList(const DesktopOptions& options) {
     setGameTextureKey();
-    // Only what the first screen draws: the results' sheet waits for a level's end, and the title
-    // screen's is not drawn by a run that starts in a level, whose loose pictures the title
-    // screen does not draw. What is left out is read when first drawn.
+    // Only what the first screen draws, whose loose pictures the title screen does not draw.
+    // What is left out is read when first drawn.
     const bool startsInLevel = options.level > 0;
+    const std::vector<std::string> drawn = startsInLevel
+                                               ? sheetsDrawnBy(ScreenSheets::Level, options.level)
+                                               : sheetsDrawnBy(ScreenSheets::TitleAndHelp);
     ReadAheadList list{{}, startsInLevel ? launchPictures() : std::vector<std::string>{}};
     for (const std::string& sheet : launchSheets()) {
-        if (sheet == "ktgameover.plist" || (startsInLevel && sheet == "ktwelcome.plist")) continue;
-        list.sheets.push_back(sheet);
+        if (std::find(drawn.begin(), drawn.end(), sheet) != drawn.end())
+            list.sheets.push_back(sheet);
     }
     return list;
 }
@@ -30,6 +32,7 @@ void chooseTextureFormats() {
     engine::TextureCache& cache = engine::TextureCache::getInstance();
     for (const char* sheet : {"ktfruits.jstx", "kteffect.jstx", "ktscenes.jstx"})
         cache.setPixelFormat(sheet, engine::TexturePixelFormat::RGBA4444);
+    cache.setPixelFormat("ktgamebg.jstx", engine::TexturePixelFormat::RGB565);
 }
 
 std::vector<std::string> soundEffects(const DesktopOptions&) {

@@ -171,6 +171,41 @@ TEST_P(UploadsAhead, WithoutAnUploadContextTheTexturesComeBackUndone) {
     expectQuadrants(frame(), 100, 90);
 }
 
+// A texture the coming screens do not draw gives up its GL copy (with a software driver, memory of
+// the process); drawn again, it is uploaded again from its file or the pixels it keeps.
+TEST_P(UploadsAhead, AReleasedTextureGivesUpItsCopyAndDrawsTheSameWhenNeededAgain) {
+    Texture2D* texture = makeTexture();
+    addSprite(texture, 100, 90);
+    expectQuadrants(frame(), 100, 90);
+    const GLuint name = texture->getName();
+    ASSERT_NE(name, 0u);
+    const std::size_t texels = renderer().uploadedTexelBytes();
+    EXPECT_GT(texels, 0u);
+
+    renderer().releaseTexture(texture);
+    EXPECT_EQ(texture->getName(), 0u);
+    EXPECT_EQ(glIsTexture(name), GL_FALSE);
+    EXPECT_EQ(renderer().uploadedTexelBytes(), 0u);
+    expectCpuPixels(texture);
+
+    expectQuadrants(frame(), 100, 90);
+    EXPECT_NE(texture->getName(), 0u);
+    EXPECT_EQ(renderer().uploadedTexelBytes(), texels);
+    expectCpuPixels(texture);
+}
+
+TEST_P(UploadsAhead, ATextureReleasedOnItsWayUpIsTakenBackAndStillDraws) {
+    startUploads();
+    Texture2D* texture = makeTexture();
+    ASSERT_TRUE(renderer().uploadAhead(texture));
+    renderer().releaseTexture(texture);
+    EXPECT_EQ(renderer().uploadsAheadPending(), 0u);
+    EXPECT_EQ(texture->getName(), 0u);
+    EXPECT_EQ(renderer().uploadedTexelBytes(), 0u);
+    addSprite(texture, 100, 90);
+    expectQuadrants(frame(), 100, 90);
+}
+
 // A sheet not read yet (a screen to come: the result screens while a level ends) is read from its
 // file on the upload thread too; a file that turns out damaged is left to the first draw, which
 // reads it again and reports it.

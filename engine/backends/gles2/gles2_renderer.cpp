@@ -568,6 +568,25 @@ bool GlesRenderer::uploadAhead(Texture2D* texture) {
     return true;
 }
 
+void GlesRenderer::releaseTexture(Texture2D* texture) {
+    if (!texture || !ready_) return;
+    if (!pendingAhead_.empty() && pendingAhead_.count(texture)) {
+        pendingAhead_.erase(texture);
+        adoptUpload(background_->take(texture));
+    }
+    auto it = uploads_.find(texture);
+    if (it == uploads_.end()) return;
+    if (texture->getSource().empty() && texture->pixels().rgba.empty()) return;
+    flush();  // queued quads may still sample it
+    if (lastTexture_ == texture) lastTexture_ = nullptr;
+    GLuint name = it->second.name;
+    uploads_.erase(it);
+    if (name == 0) return;
+    state_.forgetTexture(name);
+    glDeleteTextures(1, &name);
+    if (texture->getName() == name) texture->setName(0);
+}
+
 void GlesRenderer::adoptUpload(BackgroundUploads::Outcome&& outcome) {
     Texture2D* texture = outcome.texture.get();
     if (!texture) return;

@@ -68,6 +68,11 @@ public:
     // A texture that will be drawn soon: a renderer that can reads and uploads it off the main
     // thread now, so its first draw does not wait for the file. Only a hint; drawing works without.
     virtual void prepareTexture(Texture2D* texture) {}
+    // A texture the coming screens will not draw: a renderer that keeps a copy of it (on the GPU,
+    // or, with a software driver, in the process) gives that copy up, and reads the texture from
+    // its file again when it is drawn next. Pictures made in memory keep their pixels, so they
+    // are uploaded again from those. Only a hint.
+    virtual void releaseTexture(Texture2D* texture) {}
 };
 
 // A GL context on the renderer's upload thread that shares objects with the renderer's context,

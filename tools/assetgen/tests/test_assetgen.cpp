@@ -186,9 +186,9 @@ TEST_F(Generated, GameplayBackgroundsKeepTheHudCornersPlain) {
 // The drifting cloud hides the fruit behind it, which is the hazard of its levels: its middle
 // lets nothing through.
 TEST_F(Generated, TheCloudCannotBeSeenThrough) {
-    const engine::SheetFrame* f = frame(sheet("ktgamebg"), "cloud.png");
+    const engine::SheetFrame* f = frame(sheet("ktgameover"), "cloud.png");
     ASSERT_NE(f, nullptr);
-    FramePixels pic{sheet("ktgamebg"), *f};
+    FramePixels pic{sheet("ktgameover"), *f};
     int W = pic.width(), H = pic.height(), clear = 0;
     for (int y = H / 3; y < 2 * H / 3; ++y)
         for (int x = W / 4; x < 3 * W / 4; ++x)

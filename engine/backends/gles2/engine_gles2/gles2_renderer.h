@@ -114,6 +114,10 @@ public:
     // pixels nor a file to read them from. A texture with a file and no pixels is read there too.
     bool uploadAhead(Texture2D* texture);
     void prepareTexture(Texture2D* texture) override { uploadAhead(texture); }
+    // Deletes the texture's GL copy, after the quads queued with it are drawn; its next draw
+    // uploads it again, from its file (or the pixels it keeps). One still on the upload thread is
+    // taken back first. Nothing happens to a texture that could not be uploaded again.
+    void releaseTexture(Texture2D* texture) override;
     // Textures handed over whose uploads the renderer has not adopted yet.
     std::size_t uploadsAheadPending() const { return pendingAhead_.size(); }
 

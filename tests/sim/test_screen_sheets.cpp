@@ -1,0 +1,122 @@
+// Which sheets each screen draws, from the built assets, against the lists the screens keep when
+// they give up the others: a screen that draws a sheet it gave up would read it from its file
+// again, on the main thread, in the middle of its animations.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+#include <set>
+#include <string>
+
+#include "GameApplication.h"
+#include "GameAssets.h"
+#include "LayerGamePlay.h"
+#include "LayerHelp.h"
+#include "LayerLevelFailed.h"
+#include "LayerLevelSelect.h"
+#include "LayerLevelWin.h"
+#include "LayerThemeSelect.h"
+#include "LayerWelcome.h"
+#include "PauseLayer.h"
+#include "engine/director.h"
+#include "engine/particle_system.h"
+#include "engine/renderer.h"
+#include "engine/sprite.h"
+#include "engine/sprite_frame_cache.h"
+#include "engine/texture.h"
+#include "engine/texture_cache.h"
+#include "engine_headless/headless.h"
+
+namespace {
+
+// Draws nothing; keeps every texture it was asked to draw with.
+class TextureRecorder : public engine::NullRenderer {
+public:
+    void drawSprite(const engine::Sprite& sprite, const engine::AffineTransform& t) override {
+        drawn.insert(sprite.getTexture());
+        NullRenderer::drawSprite(sprite, t);
+    }
+    void drawParticles(const engine::ParticleSystem& system,
+                       const engine::AffineTransform& t) override {
+        drawn.insert(system.getTexture());
+        NullRenderer::drawParticles(system, t);
+    }
+    void drawTriangleStrip(const engine::TriangleStrip& strip,
+                           const engine::AffineTransform& t) override {
+        drawn.insert(strip.texture);
+        NullRenderer::drawTriangleStrip(strip, t);
+    }
+    std::set<const engine::Texture2D*> drawn;
+};
+
+struct ScreenCase {
+    const char* name;
+    ScreenSheets sheets;
+    int level;
+    std::function<engine::Scene*()> make;
+};
+
+void PrintTo(const ScreenCase& screen, std::ostream* out) {
+    *out << screen.name;
+}
+
+void addPauseMenu(engine::Scene* scene, int theme, int level) {
+    if (PauseLayer* pause = PauseLayer::create(theme, level)) scene->addChild(pause, 100);
+}
+
+const ScreenCase kScreens[] = {
+    {"title", ScreenSheets::TitleAndHelp, 0, [] { return LayerWelcome::scene(); }},
+    {"help", ScreenSheets::TitleAndHelp, 0, [] { return LayerHelp::scene(); }},
+    {"themes", ScreenSheets::Menus, 0, [] { return LayerThemeSelect::scene(4); }},
+    {"levels", ScreenSheets::Menus, 0, [] { return LayerLevelSelect::scene(1); }},
+    {"level5", ScreenSheets::Level, 5, [] { return LayerGamePlay::scene(1, 5); }},
+    {"level15", ScreenSheets::Level, 15, [] { return LayerGamePlay::scene(2, 15); }},
+    {"level35", ScreenSheets::Level, 35,
+     [] {
+         engine::Scene* scene = LayerGamePlay::scene(4, 35);
+         addPauseMenu(scene, 4, 35);
+         return scene;
+     }},
+    {"won", ScreenSheets::Level, 12, [] { return LayerLevelWin::scene(900, 3, 2, 12, 500); }},
+    {"failed", ScreenSheets::Level, 33, [] { return LayerLevelFailed::scene(100, 0, 4, 33, 500); }},
+};
+
+class ScreenSheetsTest : public ::testing::TestWithParam<ScreenCase> {};
+
+TEST_P(ScreenSheetsTest, AScreenDrawsOnlyTheSheetsItKeeps) {
+    const ScreenCase& screen = GetParam();
+    engine::setAssetRoot(JS_ASSET_DIR);
+    engine::headless::Platform platform(1280, 720);
+    GameApplication app;
+    GameApplication::setFixedSeed(7);
+    ASSERT_EQ(app.run(), 0);
+    platform.step(2);
+
+    TextureRecorder recorder;
+    engine::Director* director = engine::Director::getInstance();
+    director->setRenderer(&recorder);
+    director->replaceScene(screen.make());
+    platform.step(600);  // ten seconds: the screen's animations, a level's first waves
+
+    std::set<std::string> kept;
+    for (const std::string& plist : sheetsDrawnBy(screen.sheets, screen.level))
+        kept.insert(plist);
+    int sheetsDrawn = 0;
+    for (const std::string& plist : launchSheets()) {
+        const engine::Texture2D* texture =
+            engine::SpriteFrameCache::getInstance().sheetTexture(plist);
+        ASSERT_NE(texture, nullptr) << plist;
+        if (!recorder.drawn.count(texture)) continue;
+        ++sheetsDrawn;
+        EXPECT_TRUE(kept.count(plist)) << screen.name << " draws " << plist << " but gives it up";
+    }
+    EXPECT_GT(sheetsDrawn, 1) << screen.name;
+    director->setRenderer(nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenSheetsTest, ::testing::ValuesIn(kScreens),
+                         [](const ::testing::TestParamInfo<ScreenCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
+}  // namespace
