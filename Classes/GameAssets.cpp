@@ -32,7 +32,7 @@ const std::vector<std::string>& launchPictures() {
 std::vector<std::string> sheetsDrawnBy(ScreenSheets screen, int level) {
     switch (screen) {
         case ScreenSheets::TitleAndHelp:
-            return {"ktwelcome.plist", "ktgameover.plist", "ktfruits.plist", "kteffect.plist"};
+            return {"ktwelcome.plist", "ktfruits.plist", "kteffect.plist"};
         case ScreenSheets::Menus:
             return {"ktgameover.plist", "ktscenes.plist", "ktfruits.plist", "kteffect.plist"};
         case ScreenSheets::Level:
