@@ -84,6 +84,9 @@ TEST_P(PageTurn, ShowsBothScenesWhileThePageCurls) {
     for (int f = 0; f <= 61; ++f) {
         const Image image = frame();
         if (f == 0 || f == 30 || f == 61) seen.push_back(count(image));
+        if (f == 30) {
+            EXPECT_TRUE(renderer().holdsPageTurnPicture());
+        }
         if (f == 30 && std::getenv("JS_RENDER_SHOTS")) {
             std::string error;
             writePng(std::string(std::getenv("JS_RENDER_SHOTS")) + "/page-turn-" +
@@ -100,6 +103,8 @@ TEST_P(PageTurn, ShowsBothScenesWhileThePageCurls) {
     EXPECT_GT(middle.shaded, 0) << "the curl of the page is shaded";
     EXPECT_EQ(end.blue, end.total) << "the incoming scene fills the last frame";
     EXPECT_EQ(Director::getInstance()->getRunningScene()->typeName(), std::string("Scene"));
+    frame();
+    EXPECT_FALSE(renderer().holdsPageTurnPicture()) << "a whole frame of texels kept for nothing";
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, PageTurn, ::testing::Values(Turn{false}, Turn{true}),

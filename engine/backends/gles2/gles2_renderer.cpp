@@ -157,6 +157,9 @@ void GlesRenderer::beginFrame() {
 void GlesRenderer::endFrame() {
     if (ready_) {
         flush();
+        // The page turn's picture is a whole frame of texels: it goes when a frame draws none.
+        if (!pageTurnDrawn_ && pageTarget_.valid()) pageTarget_.destroy(state_);
+        pageTurnDrawn_ = false;
         if (background_) background_->resume();
         const GLenum error = glGetError();
         if (error != GL_NO_ERROR && firstTime("gles2-frame-error")) {
@@ -414,6 +417,7 @@ void GlesRenderer::drawPageTurn(Node& behind, Node& page, float curl, const Affi
         return;
     }
     const Target& outer = targets_.empty() ? base_ : targets_.back();
+    pageTurnDrawn_ = true;
     std::string error;
     if (!pageTarget_.resize(outer.width, outer.height, state_, error)) {
         if (firstTime("gles2-page-target"))

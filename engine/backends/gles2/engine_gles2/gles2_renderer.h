@@ -103,6 +103,9 @@ public:
     bool uploadedAs(const Texture2D* texture, PixelLayout& format, std::size_t& bytes) const;
     // Texel bytes of every texture on the GPU.
     std::size_t uploadedTexelBytes() const;
+    // Whether the page turn's picture of its page is held (from its first frame to the first
+    // frame without one).
+    bool holdsPageTurnPicture() const { return pageTarget_.valid(); }
 
     // --- uploads ahead of use ---
     // Uploads ahead go through a thread with this context, which shares objects with the
@@ -204,6 +207,7 @@ private:
     std::vector<PixelRect> clips_;  // of the innermost target
     std::vector<std::vector<PixelRect>> savedClips_;
     RenderTarget pageTarget_;
+    bool pageTurnDrawn_ = false;  // this frame
     Size design_;
     float projection_[16] = {};
     uint64_t projectionSerial_ = 1;
