@@ -54,6 +54,14 @@ void releaseSheetsNotDrawnBy(ScreenSheets screen, int level) {
     }
 }
 
+void prepareSheetsFor(ScreenSheets screen, int level) {
+    engine::Renderer& renderer = engine::Director::getInstance()->renderer();
+    for (const std::string& plist : sheetsDrawnBy(screen, level)) {
+        if (engine::Texture2D* sheet = engine::SpriteFrameCache::getInstance().sheetTexture(plist))
+            renderer.prepareTexture(sheet);
+    }
+}
+
 bool loadGameSheets() {
     setGameTextureKey();
     bool all = true;

@@ -31,3 +31,7 @@ enum class ScreenSheets {
 std::vector<std::string> sheetsDrawnBy(ScreenSheets screen, int level = 0);
 // Asks the renderer to give up the other sheets' copies.
 void releaseSheetsNotDrawnBy(ScreenSheets screen, int level = 0);
+// Asks the renderer to read and upload the sheets of the screen to come off the main thread, as a
+// button's slice plays before its transition, so the transition's first frame does not stop to
+// read them.
+void prepareSheetsFor(ScreenSheets screen, int level = 0);

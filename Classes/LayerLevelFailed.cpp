@@ -3,6 +3,7 @@
 #include "AAABridge.h"
 #include "AAANumber.h"
 #include "FruitButton.h"
+#include "GameAssets.h"
 #include "GameSound.h"
 #include "LayerGamePlay.h"
 #include "MenuScreens.h"
@@ -67,8 +68,9 @@ void LayerLevelFailed::createButtons(float) {
 }
 
 void LayerLevelFailed::menuAction(engine::Ref*) {
-    runFruitSlice(this, menuRing, menuFruit, sliceRecipe(kSliceFailedMenu),
-                  &LayerLevelFailed::menufun);
+    if (runFruitSlice(this, menuRing, menuFruit, sliceRecipe(kSliceFailedMenu),
+                      &LayerLevelFailed::menufun))
+        prepareSheetsFor(ScreenSheets::TitleAndHelp);
 }
 
 void LayerLevelFailed::retryAction(engine::Ref*) {

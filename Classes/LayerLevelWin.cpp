@@ -4,6 +4,7 @@
 #include "AAANumber.h"
 #include "AAAUserDefaultManager.h"
 #include "FruitButton.h"
+#include "GameAssets.h"
 #include "GameSound.h"
 #include "LayerGamePlay.h"
 #include "LevelTable.h"
@@ -176,11 +177,15 @@ void LayerLevelWin::createNewRecordSND(float) {
 }
 
 void LayerLevelWin::menuAction(engine::Ref*) {
-    runFruitSlice(this, menuRing, menuFruit, sliceRecipe(kSliceWonMenu), &LayerLevelWin::menufun);
+    if (runFruitSlice(this, menuRing, menuFruit, sliceRecipe(kSliceWonMenu),
+                      &LayerLevelWin::menufun))
+        prepareSheetsFor(ScreenSheets::TitleAndHelp);
 }
 
 void LayerLevelWin::nextAction(engine::Ref*) {
-    runFruitSlice(this, nextRing, nextFruit, sliceRecipe(kSliceWonNext), &LayerLevelWin::nextfun);
+    if (runFruitSlice(this, nextRing, nextFruit, sliceRecipe(kSliceWonNext),
+                      &LayerLevelWin::nextfun))
+        prepareSheetsFor(ScreenSheets::Menus);
 }
 
 void LayerLevelWin::retryAction(engine::Ref*) {

@@ -179,8 +179,9 @@ void LayerThemeSelect::leftBtn(engine::Ref*) {
 }
 
 void LayerThemeSelect::backAction(engine::Ref*) {
-    runFruitSlice(this, back.ring, back.fruit, sliceRecipe(kSliceThemeSelectBack),
-                  &LayerThemeSelect::backfun);
+    if (runFruitSlice(this, back.ring, back.fruit, sliceRecipe(kSliceThemeSelectBack),
+                      &LayerThemeSelect::backfun))
+        prepareSheetsFor(ScreenSheets::TitleAndHelp);
 }
 
 void LayerThemeSelect::backfun(engine::Node*) {

@@ -113,8 +113,9 @@ bool LayerWelcome::init() {
 }
 
 void LayerWelcome::playAction(engine::Ref*) {
-    runFruitSlice(this, play.ring, play.fruit, sliceRecipe(kSliceWelcomePlay),
-                  &LayerWelcome::startGame);
+    if (runFruitSlice(this, play.ring, play.fruit, sliceRecipe(kSliceWelcomePlay),
+                      &LayerWelcome::startGame))
+        prepareSheetsFor(ScreenSheets::Menus);
 }
 
 void LayerWelcome::helpAction(engine::Ref*) {

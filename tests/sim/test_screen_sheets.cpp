@@ -46,7 +46,9 @@ public:
         drawn.insert(strip.texture);
         NullRenderer::drawTriangleStrip(strip, t);
     }
+    void prepareTexture(engine::Texture2D* texture) override { prepared.insert(texture); }
     std::set<const engine::Texture2D*> drawn;
+    std::set<const engine::Texture2D*> prepared;
 };
 
 struct ScreenCase {
@@ -89,6 +91,7 @@ TEST_P(ScreenSheetsTest, AScreenDrawsOnlyTheSheetsItKeeps) {
     engine::headless::Platform platform(1280, 720);
     GameApplication app;
     GameApplication::setFixedSeed(7);
+    GameApplication::setStartLevel(0);  // the title screen
     ASSERT_EQ(app.run(), 0);
     platform.step(2);
 
@@ -111,6 +114,29 @@ TEST_P(ScreenSheetsTest, AScreenDrawsOnlyTheSheetsItKeeps) {
         EXPECT_TRUE(kept.count(plist)) << screen.name << " draws " << plist << " but gives it up";
     }
     EXPECT_GT(sheetsDrawn, 1) << screen.name;
+    director->setRenderer(nullptr);
+}
+
+// The play button's slice plays for a second before the page turns to the theme choice: the
+// sheets that screen draws are read meanwhile, off the main thread where the renderer can.
+TEST(ScreenSheets, ThePlayButtonHasTheThemeChoicesSheetsReadDuringItsSlice) {
+    engine::setAssetRoot(JS_ASSET_DIR);
+    engine::headless::Platform platform(1280, 720);
+    GameApplication app;
+    GameApplication::setFixedSeed(7);
+    GameApplication::setStartLevel(0);  // the title screen
+    ASSERT_EQ(app.run(), 0);
+    TextureRecorder recorder;
+    engine::Director* director = engine::Director::getInstance();
+    director->setRenderer(&recorder);
+    platform.step(120);
+    auto* title = dynamic_cast<LayerWelcome*>(director->getRunningScene()->getChildren().at(0));
+    ASSERT_NE(title, nullptr);
+    title->playAction(nullptr);
+    std::set<const engine::Texture2D*> expected;
+    for (const std::string& plist : sheetsDrawnBy(ScreenSheets::Menus))
+        expected.insert(engine::SpriteFrameCache::getInstance().sheetTexture(plist));
+    EXPECT_EQ(recorder.prepared, expected);
     director->setRenderer(nullptr);
 }
 
