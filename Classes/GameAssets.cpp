@@ -34,10 +34,9 @@ std::vector<std::string> sheetsDrawnBy(ScreenSheets screen, int level) {
         case ScreenSheets::TitleAndHelp:
             return {"ktwelcome.plist", "ktfruits.plist", "kteffect.plist"};
         case ScreenSheets::Menus:
-            return {"ktgameover.plist", "ktscenes.plist", "ktfruits.plist", "kteffect.plist"};
+            return {"ktgameover.plist", "ktfruits.plist", "kteffect.plist"};
         case ScreenSheets::Level:
-            // The backgrounds of the first two ranges share a sheet, the last two share the theme
-            // cards'.
+            // The backgrounds of the first two ranges share a sheet, and so do the last two.
             return {"ktgameover.plist", "ktfruits.plist", "kteffect.plist",
                     levelRange(level) >= 3 ? "ktscenes.plist" : "ktgamebg.plist"};
     }

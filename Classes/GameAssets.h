@@ -24,7 +24,7 @@ const std::vector<std::string>& launchPictures();
 // transition has ended; one drawn again later is read from its file then.
 enum class ScreenSheets {
     TitleAndHelp,  // the title screen and the help page
-    Menus,         // the theme and level choices, which keep the theme cards for each other
+    Menus,         // the theme and level choices
     Level,         // a level with its pause menu and its result screens
 };
 // For a level, its background's sheet is among them.

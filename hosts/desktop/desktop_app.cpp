@@ -30,9 +30,11 @@ ReadAheadList readAheadList(const DesktopOptions& options) {
 
 void chooseTextureFormats() {
     engine::TextureCache& cache = engine::TextureCache::getInstance();
-    for (const char* sheet : {"ktfruits.jstx", "kteffect.jstx", "ktscenes.jstx"})
+    for (const char* sheet : {"ktfruits.jstx", "kteffect.jstx"})
         cache.setPixelFormat(sheet, engine::TexturePixelFormat::RGBA4444);
-    cache.setPixelFormat("ktgamebg.jstx", engine::TexturePixelFormat::RGB565);
+    // The gameplay backgrounds, two to a sheet with nothing else: opaque.
+    for (const char* sheet : {"ktgamebg.jstx", "ktscenes.jstx"})
+        cache.setPixelFormat(sheet, engine::TexturePixelFormat::RGB565);
 }
 
 std::vector<std::string> soundEffects(const DesktopOptions&) {
