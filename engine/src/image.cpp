@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 #if defined(__EMSCRIPTEN__)
 // The browser build has no libpng or libjpeg: stb decodes and encodes instead.
@@ -231,43 +232,50 @@ bool isOpaque(const Image& image) {
     return true;
 }
 
-void packPixels(Image& image, PixelLayout layout) {
-    if (layout == PixelLayout::RGBA8888 || image.layout != PixelLayout::RGBA8888) return;
-    const size_t n = image.rgba.size() / 4;
-    // Written over the front of the same bytes: texel i is read (bytes 4i..4i+3) before texel i
-    // is written (bytes 2i, 2i+1), and no later texel is overwritten.
-    uint8_t* bytes = image.rgba.data();
-    const int w = std::max(image.width, 1);
+void packRows(const uint8_t* rgba, int width, int firstRow, int rows, PixelLayout layout,
+              uint8_t* out) {
+    if (layout == PixelLayout::RGBA8888 || width <= 0 || rows <= 0) return;
+    const size_t n = static_cast<size_t>(width) * static_cast<size_t>(rows);
+    // Texel i is read (bytes 4i..4i+3) before it is written (bytes 2i, 2i+1), so `out` may be
+    // the front of `rgba`: no later texel is overwritten.
     if (layout == PixelLayout::RGB565) {
         for (size_t i = 0; i < n; ++i) {
-            const uint8_t* p = bytes + i * 4;
+            const uint8_t* p = rgba + i * 4;
             const auto r = static_cast<unsigned>((p[0] * 31 + 127) / 255);
             const auto g = static_cast<unsigned>((p[1] * 63 + 127) / 255);
             const auto b = static_cast<unsigned>((p[2] * 31 + 127) / 255);
             const auto texel = static_cast<uint16_t>(r << 11 | g << 5 | b);
-            std::memcpy(bytes + i * 2, &texel, 2);
+            std::memcpy(out + i * 2, &texel, 2);
         }
-    } else {
-        // Bayer thresholds in 16ths of a level step, centred on zero.
-        static const int kBayer[4][4] = {
-            {-15, 1, -11, 5}, {9, -7, 13, -3}, {-9, 7, -13, 3}, {15, -1, 11, -5}};
-        for (size_t i = 0; i < n; ++i) {
-            const uint8_t* p = bytes + i * 4;
-            const int x = static_cast<int>(i % static_cast<size_t>(w));
-            const int y = static_cast<int>(i / static_cast<size_t>(w));
-            const int d = kBayer[y & 3][x & 3];
-            // value * 15 / 255 plus the threshold (d / 32 of a step), rounded, in 0..15.
-            auto level = [d](int v) {
-                const int l = (v * 15 * 32 + d * 255 + 255 * 16) / (255 * 32);
-                return std::min(15, std::max(0, l));
-            };
-            const int a = level(p[3]);
-            const auto texel = static_cast<uint16_t>(std::min(level(p[0]), a) << 12 |
-                                                     std::min(level(p[1]), a) << 8 |
-                                                     std::min(level(p[2]), a) << 4 | a);
-            std::memcpy(bytes + i * 2, &texel, 2);
-        }
+        return;
     }
+    // Bayer thresholds in 16ths of a level step, centred on zero.
+    static const int kBayer[4][4] = {
+        {-15, 1, -11, 5}, {9, -7, 13, -3}, {-9, 7, -13, 3}, {15, -1, 11, -5}};
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t* p = rgba + i * 4;
+        const int x = static_cast<int>(i % static_cast<size_t>(width));
+        const int y = firstRow + static_cast<int>(i / static_cast<size_t>(width));
+        const int d = kBayer[y & 3][x & 3];
+        // value * 15 / 255 plus the threshold (d / 32 of a step), rounded, in 0..15.
+        auto level = [d](int v) {
+            const int l = (v * 15 * 32 + d * 255 + 255 * 16) / (255 * 32);
+            return std::min(15, std::max(0, l));
+        };
+        const int a = level(p[3]);
+        const auto texel =
+            static_cast<uint16_t>(std::min(level(p[0]), a) << 12 | std::min(level(p[1]), a) << 8 |
+                                  std::min(level(p[2]), a) << 4 | a);
+        std::memcpy(out + i * 2, &texel, 2);
+    }
+}
+
+void packPixels(Image& image, PixelLayout layout) {
+    if (layout == PixelLayout::RGBA8888 || image.layout != PixelLayout::RGBA8888) return;
+    const size_t n = image.rgba.size() / 4;
+    const int w = std::max(image.width, 1);
+    packRows(image.rgba.data(), w, 0, static_cast<int>(n / static_cast<size_t>(w)), layout,
+             image.rgba.data());
     image.rgba.resize(n * 2);
     image.rgba.shrink_to_fit();
     image.layout = layout;
@@ -287,10 +295,9 @@ void flipRows(Image& image) {
     }
 }
 
-void premultiplyAlpha(Image& image) {
-    if (image.premultiplied || image.layout != PixelLayout::RGBA8888) return;
-    uint8_t* p = image.rgba.data();
-    const size_t n = image.rgba.size() / 4;
+namespace {
+
+void premultiplyTexels(uint8_t* p, size_t n) {
     for (size_t i = 0; i < n; ++i, p += 4) {
         const unsigned a = p[3];
         if (a == 255) continue;
@@ -298,6 +305,13 @@ void premultiplyAlpha(Image& image) {
         p[1] = uint8_t((p[1] * a + 127) / 255);
         p[2] = uint8_t((p[2] * a + 127) / 255);
     }
+}
+
+}  // namespace
+
+void premultiplyAlpha(Image& image) {
+    if (image.premultiplied || image.layout != PixelLayout::RGBA8888) return;
+    premultiplyTexels(image.rgba.data(), image.rgba.size() / 4);
     image.premultiplied = true;
 }
 
@@ -342,6 +356,56 @@ bool loadImageFile(const std::string& path, Image& out, std::string& error) {
     if (!decodeImage(bytes.data(), bytes.size(), out, reason)) {
         error = path + ": " + reason;
         return false;
+    }
+    return true;
+}
+
+bool readPictureBands(const std::string& path, PixelLayout layout, int bandRows,
+                      const std::function<bool(int width, int height)>& begin,
+                      const std::function<bool(int y, int rows, const uint8_t* bytes)>& band,
+                      std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(path, FileKind::Picture, bytes, error)) return false;
+    bandRows = std::max(bandRows, 1);
+    if (!isTextureContainer(bytes.data(), bytes.size())) {
+        // Other formats are decoded whole, then handed over in the same bands.
+        Image image;
+        std::string reason;
+        if (!decodeImage(bytes.data(), bytes.size(), image, reason)) {
+            error = path + ": " + reason;
+            return false;
+        }
+        bytes = std::vector<uint8_t>();
+        premultiplyAlpha(image);
+        packPixels(image, layout);
+        if (!begin(image.width, image.height)) return false;
+        const size_t stride = static_cast<size_t>(image.width) * bytesPerPixel(image.layout);
+        for (int y = 0; y < image.height; y += bandRows) {
+            const int rows = std::min(bandRows, image.height - y);
+            if (!band(y, rows, image.rgba.data() + static_cast<size_t>(y) * stride)) return false;
+        }
+        return true;
+    }
+    TextureContainerRows container;
+    std::string reason;
+    if (!container.open(bytes.data(), bytes.size(), textureKey(), reason)) {
+        error = path + ": " + reason;
+        return false;
+    }
+    bytes = std::vector<uint8_t>();  // the container keeps the deciphered stream it needs
+    const int width = container.width(), height = container.height();
+    if (!begin(width, height)) return false;
+    std::vector<uint8_t> rgba(static_cast<size_t>(width) * 4 * static_cast<size_t>(bandRows));
+    for (int y = 0; y < height; y += bandRows) {
+        const int rows = std::min(bandRows, height - y);
+        if (!container.read(rgba.data(), rows, reason)) {
+            error = path + ": " + reason;
+            return false;
+        }
+        const size_t texels = static_cast<size_t>(width) * static_cast<size_t>(rows);
+        if (!container.premultiplied()) premultiplyTexels(rgba.data(), texels);
+        packRows(rgba.data(), width, y, rows, layout, rgba.data());
+        if (!band(y, rows, rgba.data())) return false;
     }
     return true;
 }

@@ -282,8 +282,20 @@ std::vector<uint8_t> encodeTextureContainer(const Image& image, const TextureKey
     return out;
 }
 
-bool decodeTextureContainer(const uint8_t* data, size_t size, const TextureKey& key, Image& out,
-                            std::string& error) {
+namespace {
+
+// A container's checked header and its deciphered, CRC-checked zlib stream.
+struct OpenContainer {
+    uint32_t width = 0, height = 0;
+    uint16_t flags = 0;
+    uint32_t streamLength = 0;
+    std::vector<uint32_t> words;
+    const uint8_t* stream() const { return reinterpret_cast<const uint8_t*>(words.data()); }
+    size_t pixelBytes() const { return size_t(width) * size_t(height) * 4; }
+};
+
+bool openContainer(const uint8_t* data, size_t size, const TextureKey& key, OpenContainer& out,
+                   std::string& error) {
     if (!data || size < kHeaderSize) {
         error = format("texture container is %llu bytes, shorter than its 32-byte header", size);
         return false;
@@ -319,7 +331,6 @@ bool decodeTextureContainer(const uint8_t* data, size_t size, const TextureKey& 
             format("texture container size %llux%llu is outside 1..8192 on a side", width, height);
         return false;
     }
-    const size_t expected = size_t(width) * size_t(height) * 4;  // at most 256 MiB, no overflow
     if (streamLength == 0) {
         error = "texture container holds an empty zlib stream";
         return false;
@@ -338,11 +349,11 @@ bool decodeTextureContainer(const uint8_t* data, size_t size, const TextureKey& 
         return false;
     }
 
-    std::vector<uint32_t> words(size_t(padded / 4));
-    loadWords(data + kHeaderSize, words);
-    xxtea::decrypt(words.data(), words.size(), key);
-    storeWords(words);
-    const uint8_t* stream = reinterpret_cast<const uint8_t*>(words.data());
+    out.words.assign(size_t(padded / 4), 0);
+    loadWords(data + kHeaderSize, out.words);
+    xxtea::decrypt(out.words.data(), out.words.size(), key);
+    storeWords(out.words);
+    const uint8_t* stream = out.stream();
 
     const uint32_t crc = uint32_t(crc32(0L, stream, uInt(streamLength)));
     if (crc != storedCrc) {
@@ -355,16 +366,129 @@ bool decodeTextureContainer(const uint8_t* data, size_t size, const TextureKey& 
             return false;
         }
     }
+    out.width = width;
+    out.height = height;
+    out.flags = flags;
+    out.streamLength = streamLength;
+    return true;
+}
 
+}  // namespace
+
+bool decodeTextureContainer(const uint8_t* data, size_t size, const TextureKey& key, Image& out,
+                            std::string& error) {
+    OpenContainer container;
+    if (!openContainer(data, size, key, container, error)) return false;
     Image image;
-    image.width = int(width);
-    image.height = int(height);
-    image.premultiplied = (flags & kFlagPremultiplied) != 0;
-    image.rgba.resize(expected);
-
-    if (!inflateExactly(stream, streamLength, image.rgba.data(), expected, error)) return false;
-    if (flags & kFlagRowDelta) undoRowDelta(image.rgba.data(), size_t(width) * 4, height);
+    image.width = int(container.width);
+    image.height = int(container.height);
+    image.premultiplied = (container.flags & kFlagPremultiplied) != 0;
+    image.rgba.resize(container.pixelBytes());
+    if (!inflateExactly(container.stream(), container.streamLength, image.rgba.data(),
+                        image.rgba.size(), error))
+        return false;
+    if (container.flags & kFlagRowDelta)
+        undoRowDelta(image.rgba.data(), size_t(container.width) * 4, container.height);
     out = std::move(image);
+    return true;
+}
+
+struct TextureContainerRows::Stream {
+    OpenContainer container;
+    z_stream zs{};
+    bool started = false;
+    std::vector<uint8_t> above;  // the last row read, for rows stored as differences
+};
+
+TextureContainerRows::TextureContainerRows() = default;
+
+TextureContainerRows::~TextureContainerRows() {
+    if (stream_ && stream_->started) inflateEnd(&stream_->zs);
+}
+
+bool TextureContainerRows::open(const uint8_t* data, size_t size, const TextureKey& key,
+                                std::string& error) {
+    auto stream = std::make_unique<Stream>();
+    if (!openContainer(data, size, key, stream->container, error)) return false;
+    if (inflateInit(&stream->zs) != Z_OK) {
+        error = "texture container: zlib could not start inflating";
+        return false;
+    }
+    stream->started = true;
+    stream->zs.next_in = const_cast<uint8_t*>(stream->container.stream());
+    stream->zs.avail_in = uInt(stream->container.streamLength);
+    stream->above.assign(size_t(stream->container.width) * 4, 0);
+    stream_ = std::move(stream);
+    rowsRead_ = 0;
+    return true;
+}
+
+int TextureContainerRows::width() const {
+    return stream_ ? int(stream_->container.width) : 0;
+}
+
+int TextureContainerRows::height() const {
+    return stream_ ? int(stream_->container.height) : 0;
+}
+
+bool TextureContainerRows::premultiplied() const {
+    return stream_ && (stream_->container.flags & kFlagPremultiplied) != 0;
+}
+
+bool TextureContainerRows::read(uint8_t* out, int rows, std::string& error) {
+    if (!stream_ || rows <= 0 || rowsRead_ + rows > height()) {
+        error = "texture container: no more rows to read";
+        return false;
+    }
+    Stream& s = *stream_;
+    const size_t stride = size_t(s.container.width) * 4;
+    const size_t wanted = stride * size_t(rows);
+    s.zs.next_out = out;
+    s.zs.avail_out = uInt(wanted);
+    const bool last = rowsRead_ + rows == height();
+    const int rc = inflate(&s.zs, last ? Z_FINISH : Z_NO_FLUSH);
+    const std::string zlibMessage = s.zs.msg ? s.zs.msg : "it ends early";
+    if (s.zs.avail_out != 0) {
+        error = rc == Z_STREAM_END || rc == Z_BUF_ERROR
+                    ? format("texture container inflates to %llu bytes, width*height*4 is %llu",
+                             s.zs.total_out, s.container.pixelBytes())
+                    : "texture container zlib stream is damaged: " + zlibMessage;
+        return false;
+    }
+    if (last) {
+        if (rc == Z_BUF_ERROR || rc == Z_OK) {
+            error = format("texture container inflates to more than width*height*4 = %llu bytes",
+                           s.container.pixelBytes());
+            return false;
+        }
+        if (rc != Z_STREAM_END) {
+            error = "texture container zlib stream is damaged: " + zlibMessage;
+            return false;
+        }
+        if (s.zs.avail_in != 0) {
+            error = format("texture container has %llu bytes after the end of its zlib stream",
+                           s.zs.avail_in);
+            return false;
+        }
+    } else if (rc != Z_OK) {
+        error = rc == Z_STREAM_END
+                    ? format("texture container inflates to %llu bytes, width*height*4 is %llu",
+                             s.zs.total_out, s.container.pixelBytes())
+                    : "texture container zlib stream is damaged: " + zlibMessage;
+        return false;
+    }
+    if (s.container.flags & kFlagRowDelta) {
+        for (int y = 0; y < rows; ++y) {
+            uint8_t* row = out + size_t(y) * stride;
+            if (rowsRead_ + y > 0) {
+                const uint8_t* above = y > 0 ? row - stride : s.above.data();
+                for (size_t i = 0; i < stride; ++i)
+                    row[i] = uint8_t(row[i] + above[i]);
+            }
+        }
+        std::memcpy(s.above.data(), out + size_t(rows - 1) * stride, stride);
+    }
+    rowsRead_ += rows;
     return true;
 }
 

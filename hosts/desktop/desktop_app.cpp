@@ -35,6 +35,9 @@ void chooseTextureFormats() {
     // The gameplay backgrounds, two to a sheet with nothing else: opaque.
     for (const char* sheet : {"ktgamebg.jstx", "ktscenes.jstx"})
         cache.setPixelFormat(sheet, engine::TexturePixelFormat::RGB565);
+    // Named too, so that these are read straight into their textures when first drawn.
+    for (const char* sheet : {"ktwelcome.jstx", "ktgameover.jstx"})
+        cache.setPixelFormat(sheet, engine::TexturePixelFormat::RGBA8888);
 }
 
 std::vector<std::string> soundEffects(const DesktopOptions&) {

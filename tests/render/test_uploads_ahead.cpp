@@ -229,21 +229,61 @@ TEST_F(UnreadUploadsAhead, APictureNotReadYetIsReadAndUploadedOnTheThread) {
 }
 
 TEST_F(UnreadUploadsAhead, ADamagedFileIsReportedWhenFirstDrawnAndNotDrawn) {
-    jstest::ExpectLog reported(LogLevel::Error, "uploading a texture again");
+    jstest::ExpectLog reported(LogLevel::Error, "broken.png: ");
     const std::string broken = path_ + ".broken.png";
     std::ofstream(broken) << "not a picture";
     startUploads();
-    Retained<Texture2D> texture(Texture2D::createUnloaded(broken, 40, 30));
-    ASSERT_TRUE(renderer().uploadAhead(texture.get()));
-    Sprite* sprite = addSprite(texture.get(), 100, 90);
-    sprite->setVisible(false);
-    ASSERT_TRUE(framesUntilAdopted());
-    EXPECT_EQ(texture->getName(), 0u);
-    sprite->setVisible(true);
-    frame();
-    frame();  // once, not every frame
-    EXPECT_EQ(texture->getName(), 0u);
+    // Read whole, and read in bands straight into GL (a texture that names its format).
+    const std::string bandedCopy = broken + ".banded.png";
+    std::ofstream(bandedCopy) << "not a picture";
+    jstest::ExpectLog reportedToo(LogLevel::Error, "banded.png: ");
+    for (const std::string& file : {broken, bandedCopy}) {
+        Retained<Texture2D> texture(Texture2D::createUnloaded(file, 40, 30));
+        if (file == bandedCopy) texture->setPixelFormat(TexturePixelFormat::RGBA4444);
+        ASSERT_TRUE(renderer().uploadAhead(texture.get()));
+        Sprite* sprite = addSprite(texture.get(), 100, 90);
+        sprite->setVisible(false);
+        ASSERT_TRUE(framesUntilAdopted());
+        EXPECT_EQ(texture->getName(), 0u);
+        sprite->setVisible(true);
+        frame();
+        frame();  // once, not every frame
+        EXPECT_EQ(texture->getName(), 0u);
+        sprite->removeFromParent();
+    }
     std::remove(broken.c_str());
+    std::remove(bandedCopy.c_str());
+}
+
+// A texture that names its format is read from its file straight into GL, in bands, on either
+// thread: it draws as one read whole.
+TEST_F(UnreadUploadsAhead, ATextureThatNamesItsFormatIsReadStraightIntoItsTexture) {
+    for (bool ahead : {false, true}) {
+        for (TexturePixelFormat format :
+             {TexturePixelFormat::RGBA8888, TexturePixelFormat::RGBA4444}) {
+            SCOPED_TRACE(ahead ? "on the upload thread" : "when first drawn");
+            if (ahead) startUploads();
+            Retained<Texture2D> texture(Texture2D::createUnloaded(path_, 40, 30));
+            texture->setPixelFormat(format);
+            Sprite* sprite = addSprite(texture.get(), 100, 90);
+            if (ahead) {
+                ASSERT_TRUE(renderer().uploadAhead(texture.get()));
+                sprite->setVisible(false);
+                ASSERT_TRUE(framesUntilAdopted());
+                ASSERT_NE(texture->getName(), 0u);
+                sprite->setVisible(true);
+            }
+            expectQuadrants(frame(), 100, 90);
+            PixelLayout layout = PixelLayout::RGBA8888;
+            std::size_t bytes = 0;
+            ASSERT_TRUE(renderer().uploadedAs(texture.get(), layout, bytes));
+            EXPECT_EQ(layout, format == TexturePixelFormat::RGBA8888 ? PixelLayout::RGBA8888
+                                                                     : PixelLayout::RGBA4444);
+            EXPECT_EQ(bytes, 40u * 30u * bytesPerPixel(layout));
+            EXPECT_TRUE(texture->pixels().rgba.empty()) << "no copy of the picture stays";
+            sprite->removeFromParent();
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, UploadsAhead, ::testing::Values(Source::File, Source::Memory),

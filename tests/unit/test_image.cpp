@@ -15,6 +15,7 @@
 
 #include "engine/image.h"
 #include "engine/texture.h"
+#include "engine/texture_container.h"
 #include "support/encoders.h"
 #include "support/tiff_writer.h"
 
@@ -472,3 +473,73 @@ TEST(Image, TexturesChooseTheirUploadLayout) {
               PixelLayout::RGBA4444)
         << "a packed picture goes up as it is";
 }
+
+namespace {
+
+// A picture read in bands (the way a texture is read straight into GL) is the same picture as one
+// read whole, premultiplied and packed, band edges and the dither's rows included; a damaged file
+// stops the bands with its name.
+TEST(PictureBands, EveryBandIsThePictureReadWholeAndPacked) {
+    const engine::TextureKey processKey = engine::textureKey();
+    engine::setTextureKeyPart(0x01020304u, 0);
+    const Image picture = gradient(21, 13);
+    const std::string dir = ::testing::TempDir();
+    const std::string container = dir + "js_bands.jstx", png = dir + "js_bands.png";
+    const std::vector<uint8_t> bytes =
+        engine::encodeTextureContainer(picture, engine::textureKey());
+    std::ofstream(container, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::string error;
+    ASSERT_TRUE(engine::writePng(png, picture, error)) << error;
+
+    for (const std::string& path : {container, png}) {
+        for (engine::PixelLayout layout :
+             {engine::PixelLayout::RGBA8888, engine::PixelLayout::RGBA4444,
+              engine::PixelLayout::RGB565}) {
+            Image whole;
+            ASSERT_TRUE(engine::loadImageFile(path, whole, error)) << error;
+            engine::premultiplyAlpha(whole);
+            engine::packPixels(whole, layout);
+            for (int band : {1, 5, 13}) {
+                std::vector<uint8_t> read;
+                int width = 0, height = 0, nextRow = 0;
+                ASSERT_TRUE(engine::readPictureBands(
+                    path, layout, band,
+                    [&](int w, int h) {
+                        width = w;
+                        height = h;
+                        return true;
+                    },
+                    [&](int y, int rows, const uint8_t* data) {
+                        EXPECT_EQ(y, nextRow);
+                        nextRow = y + rows;
+                        read.insert(
+                            read.end(), data,
+                            data + size_t(rows) * size_t(width) * engine::bytesPerPixel(layout));
+                        return true;
+                    },
+                    error))
+                    << error;
+                EXPECT_EQ(width, 21);
+                EXPECT_EQ(height, 13);
+                EXPECT_TRUE(read == whole.rgba)
+                    << path << " in " << engine::layoutName(layout) << ", bands of " << band;
+            }
+        }
+    }
+
+    std::vector<uint8_t> cut = bytes;
+    cut[cut.size() / 2] ^= 0xFF;
+    std::ofstream(container, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(cut.data()), std::streamsize(cut.size()));
+    EXPECT_FALSE(engine::readPictureBands(
+        container, engine::PixelLayout::RGBA8888, 4, [](int, int) { return true; },
+        [](int, int, const uint8_t*) { return true; }, error));
+    EXPECT_NE(error.find("js_bands.jstx"), std::string::npos) << error;
+    std::remove(container.c_str());
+    std::remove(png.c_str());
+    for (int i = 0; i < 4; ++i)
+        engine::setTextureKeyPart(processKey[size_t(i)], i);
+}
+
+}  // namespace

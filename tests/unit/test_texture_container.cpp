@@ -146,6 +146,21 @@ TEST(TextureContainer, PayloadIsEncipheredUnderTheKey) {
 }
 
 // Files may store rows as they are (flag bit 1 clear) or as differences from the row above.
+// Every row of a container through TextureContainerRows, `band` rows at a time.
+bool readInBands(const std::vector<uint8_t>& file, int band, std::vector<uint8_t>& rows,
+                 std::string& error) {
+    engine::TextureContainerRows reader;
+    if (!reader.open(file.data(), file.size(), kKey, error)) return false;
+    rows.assign(size_t(reader.width()) * size_t(reader.height()) * 4, 0);
+    while (reader.rowsRead() < reader.height()) {
+        const int n = std::min(band, reader.height() - reader.rowsRead());
+        if (!reader.read(rows.data() + size_t(reader.rowsRead()) * size_t(reader.width()) * 4, n,
+                         error))
+            return false;
+    }
+    return true;
+}
+
 TEST(TextureContainer, ReadsPlainAndDifferencedRows) {
     const Image picture = patterned(6, 4, false);
     std::vector<uint8_t> deltas = picture.rgba;
@@ -165,6 +180,12 @@ TEST(TextureContainer, ReadsPlainAndDifferencedRows) {
         ASSERT_TRUE(engine::decodeTextureContainer(c.file.data(), c.file.size(), kKey, out, error))
             << c.what << ": " << error;
         EXPECT_TRUE(out.rgba == picture.rgba) << c.what;
+        // Read a band at a time, the rows come out the same, whatever the band.
+        for (int band : {1, 3, 4}) {
+            std::vector<uint8_t> rows;
+            ASSERT_TRUE(readInBands(c.file, band, rows, error)) << c.what << ": " << error;
+            EXPECT_TRUE(rows == picture.rgba) << c.what << " in bands of " << band;
+        }
     }
 }
 
@@ -282,6 +303,12 @@ TEST(TextureContainer, RefusesEveryKindOfDamageWithOneReason) {
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
         EXPECT_EQ(error.find('\n'), std::string::npos) << c.what;
         EXPECT_EQ(out.width, 77) << c.what << ": the output must stay untouched";
+        // Read in bands, the same damage is found, at the latest with the last row.
+        std::vector<uint8_t> rows;
+        std::string rowError;
+        EXPECT_FALSE(readInBands(file, 3, rows, rowError)) << c.what << " (in bands)";
+        EXPECT_NE(rowError.find(c.reason), std::string::npos)
+            << c.what << " (in bands): " << rowError;
     }
 }
 

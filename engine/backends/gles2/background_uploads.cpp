@@ -134,10 +134,7 @@ GLuint BackgroundUploads::uploadPixels(const Image& pixels) {
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    setSampling();
     glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignmentFor(pixels.width, format));
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormat), pixels.width, pixels.height, 0,
                  glFormat, glType, nullptr);
@@ -161,6 +158,31 @@ GLuint BackgroundUploads::uploadPixels(const Image& pixels) {
         return 0;
     }
     // The other context may sample it as soon as it hears of it.
+    glFinish();
+    return name;
+}
+
+GLuint BackgroundUploads::uploadFile(const std::string& path, PixelLayout layout) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    setSampling();
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    int width = 0, height = 0;
+    std::string error;
+    // The same bands and pauses as uploadPixels().
+    const bool read = uploadFileInBands(
+        path, layout, width, height,
+        [] {
+            glFlush();
+            std::this_thread::sleep_for(kPauseBetweenBands);
+        },
+        error);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (!read || glGetError() != GL_NO_ERROR) {
+        glDeleteTextures(1, &name);
+        return 0;
+    }
     glFinish();
     return name;
 }
@@ -191,26 +213,32 @@ void BackgroundUploads::run() {
         }
         job->state = Job::State::Running;
         lock.unlock();
-        if (!job->file.empty()) {
-            // Read here too; what fails is left to the renderer, which reads the file again when
-            // the texture is drawn and reports why.
-            std::string error;
-            Image read;
-            if (loadImageFile(job->file, read, error)) {
-                if (!read.premultiplied) premultiplyAlpha(read);
-                job->pixels = std::move(read);
-            }
-        }
-        // Packed here, off the main thread; a picture from memory keeps its own pixels.
-        Image scratch;
         PixelLayout format = job->pixels.layout;
         GLuint name = 0;
-        if (!job->pixels.rgba.empty()) {
-            const Image& sent = packForUpload(job->pixels, job->wanted, job->keepPixels, scratch);
-            format = sent.layout;
-            name = uploadPixels(sent);
+        PixelLayout banded = PixelLayout::RGBA8888;
+        if (!job->file.empty() && explicitLayout(job->wanted, banded)) {
+            // Read here too, straight into the texture; what fails is left to the renderer, which
+            // reads the file again when the texture is drawn and reports why.
+            name = uploadFile(job->file, banded);
+            format = banded;
+        } else {
+            if (!job->file.empty()) {
+                std::string error;
+                Image read;
+                if (loadImageFile(job->file, read, error)) {
+                    if (!read.premultiplied) premultiplyAlpha(read);
+                    job->pixels = std::move(read);
+                }
+            }
+            // Packed here, off the main thread; a picture from memory keeps its own pixels.
+            Image scratch;
+            if (!job->pixels.rgba.empty()) {
+                const Image& sent =
+                    packForUpload(job->pixels, job->wanted, job->keepPixels, scratch);
+                format = sent.layout;
+                name = uploadPixels(sent);
+            }
         }
-        scratch = Image();
         Image spent;
         if (name != 0 && !job->keepPixels) spent = std::move(job->pixels);
         lock.lock();

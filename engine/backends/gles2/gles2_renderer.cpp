@@ -484,7 +484,35 @@ GLuint GlesRenderer::lookUpTexture(Texture2D* texture) {
     return name;
 }
 
+GLuint GlesRenderer::uploadFromFile(Texture2D* texture, Upload* known, PixelLayout layout) {
+    GLuint name = known ? known->name : 0;
+    if (name == 0) glGenTextures(1, &name);
+    state_.bindTexture(name);
+    setSampling();
+    int width = 0, height = 0;
+    std::string error;
+    if (!uploadFileInBands(texture->getSource(), layout, width, height, nullptr, error)) {
+        if (firstTime("gles2-reload-" + texture->getSource()))
+            logError("uploading a texture again: %s", error.c_str());
+        if (!known) {
+            state_.forgetTexture(name);
+            glDeleteTextures(1, &name);
+        }
+        return 0;
+    }
+    texture->setName(name);
+    uploads_[texture] =
+        Upload{name, texture->generation(), layout, texelBytes(width, height, layout)};
+    return name;
+}
+
 GLuint GlesRenderer::upload(Texture2D* texture, Upload* known) {
+    PixelLayout banded = PixelLayout::RGBA8888;
+    if (texture->pixels().rgba.empty() && !texture->getSource().empty() &&
+        explicitLayout(texture->getPixelFormat(), banded)) {
+        // Read straight into the texture: no copy of the whole picture on the way.
+        return uploadFromFile(texture, known, banded);
+    }
     if (texture->pixels().rgba.empty()) {
         // Pixels go once uploaded; after a lost context (or a reload) they come from the file.
         if (texture->getSource().empty()) {
@@ -511,10 +539,7 @@ GLuint GlesRenderer::upload(Texture2D* texture, Upload* known) {
     GLuint name = known ? known->name : 0;
     if (name == 0) glGenTextures(1, &name);
     state_.bindTexture(name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    setSampling();
     // The frame's state keeps rows tightly packed (alignment 1), which suits every format.
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormatOf(format)), pixels.width,
                  pixels.height, 0, glFormatOf(format), glTypeOf(format), pixels.rgba.data());

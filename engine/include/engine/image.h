@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ bool isOpaque(const Image& image);
 // image packed already). RGB565 rounds to the nearest level; RGBA4444 dithers with a 4 x 4
 // ordered pattern, so gradients do not turn into bands, and keeps colour at most alpha.
 void packPixels(Image& image, PixelLayout layout);
+// The same for `rows` rows of a picture `width` texels wide, from its row `firstRow` on (which
+// places the dither); `out` may be `rgba` itself.
+void packRows(const uint8_t* rgba, int width, int firstRow, int rows, PixelLayout layout,
+              uint8_t* out);
 
 // The functions below take 8-bit RGBA images and leave packed ones alone.
 // Turns the rows upside down in place: GL reads the bottom row first, images keep the top first.
@@ -47,6 +52,15 @@ void unpremultiplyAlpha(Image& image);
 bool decodeImage(const uint8_t* data, size_t size, Image& out, std::string& error);
 // Reads and decodes a file; the error names the file.
 bool loadImageFile(const std::string& path, Image& out, std::string& error);
+// Reads a picture file a band of rows at a time, premultiplied and packed in `layout`, for an
+// upload that needs no copy of all its pixels: `begin` hears the size, then `band` gets each band
+// (its first row, its number of rows, the bytes), top first. The game's texture container is
+// inflated as the bands are asked for; other formats are decoded whole first. False when the file
+// cannot be read (the error names it) or a callback returns false.
+bool readPictureBands(const std::string& path, PixelLayout layout, int bandRows,
+                      const std::function<bool(int width, int height)>& begin,
+                      const std::function<bool(int y, int rows, const uint8_t* bytes)>& band,
+                      std::string& error);
 // Writes an 8-bit RGBA PNG (un-premultiplying first when the image is premultiplied).
 bool writePng(const std::string& path, const Image& image, std::string& error);
 // The same PNG bytes in memory, for data embedded in other files.

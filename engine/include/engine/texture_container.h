@@ -19,6 +19,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,5 +48,30 @@ std::vector<uint8_t> encodeTextureContainer(const Image& image, const TextureKey
 // Deciphers and inflates; false with a one-line reason on a wrong key, truncation or damage.
 bool decodeTextureContainer(const uint8_t* data, size_t size, const TextureKey& key, Image& out,
                             std::string& error);
+
+// A container read a band of rows at a time, so that a texture can go up without a copy of all
+// its pixels: opening checks and deciphers the whole (compressed, small) stream; the rows are
+// inflated as they are asked for. The same damage is found as by decodeTextureContainer, the
+// stream's end with the last row.
+class TextureContainerRows {
+public:
+    TextureContainerRows();
+    ~TextureContainerRows();
+    TextureContainerRows(const TextureContainerRows&) = delete;
+    TextureContainerRows& operator=(const TextureContainerRows&) = delete;
+
+    bool open(const uint8_t* data, size_t size, const TextureKey& key, std::string& error);
+    int width() const;
+    int height() const;
+    bool premultiplied() const;
+    // The next `rows` rows, 8-bit RGBA, top first, into `out` (rows x width x 4 bytes).
+    bool read(uint8_t* out, int rows, std::string& error);
+    int rowsRead() const { return rowsRead_; }
+
+private:
+    struct Stream;
+    std::unique_ptr<Stream> stream_;
+    int rowsRead_ = 0;
+};
 
 }  // namespace engine

@@ -82,6 +82,8 @@ private:
     };
     void run();
     static GLuint uploadPixels(const Image& pixels);
+    // Reads a file straight into a new texture in bands (no copy of the whole picture).
+    static GLuint uploadFile(const std::string& path, PixelLayout layout);
     static Outcome outcomeOf(Job& job);
 
     std::unique_ptr<SharedContext> context_;

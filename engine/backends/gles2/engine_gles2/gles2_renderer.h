@@ -168,6 +168,7 @@ private:
     bool makeBuffers();
     GLuint lookUpTexture(Texture2D* texture);
     GLuint upload(Texture2D* texture, Upload* known);
+    GLuint uploadFromFile(Texture2D* texture, Upload* known, PixelLayout layout);
     void adoptUpload(BackgroundUploads::Outcome&& outcome);
     void adoptFinishedUploads();
     void stopBackgroundUploads(bool contextAlive);

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "engine/image.h"
 #include "engine/texture.h"
@@ -16,6 +18,9 @@ namespace gles2 {
 
 GLenum glFormatOf(PixelLayout layout);
 GLenum glTypeOf(PixelLayout layout);
+// Bilinear filtering without mipmaps and edges clamped, for the texture bound to GL_TEXTURE_2D:
+// how every picture of the game is sampled.
+void setSampling();
 // What GL_UNPACK_ALIGNMENT the rows of a `width`-texel picture in `layout` allow.
 GLint unpackAlignmentFor(int width, PixelLayout layout);
 
@@ -23,6 +28,19 @@ GLint unpackAlignmentFor(int width, PixelLayout layout);
 // `scratch` when the original must stay as it is (a picture from memory keeps its pixels).
 const Image& packForUpload(Image& pixels, TexturePixelFormat wanted, bool keepOriginal,
                            Image& scratch);
+
+// The layout a texture that asks for a format of its own goes up in; false for Automatic, which
+// needs the whole picture to tell whether it is opaque.
+bool explicitLayout(TexturePixelFormat wanted, PixelLayout& layout);
+
+// Reads a picture file into the texture bound to GL_TEXTURE_2D of the current context, in bands
+// of rows (engine/image.h readPictureBands), in `layout`: no copy of the whole picture is made, so
+// reading a sheet costs its texels and a band, not its texels twice. `betweenBands` runs after each
+// band (the upload thread pauses there). The rows go up with the context's unpack alignment, which
+// must suit them. False with the reason when the file cannot be read; the texture may then hold
+// part of it.
+bool uploadFileInBands(const std::string& path, PixelLayout layout, int& width, int& height,
+                       const std::function<void()>& betweenBands, std::string& error);
 
 }  // namespace gles2
 }  // namespace engine
