@@ -56,6 +56,21 @@ std::vector<uint8_t> wrap(uint32_t w, uint32_t h, const uint8_t* stream, size_t 
     return file;
 }
 
+void readInBands(const std::vector<uint8_t>& file, int band, bool wholeOk,
+                 const engine::Image& whole) {
+    engine::TextureContainerRows reader;
+    std::string error;
+    bool ok = reader.open(file.data(), file.size(), jsfuzz::kFuzzKey, error);
+    std::vector<uint8_t> rows;
+    if (ok) rows.assign(size_t(reader.width()) * size_t(reader.height()) * 4, 0);
+    while (ok && reader.rowsRead() < reader.height()) {
+        const int n = std::min(band, reader.height() - reader.rowsRead());
+        ok = reader.read(rows.data() + size_t(reader.rowsRead()) * size_t(reader.width()) * 4, n,
+                         error);
+    }
+    if (ok != wholeOk || (!ok && error.empty()) || (ok && rows != whole.rgba)) __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -80,9 +95,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             wrap(1u + data[0] % 64, 1u + data[1] % 64, data + 2, size - 2);
         engine::Image wrapped;
         error.clear();
-        check(engine::decodeTextureContainer(file.data(), file.size(), jsfuzz::kFuzzKey, wrapped,
-                                             error),
-              wrapped, error);
+        const bool whole = engine::decodeTextureContainer(file.data(), file.size(),
+                                                          jsfuzz::kFuzzKey, wrapped, error);
+        check(whole, wrapped, error);
+        // Read a band at a time, the same file gives the same rows, or fails too.
+        readInBands(file, 1 + data[0] % 7, whole, wrapped);
     }
     return 0;
 }
