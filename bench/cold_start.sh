@@ -27,8 +27,8 @@ rows="$work/rows"
 : >"$rows"
 
 # The peer, and the sheets our first screen draws as the PNG files it loads: the ones the game
-# reads ahead for a run that starts on the title screen (desktop::readAheadList: launchSheets()
-# but the results' sheet). They are kept in the game's enciphered container, which SFML cannot
+# reads ahead for a run that starts on the title screen (desktop::readAheadList, the title's
+# sheets in sheetsDrawnBy()). They are kept in the game's enciphered container, which SFML cannot
 # read, so the build's sheet_to_png writes the same pixels as plain PNGs first.
 sheet_to_png="$build/bench/sheet_to_png"
 [ -x "$sheet_to_png" ] || { echo "cold_start: no $sheet_to_png (build the release preset first)" >&2; exit 2; }
@@ -37,7 +37,7 @@ c++ -O2 -std=c++17 -Wall -Wextra -Werror "$here/peers/sfml_cold_start.cpp" \
     -o "$work/sfml_cold_start" $(pkg-config --cflags --libs sfml-graphics sfml-audio)
 peer="$work/sfml_cold_start"
 pngs=
-for sheet in ktwelcome ktscenes ktfruits ktgamebg kteffect; do
+for sheet in ktwelcome ktfruits kteffect; do
     "$sheet_to_png" "$build/assets/$sheet.jstx" "$work/$sheet.png"
     pngs="$pngs $work/$sheet.png"
 done
