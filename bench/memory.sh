@@ -2,8 +2,8 @@
 # The desktop game's memory while it is played: games of the auto-player, recorded by the
 # simulator, watched through the release build's real window (--replay, vsync off, the recorded
 # time steps), with the process's resident memory read from /proc every 20 ms. Prints, for each
-# game, the peak (VmHWM), and the resident, anonymous and file-backed memory at the sample where
-# the resident memory was highest.
+# game, the peak (VmHWM, or the highest sample where that is higher), and the resident, anonymous
+# and file-backed memory at the sample where the resident memory was highest.
 #   level 40     level 40 opened directly, played for 106 s, through the clock to its result
 #                screen (a run of `juicestorm --level 40`)
 #   from title   the title screen, the theme and level choices, level 1, its result screen and
@@ -54,12 +54,14 @@ watch() {
     wait "$pid" || { echo "memory: the replay of $name failed:" >&2; cat "$work/log" >&2; exit 1; }
     grep -q "ended in the recorded state" "$work/log" ||
         { echo "memory: the replay of $name did not end as recorded:" >&2; cat "$work/log" >&2; exit 1; }
+    # The kernel moves VmHWM up lazily, so a sample may pass it.
     awk -v n="$name" -v h="$hwm" -v r="$best" -v a="$anon" -v f="$file" 'BEGIN {
+        if (r > h) h = r
         printf "| %s | %.1f | %.1f | %.1f | %.1f |\n", n, h / 1024, r / 1024, a / 1024, f / 1024 }'
     rm -rf "$work/data"
 }
 
-echo "| Game | Peak (VmHWM), MiB | Highest resident, MiB | of it anonymous | of it file-backed |"
+echo "| Game | Peak, MiB | Highest resident, MiB | of it anonymous | of it file-backed |"
 echo "|---|---|---|---|---|"
 watch "level 40" --level 40 --seconds 106
 watch "from title" --seconds 75
