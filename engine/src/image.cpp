@@ -238,18 +238,8 @@ void packRows(const uint8_t* rgba, int width, int firstRow, int rows, PixelLayou
     const size_t n = static_cast<size_t>(width) * static_cast<size_t>(rows);
     // Texel i is read (bytes 4i..4i+3) before it is written (bytes 2i, 2i+1), so `out` may be
     // the front of `rgba`: no later texel is overwritten.
-    if (layout == PixelLayout::RGB565) {
-        for (size_t i = 0; i < n; ++i) {
-            const uint8_t* p = rgba + i * 4;
-            const auto r = static_cast<unsigned>((p[0] * 31 + 127) / 255);
-            const auto g = static_cast<unsigned>((p[1] * 63 + 127) / 255);
-            const auto b = static_cast<unsigned>((p[2] * 31 + 127) / 255);
-            const auto texel = static_cast<uint16_t>(r << 11 | g << 5 | b);
-            std::memcpy(out + i * 2, &texel, 2);
-        }
-        return;
-    }
-    // Bayer thresholds in 16ths of a level step, centred on zero.
+    // Bayer thresholds in 16ths of a level step, centred on zero: both layouts dither, so smooth
+    // gradients do not turn into bands.
     static const int kBayer[4][4] = {
         {-15, 1, -11, 5}, {9, -7, 13, -3}, {-9, 7, -13, 3}, {15, -1, 11, -5}};
     for (size_t i = 0; i < n; ++i) {
@@ -257,15 +247,21 @@ void packRows(const uint8_t* rgba, int width, int firstRow, int rows, PixelLayou
         const int x = static_cast<int>(i % static_cast<size_t>(width));
         const int y = firstRow + static_cast<int>(i / static_cast<size_t>(width));
         const int d = kBayer[y & 3][x & 3];
-        // value * 15 / 255 plus the threshold (d / 32 of a step), rounded, in 0..15.
-        auto level = [d](int v) {
-            const int l = (v * 15 * 32 + d * 255 + 255 * 16) / (255 * 32);
-            return std::min(15, std::max(0, l));
+        // value * top / 255 plus the threshold (d / 32 of a step), rounded, in 0..top.
+        auto level = [d](int v, int top) {
+            const int l = (v * top * 32 + d * 255 + 255 * 16) / (255 * 32);
+            return std::min(top, std::max(0, l));
         };
-        const int a = level(p[3]);
-        const auto texel =
-            static_cast<uint16_t>(std::min(level(p[0]), a) << 12 | std::min(level(p[1]), a) << 8 |
-                                  std::min(level(p[2]), a) << 4 | a);
+        uint16_t texel = 0;
+        if (layout == PixelLayout::RGB565) {
+            texel = static_cast<uint16_t>(level(p[0], 31) << 11 | level(p[1], 63) << 5 |
+                                          level(p[2], 31));
+        } else {
+            const int a = level(p[3], 15);
+            texel = static_cast<uint16_t>(std::min(level(p[0], 15), a) << 12 |
+                                          std::min(level(p[1], 15), a) << 8 |
+                                          std::min(level(p[2], 15), a) << 4 | a);
+        }
         std::memcpy(out + i * 2, &texel, 2);
     }
 }

@@ -66,8 +66,8 @@ TEST_F(TextureFormats, AnOpaquePictureGoesUpIn16BitsAndDrawsTheSame) {
     ASSERT_TRUE(renderer().uploadedAs(texture, layout, bytes));
     EXPECT_EQ(layout, PixelLayout::RGB565);
     EXPECT_EQ(bytes, 64u * 32u * 2u);
-    // Five and six bits a channel: at most half a level off, 4 of 255.
-    expectRamp(drawn, picture, 5);
+    // Five and six bits a channel, dithered: at most one level off, 8 of 255.
+    expectRamp(drawn, picture, 9);
     EXPECT_EQ(texture->pixels().layout, PixelLayout::RGBA8888)
         << "a picture from memory keeps its own pixels as they were";
 }

@@ -410,16 +410,34 @@ uint16_t texel(const engine::Image& image, size_t i) {
 
 }  // namespace
 
-TEST(Image, Rgb565RoundsEachChannelToTheNearestLevel) {
-    engine::Image image = onePixelRow({{255, 255, 255, 255}, {0, 0, 0, 255}, {132, 130, 4, 255}});
+TEST(Image, Rgb565DithersBetweenTheTwoNearestLevels) {
+    // White and black are exact; a grey between levels takes the two levels around it, in a
+    // pattern that averages to it, so a smooth gradient does not turn into bands.
+    std::vector<std::array<uint8_t, 4>> row{{255, 255, 255, 255}, {0, 0, 0, 255}};
+    for (int x = 0; x < 16; ++x)
+        row.push_back({132, 130, 4, 255});
+    engine::Image image = onePixelRow(row);
     EXPECT_TRUE(engine::isOpaque(image));
     engine::packPixels(image, engine::PixelLayout::RGB565);
     EXPECT_EQ(image.layout, engine::PixelLayout::RGB565);
-    ASSERT_EQ(image.rgba.size(), 6u);
+    ASSERT_EQ(image.rgba.size(), 36u);
     EXPECT_EQ(texel(image, 0), 0xFFFF);
     EXPECT_EQ(texel(image, 1), 0x0000);
-    // 132 -> 16 of 31, 130 -> 32 of 63, 4 -> 0 of 31.
-    EXPECT_EQ(texel(image, 2), (16 << 11) | (32 << 5) | 0);
+    double red = 0, green = 0, blue = 0;
+    for (size_t x = 2; x < 18; ++x) {
+        const uint16_t t = texel(image, x);
+        // 132 is 16.05 of 31, 130 is 32.1 of 63, 4 is 0.49 of 31.
+        EXPECT_TRUE((t >> 11) == 16 || (t >> 11) == 17) << x;
+        EXPECT_TRUE(((t >> 5) & 63) == 32 || ((t >> 5) & 63) == 33) << x;
+        EXPECT_LE(t & 31, 1) << x;
+        red += t >> 11;
+        green += (t >> 5) & 63;
+        blue += t & 31;
+    }
+    // One row of the pattern: its four thresholds repeat across the sixteen.
+    EXPECT_NEAR(red / 16, 132 * 31 / 255.0, 0.3);
+    EXPECT_NEAR(green / 16, 130 * 63 / 255.0, 0.3);
+    EXPECT_NEAR(blue / 16, 4 * 31 / 255.0, 0.3);
     EXPECT_TRUE(engine::isOpaque(image));
 }
 

@@ -30,8 +30,8 @@ const char* layoutName(PixelLayout layout);
 // has no alpha).
 bool isOpaque(const Image& image);
 // Packs a premultiplied 8-bit RGBA image into a 16-bit layout in place (no-op for RGBA8888 or an
-// image packed already). RGB565 rounds to the nearest level; RGBA4444 dithers with a 4 x 4
-// ordered pattern, so gradients do not turn into bands, and keeps colour at most alpha.
+// image packed already). Both dither with a 4 x 4 ordered pattern, so gradients do not turn into
+// bands (levels a layout holds exactly stay as they are); RGBA4444 keeps colour at most alpha.
 void packPixels(Image& image, PixelLayout layout);
 // The same for `rows` rows of a picture `width` texels wide, from its row `firstRow` on (which
 // places the dither); `out` may be `rgba` itself.
