@@ -1,9 +1,16 @@
 // Transitions drawn for real: the fade goes to black and back, the page turn shows both scenes
 // while the page curls.
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/retained.h"
+#include "engine/sprite.h"
 #include "engine/transition.h"
 #include "render_fixture.h"
 
@@ -120,6 +127,55 @@ TEST_F(TransitionTest, APageTurningForwardsUncoversTheNewSceneFromTheLowerRightC
         image = frame();
     EXPECT_TRUE(near(pixel(image, 318, 1), kBlue)) << describe(pixel(image, 318, 1));
     EXPECT_TRUE(near(pixel(image, 2, 178), kRed)) << describe(pixel(image, 2, 178));
+}
+
+}  // namespace
+}  // namespace jsrender
+
+namespace jsrender {
+namespace {
+
+long residentKiB() {
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// Mesa's software driver kept what a page turn drew, deleted or not, until the next page turn:
+// the title's sheet stayed through the whole theme choice. Given up after a turn, a texture's
+// texels must leave the process by the next frame.
+TEST_F(TransitionTest, ATextureDrawnInAPageTurnLeavesMemoryOnceGivenUp) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizer keeps freed memory for a while";
+#endif
+    const char* driver = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!driver || !std::strstr(driver, "llvmpipe"))
+        GTEST_SKIP() << "texels are the process's memory only with Mesa's software driver";
+    Texture2D* picture = memoryTexture(quadrantImage(2048, 1024, kRed, kGreen, kBlue, kYellow));
+    Retained<Texture2D> keep(picture);  // the sheet outlives the screens, as the game's do
+    Sprite* sprite = Sprite::createWithTexture(picture);
+    sprite->setPosition(160, 90);
+    scene_->addChild(sprite);
+    frame();
+    Scene* next = Scene::create();
+    next->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
+    Director::getInstance()->replaceScene(TransitionPageTurn::create(0.5f, next, false));
+    for (int f = 0; f < 40; ++f)
+        frame();
+    ASSERT_FALSE(renderer().holdsPageTurnPicture()) << "the turn is over";
+    ASSERT_GE(renderer().uploadedTexelBytes(), 4u << 20);
+    // Free heap the allocator keeps is handed back on both sides, so only the texels count.
+    malloc_trim(0);
+    const long before = residentKiB();
+    renderer().releaseTexture(picture);
+    frame();
+    malloc_trim(0);
+    // The picture's GL copy is 4 MiB (opaque, so RGB565); its CPU pixels stay (it was made in
+    // memory).
+    EXPECT_GT(before - residentKiB(), 3 * 1024L) << "KiB resident before: " << before;
 }
 
 }  // namespace

@@ -158,8 +158,12 @@ void GlesRenderer::endFrame() {
     if (ready_) {
         flush();
         // The page turn's picture is a whole frame of texels: it goes when a frame draws none.
-        if (!pageTurnDrawn_ && pageTarget_.valid()) pageTarget_.destroy(state_);
+        if (!pageTurnDrawn_ && pageTarget_.valid()) {
+            pageTarget_.destroy(state_);
+            retireAfterFrame_ = true;
+        }
         pageTurnDrawn_ = false;
+        if (retireAfterFrame_) retireDriverWork();
         if (background_) background_->resume();
         const GLenum error = glGetError();
         if (error != GL_NO_ERROR && firstTime("gles2-frame-error")) {
@@ -614,6 +618,29 @@ void GlesRenderer::releaseTexture(Texture2D* texture) {
     state_.forgetTexture(name);
     glDeleteTextures(1, &name);
     if (texture->getName() == name) texture->setName(0);
+    retireAfterFrame_ = true;
+}
+
+void GlesRenderer::retireDriverWork() {
+    // Mesa's software driver lets go of the textures a finished batch of drawing used only when
+    // it takes that batch's slot again, and it takes its second slot only while the first is
+    // still busy. A page turn draws into two framebuffers a frame, so what it drew stayed in
+    // memory after it was deleted, until the next page turn: the title's sheet, 15 MB, through
+    // the whole theme choice. Two tiny offscreen clears, back to back, make it take both slots.
+    retireAfterFrame_ = false;
+    RenderTarget first, second;
+    std::string error;
+    if (first.resize(4, 4, state_, error) && second.resize(4, 4, state_, error)) {
+        state_.scissor(nullptr);
+        for (RenderTarget* target : {&first, &second}) {
+            state_.bindFramebuffer(target->framebuffer());
+            glClear(GL_COLOR_BUFFER_BIT);
+            glFlush();
+        }
+    }
+    first.destroy(state_);
+    second.destroy(state_);
+    bindTarget(targets_.empty() ? base_ : targets_.back());
 }
 
 void GlesRenderer::adoptUpload(BackgroundUploads::Outcome&& outcome) {

@@ -209,6 +209,8 @@ private:
     std::vector<std::vector<PixelRect>> savedClips_;
     RenderTarget pageTarget_;
     bool pageTurnDrawn_ = false;  // this frame
+    void retireDriverWork();
+    bool retireAfterFrame_ = false;  // a texture or the page's picture was deleted
     Size design_;
     float projection_[16] = {};
     uint64_t projectionSerial_ = 1;
