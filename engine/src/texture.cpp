@@ -4,18 +4,27 @@
 
 namespace engine {
 
-PixelLayout chooseLayout(const Image& image, TexturePixelFormat wanted) {
-    if (image.layout != PixelLayout::RGBA8888) return image.layout;
+bool explicitLayout(TexturePixelFormat wanted, PixelLayout& layout) {
     switch (wanted) {
         case TexturePixelFormat::RGBA8888:
-            return PixelLayout::RGBA8888;
+            layout = PixelLayout::RGBA8888;
+            return true;
         case TexturePixelFormat::RGB565:
-            return PixelLayout::RGB565;
+            layout = PixelLayout::RGB565;
+            return true;
         case TexturePixelFormat::RGBA4444:
-            return PixelLayout::RGBA4444;
+            layout = PixelLayout::RGBA4444;
+            return true;
         case TexturePixelFormat::Automatic:
             break;
     }
+    return false;
+}
+
+PixelLayout chooseLayout(const Image& image, TexturePixelFormat wanted) {
+    if (image.layout != PixelLayout::RGBA8888) return image.layout;
+    PixelLayout layout = PixelLayout::RGBA8888;
+    if (explicitLayout(wanted, layout)) return layout;
     return isOpaque(image) ? PixelLayout::RGB565 : PixelLayout::RGBA8888;
 }
 

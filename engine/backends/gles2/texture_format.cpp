@@ -44,23 +44,6 @@ const Image& packForUpload(Image& pixels, TexturePixelFormat wanted, bool keepOr
     return scratch;
 }
 
-bool explicitLayout(TexturePixelFormat wanted, PixelLayout& layout) {
-    switch (wanted) {
-        case TexturePixelFormat::RGBA8888:
-            layout = PixelLayout::RGBA8888;
-            return true;
-        case TexturePixelFormat::RGB565:
-            layout = PixelLayout::RGB565;
-            return true;
-        case TexturePixelFormat::RGBA4444:
-            layout = PixelLayout::RGBA4444;
-            return true;
-        case TexturePixelFormat::Automatic:
-            break;
-    }
-    return false;
-}
-
 bool uploadFileInBands(const std::string& path, PixelLayout layout, int& width, int& height,
                        const std::function<void()>& betweenBands, std::string& error) {
     // 32 rows of a 2048-texel sheet in RGBA8 are 256 KB.

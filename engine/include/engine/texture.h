@@ -20,6 +20,9 @@ enum class TexturePixelFormat : uint8_t { Automatic, RGBA8888, RGB565, RGBA4444 
 
 // The layout a picture goes to the GPU in for that choice (a packed picture keeps its own).
 PixelLayout chooseLayout(const Image& image, TexturePixelFormat wanted);
+// The layout a format names; false for Automatic, which needs the whole picture to tell whether
+// it is opaque.
+bool explicitLayout(TexturePixelFormat wanted, PixelLayout& layout);
 
 // Told of a texture that dies while it holds a renderer handle, so the renderer can free its GPU
 // copy. One renderer at a time installs it (null removes it). The texture is being destroyed: only

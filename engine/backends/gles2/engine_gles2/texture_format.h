@@ -29,10 +29,6 @@ GLint unpackAlignmentFor(int width, PixelLayout layout);
 const Image& packForUpload(Image& pixels, TexturePixelFormat wanted, bool keepOriginal,
                            Image& scratch);
 
-// The layout a texture that asks for a format of its own goes up in; false for Automatic, which
-// needs the whole picture to tell whether it is opaque.
-bool explicitLayout(TexturePixelFormat wanted, PixelLayout& layout);
-
 // Reads a picture file into the texture bound to GL_TEXTURE_2D of the current context, in bands
 // of rows (engine/image.h readPictureBands), in `layout`: no copy of the whole picture is made, so
 // reading a sheet costs its texels and a band, not its texels twice. `betweenBands` runs after each
