@@ -83,23 +83,36 @@ const ScreenCase kScreens[] = {
     {"failed", ScreenSheets::Level, 33, [] { return LayerLevelFailed::scene(100, 0, 4, 33, 500); }},
 };
 
+// The game started on its title screen from the built assets; record() has it draw into
+// `recorder` from then on.
+class GameOnItsTitle {
+public:
+    GameOnItsTitle() {
+        engine::setAssetRoot(JS_ASSET_DIR);
+        GameApplication::setFixedSeed(7);
+        GameApplication::setStartLevel(0);  // the title screen
+        started = app.run() == 0;
+    }
+    void record() { engine::Director::getInstance()->setRenderer(&recorder); }
+    ~GameOnItsTitle() { engine::Director::getInstance()->setRenderer(nullptr); }
+
+    engine::headless::Platform platform{1280, 720};
+    GameApplication app;
+    TextureRecorder recorder;
+    bool started = false;
+};
+
 class ScreenSheetsTest : public ::testing::TestWithParam<ScreenCase> {};
 
 TEST_P(ScreenSheetsTest, AScreenDrawsOnlyTheSheetsItKeeps) {
     const ScreenCase& screen = GetParam();
-    engine::setAssetRoot(JS_ASSET_DIR);
-    engine::headless::Platform platform(1280, 720);
-    GameApplication app;
-    GameApplication::setFixedSeed(7);
-    GameApplication::setStartLevel(0);  // the title screen
-    ASSERT_EQ(app.run(), 0);
-    platform.step(2);
-
-    TextureRecorder recorder;
-    engine::Director* director = engine::Director::getInstance();
-    director->setRenderer(&recorder);
-    director->replaceScene(screen.make());
-    platform.step(600);  // ten seconds: the screen's animations, a level's first waves
+    GameOnItsTitle game;
+    ASSERT_TRUE(game.started);
+    game.platform.step(2);
+    game.record();
+    const TextureRecorder& recorder = game.recorder;
+    engine::Director::getInstance()->replaceScene(screen.make());
+    game.platform.step(600);  // ten seconds: the screen's animations, a level's first waves
 
     std::set<std::string> kept;
     for (const std::string& plist : sheetsDrawnBy(screen.sheets, screen.level))
@@ -114,30 +127,23 @@ TEST_P(ScreenSheetsTest, AScreenDrawsOnlyTheSheetsItKeeps) {
         EXPECT_TRUE(kept.count(plist)) << screen.name << " draws " << plist << " but gives it up";
     }
     EXPECT_GT(sheetsDrawn, 1) << screen.name;
-    director->setRenderer(nullptr);
 }
 
 // The play button's slice plays for a second before the page turns to the theme choice: the
 // sheets that screen draws are read meanwhile, off the main thread where the renderer can.
 TEST(ScreenSheets, ThePlayButtonHasTheThemeChoicesSheetsReadDuringItsSlice) {
-    engine::setAssetRoot(JS_ASSET_DIR);
-    engine::headless::Platform platform(1280, 720);
-    GameApplication app;
-    GameApplication::setFixedSeed(7);
-    GameApplication::setStartLevel(0);  // the title screen
-    ASSERT_EQ(app.run(), 0);
-    TextureRecorder recorder;
-    engine::Director* director = engine::Director::getInstance();
-    director->setRenderer(&recorder);
-    platform.step(120);
-    auto* title = dynamic_cast<LayerWelcome*>(director->getRunningScene()->getChildren().at(0));
+    GameOnItsTitle game;
+    ASSERT_TRUE(game.started);
+    game.record();
+    game.platform.step(120);
+    auto* title = dynamic_cast<LayerWelcome*>(
+        engine::Director::getInstance()->getRunningScene()->getChildren().at(0));
     ASSERT_NE(title, nullptr);
     title->playAction(nullptr);
     std::set<const engine::Texture2D*> expected;
     for (const std::string& plist : sheetsDrawnBy(ScreenSheets::Menus))
         expected.insert(engine::SpriteFrameCache::getInstance().sheetTexture(plist));
-    EXPECT_EQ(recorder.prepared, expected);
-    director->setRenderer(nullptr);
+    EXPECT_EQ(game.recorder.prepared, expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenSheetsTest, ::testing::ValuesIn(kScreens),
