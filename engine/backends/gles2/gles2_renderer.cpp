@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 #include "engine/director.h"
 #include "engine/glview.h"
@@ -65,6 +66,8 @@ bool GlesRenderer::init() {
     texturedColor_ = programs_.find(ProgramKey::PositionTextureColor);
     color_ = programs_.find(ProgramKey::PositionColor);
     state_.applyDefaults();
+    const auto* driver = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    llvmpipe_ = driver && std::strstr(driver, "llvmpipe");
     ready_ = true;
     return true;
 }
@@ -163,7 +166,10 @@ void GlesRenderer::endFrame() {
             retireAfterFrame_ = true;
         }
         pageTurnDrawn_ = false;
-        if (retireAfterFrame_) retireDriverWork();
+        if (retireAfterFrame_) {
+            retireAfterFrame_ = false;
+            if (llvmpipe_) retireDriverWork();
+        }
         if (background_) background_->resume();
         const GLenum error = glGetError();
         if (error != GL_NO_ERROR && firstTime("gles2-frame-error")) {
@@ -627,7 +633,6 @@ void GlesRenderer::retireDriverWork() {
     // still busy. A page turn draws into two framebuffers a frame, so what it drew stayed in
     // memory after it was deleted, until the next page turn: the title's sheet, 15 MB, through
     // the whole theme choice. Two tiny offscreen clears, back to back, make it take both slots.
-    retireAfterFrame_ = false;
     RenderTarget first, second;
     std::string error;
     if (first.resize(4, 4, state_, error) && second.resize(4, 4, state_, error)) {

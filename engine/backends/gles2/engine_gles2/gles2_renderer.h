@@ -209,7 +209,9 @@ private:
     std::vector<std::vector<PixelRect>> savedClips_;
     RenderTarget pageTarget_;
     bool pageTurnDrawn_ = false;  // this frame
+    // Mesa's llvmpipe, which keeps what it drew in the process until it reuses a batch's slot.
     void retireDriverWork();
+    bool llvmpipe_ = false;
     bool retireAfterFrame_ = false;  // a texture or the page's picture was deleted
     Size design_;
     float projection_[16] = {};
