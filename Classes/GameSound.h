@@ -4,6 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "GameAssets.h"
 
 // Track ids kept in playingMusic.
 enum MusicTrack {
@@ -25,3 +29,13 @@ void pauseMusic();
 void resumeMusic();
 // Stops every effect playing (whatever the sound switch).
 void stopAllSounds();
+
+// The effects each kind of screen plays (asset names): the title, help and menu screens play their
+// buttons' few; a level with its pause menu and result screens plays them all. A decoded effect
+// holds its samples at the device's rate, some 6 MB for them all, so a screen keeps only its own.
+std::vector<std::string> effectsPlayedBy(ScreenSheets screen);
+// Has the sound thread decode the effects of a screen ahead of their first play (when sound is
+// on; one turned on later is decoded when it first plays).
+void preloadEffectsFor(ScreenSheets screen);
+// Frees the effects the screen does not play; one still sounding is freed when it ends.
+void unloadEffectsNotPlayedBy(ScreenSheets screen);

@@ -106,6 +106,7 @@ bool LayerGamePlay::init() {
     engine::Director* director = engine::Director::getInstance();
 
     startMusic();
+    preloadEffectsFor(ScreenSheets::Level);
     targetScore = kLevelTargetScore[level - 1];
     timeLeft = kLevelSeconds[level - 1];
     visibleOrigin = director->getVisibleOrigin();
@@ -256,4 +257,5 @@ void LayerGamePlay::describe(engine::NodeDescription& out) const {
 void LayerGamePlay::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
     releaseSheetsNotDrawnBy(ScreenSheets::Level, level);
+    unloadEffectsNotPlayedBy(ScreenSheets::Level);
 }

@@ -3,6 +3,7 @@
 #include "AAABridge.h"
 #include "FruitButton.h"
 #include "GameAssets.h"
+#include "GameSound.h"
 #include "LayerWelcome.h"
 #include "SoundToggles.h"
 #include "engine/director.h"
@@ -18,6 +19,7 @@ LayerHelp* LayerHelp::create() {
 
 bool LayerHelp::init() {
     if (!Layer::init()) return false;
+    preloadEffectsFor(ScreenSheets::TitleAndHelp);
     for (const char* frame : {"ktwelcomebg.png", "help_bg.png"}) {
         engine::Sprite* s = engine::Sprite::createWithSpriteFrameName(frame);
         if (!s) return false;
@@ -53,4 +55,5 @@ void LayerHelp::keyMenuClicked() {
 void LayerHelp::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
     releaseSheetsNotDrawnBy(ScreenSheets::TitleAndHelp);
+    unloadEffectsNotPlayedBy(ScreenSheets::TitleAndHelp);
 }

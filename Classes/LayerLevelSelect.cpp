@@ -31,6 +31,7 @@ bool LayerLevelSelect::init(int t) {
     if (!engine::Layer::init()) return false;
     theme = t < 1 ? 1 : t > 4 ? 4 : t;
     playMusicTrack(kTrackMenu);
+    preloadEffectsFor(ScreenSheets::Menus);
 
     engine::Sprite* background = engine::Sprite::createWithSpriteFrameName("ktlevel_bg.png");
     engine::Sprite* heading = engine::Sprite::createWithSpriteFrameName("ktselectlevel.png");
@@ -135,4 +136,5 @@ void LayerLevelSelect::keyMenuClicked() {
 void LayerLevelSelect::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
     releaseSheetsNotDrawnBy(ScreenSheets::Menus);
+    unloadEffectsNotPlayedBy(ScreenSheets::Menus);
 }

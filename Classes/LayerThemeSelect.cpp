@@ -74,6 +74,7 @@ bool LayerThemeSelect::init(int theme) {
     if (!engine::Layer::init()) return false;
     page = theme < 1 ? 1 : theme > 4 ? 4 : theme;
     playMusicTrack(kTrackMenu);
+    preloadEffectsFor(ScreenSheets::Menus);
 
     container = engine::Layer::create();
     for (int t = 1; t <= 4; ++t) {
@@ -224,4 +225,5 @@ void LayerThemeSelect::onTouchCancelled(engine::Touch* touch, engine::Event*) {
 void LayerThemeSelect::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
     releaseSheetsNotDrawnBy(ScreenSheets::Menus);
+    unloadEffectsNotPlayedBy(ScreenSheets::Menus);
 }

@@ -71,6 +71,7 @@ bool LayerWelcome::init() {
     if (!Layer::init()) return false;
     loadGameSheets();
     playMusicTrack(kTrackMenu);
+    preloadEffectsFor(ScreenSheets::TitleAndHelp);
 
     engine::Sprite* background = engine::Sprite::createWithSpriteFrameName("ktwelcomebg.png");
     engine::Sprite* title = engine::Sprite::createWithSpriteFrameName("kttitleslice1.png");
@@ -216,4 +217,5 @@ void LayerWelcome::keyBackClicked() {
 void LayerWelcome::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
     releaseSheetsNotDrawnBy(ScreenSheets::TitleAndHelp);
+    unloadEffectsNotPlayedBy(ScreenSheets::TitleAndHelp);
 }

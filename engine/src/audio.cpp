@@ -15,6 +15,7 @@ public:
     void stopEffect(uint32_t) override {}
     void stopAllEffects() override {}
     void preloadEffect(const std::string&) override {}
+    void unloadEffect(const std::string&) override {}
     void preloadMusic(const std::string&) override {}
 
 private:

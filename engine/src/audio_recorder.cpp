@@ -71,6 +71,11 @@ void RecordingAudio::preloadEffect(const std::string& file) {
     events_.push_back({"preloadEffect", file, 0, false});
 }
 
+void RecordingAudio::unloadEffect(const std::string& file) {
+    if (inner_) inner_->unloadEffect(file);
+    events_.push_back({"unloadEffect", file, 0, false});
+}
+
 void RecordingAudio::preloadMusic(const std::string& file) {
     if (inner_) inner_->preloadMusic(file);
     events_.push_back({"preloadMusic", file, 0, false});

@@ -1,13 +1,9 @@
 #include "desktop_app.h"
 
-#include <dirent.h>
-
 #include <algorithm>
-#include <set>
 
 #include "GameApplication.h"
 #include "GameAssets.h"
-#include "GameSound.h"
 #include "engine/texture_cache.h"
 
 namespace desktop {
@@ -38,25 +34,6 @@ void chooseTextureFormats() {
     // Named too, so that these are read straight into their textures when first drawn.
     for (const char* sheet : {"ktwelcome.jstx", "ktgameover.jstx"})
         cache.setPixelFormat(sheet, engine::TexturePixelFormat::RGBA8888);
-}
-
-std::vector<std::string> soundEffects(const DesktopOptions&) {
-    std::set<std::string> tracks;
-    for (int id = kTrackMenu; id <= kTrackLevels31To40; ++id)
-        tracks.insert(musicTrackFile(id));
-    std::vector<std::string> effects;
-    DIR* folder = opendir(engine::assetPath("sounds").c_str());
-    if (!folder) return effects;
-    while (const dirent* entry = readdir(folder)) {
-        const std::string name = std::string("sounds/") + entry->d_name;
-        const size_t dot = name.rfind('.');
-        if (dot == std::string::npos || (name.substr(dot) != ".mp3" && name.substr(dot) != ".wav"))
-            continue;
-        if (!tracks.count(name)) effects.push_back(name);
-    }
-    closedir(folder);
-    std::sort(effects.begin(), effects.end());
-    return effects;
 }
 
 std::unique_ptr<engine::Application> makeDesktopApplication(const DesktopOptions& options) {

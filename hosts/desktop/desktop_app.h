@@ -43,10 +43,6 @@ ReadAheadList readAheadList(const DesktopOptions& options);
 // read-ahead starts, which packs them.
 void chooseTextureFormats();
 
-// The game's sound effects (asset names), decoded while the game starts: every sound of its
-// sounds folder but the music tracks.
-std::vector<std::string> soundEffects(const DesktopOptions& options);
-
 // The application the desktop runs. Called once, after the window and the engine's services are
 // up and before the frame loop starts.
 std::unique_ptr<engine::Application> makeDesktopApplication(const DesktopOptions& options);

@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
         const auto servicesStarted = std::chrono::steady_clock::now();
         engine::HostLoop loop(window);
         engine::PlatformServices services;
-        if (!options.mute) services.audio = engine::sdl::makeAudio(desktop::soundEffects(options));
+        if (!options.mute) services.audio = engine::sdl::makeAudio();
         loop.install(std::move(services));
         if (options.mute) engine::AudioEngine::getInstance().setBackend(nullptr);
 

@@ -2,14 +2,17 @@
 // theme select, the level select and the help screen, through touches, keys and time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "AAAUserDefaultManager.h"
 #include "GameApplication.h"
 #include "GameAssets.h"
+#include "GameSound.h"
 #include "LayerGamePlay.h"
 #include "LayerHelp.h"
 #include "LayerLevelSelect.h"
@@ -542,6 +545,38 @@ TEST_F(MenuTest, TheOtherScreensReachTheMenusThroughTheirSeams) {
     auto* list = dynamic_cast<LayerMoreGames*>(openMoreGames(nullptr, 3));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->mode, 3);
+}
+
+// The effects a screen has decoded: the title and menus only their buttons' few, a level all of
+// them, and the menus let a level's go again once their page has turned.
+TEST_F(MenuTest, EachScreenKeepsTheEffectsItPlaysDecoded) {
+    const std::vector<std::string> menu = effectsPlayedBy(ScreenSheets::Menus);
+    const std::vector<std::string> level = effectsPlayedBy(ScreenSheets::Level);
+    ASSERT_GT(level.size(), menu.size());
+    for (const std::string& file : menu)
+        EXPECT_NE(std::find(level.begin(), level.end(), file), level.end()) << file;
+    const auto events = [&](const std::string& op) {
+        std::set<std::string> files;
+        for (const auto& e : platform_->audio().takeEvents())
+            if (e.op == op) files.insert(e.file);
+        return files;
+    };
+    const std::set<std::string> menuSet(menu.begin(), menu.end());
+    const std::set<std::string> levelSet(level.begin(), level.end());
+    std::set<std::string> levelOnly;
+    for (const std::string& file : level)
+        if (!menuSet.count(file)) levelOnly.insert(file);
+
+    open<LayerWelcome>(LayerWelcome::scene());
+    EXPECT_EQ(events("preloadEffect"), menuSet) << "the title screen";
+    openLevel(1, 1);
+    EXPECT_EQ(events("preloadEffect"), levelSet) << "a level";
+    open<LayerLevelSelect>(LayerLevelSelect::scene(1));
+    EXPECT_EQ(events("unloadEffect"), levelOnly) << "the level select after a level";
+
+    store()->soundEnabled = false;
+    openLevel(1, 2);
+    EXPECT_TRUE(events("preloadEffect").empty()) << "with sound off nothing is decoded ahead";
 }
 
 }  // namespace

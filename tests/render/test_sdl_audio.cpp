@@ -150,6 +150,29 @@ TEST_F(AudioTest, AMissingFileIsReportedOnceAndTheGamePlaysOn) {
     EXPECT_NE(audio_->playEffect("tone.wav"), 0u);
 }
 
+TEST_F(AudioTest, AnUnloadedEffectIsFreedOnceItHasEnded) {
+    audio_->preloadEffect("tone.wav");
+    ASSERT_TRUE(audio_->isEffectLoaded("tone.wav"));
+    audio_->unloadEffect("tone.wav");
+    EXPECT_FALSE(audio_->isEffectLoaded("tone.wav")) << "an idle effect is freed at once";
+
+    const uint32_t id = audio_->playEffect("tone.wav");  // decoded again
+    ASSERT_NE(id, 0u);
+    audio_->unloadEffect("tone.wav");
+    EXPECT_TRUE(audio_->isEffectPlaying(id)) << "a sounding effect is not cut off";
+    EXPECT_TRUE(audio_->isEffectLoaded("tone.wav"));
+    audio_->stopAllEffects();
+    EXPECT_FALSE(audio_->isEffectLoaded("tone.wav")) << "freed once it has ended";
+
+    // Played again before it ended, it is wanted after all.
+    const uint32_t again = audio_->playEffect("tone.wav");
+    audio_->unloadEffect("tone.wav");
+    audio_->playEffect("tone.wav");
+    audio_->stopAllEffects();
+    EXPECT_FALSE(audio_->isEffectPlaying(again));
+    EXPECT_TRUE(audio_->isEffectLoaded("tone.wav"));
+}
+
 TEST_F(AudioTest, MusicPausesAndResumesFromTheSamePlace) {
     const char* track = hasMp3_ ? "music.mp3" : "music.wav";
     if (!hasMp3_)
@@ -211,23 +234,22 @@ INSTANTIATE_TEST_SUITE_P(Drivers, AudioFallback,
 // The device opened on its own thread, held back until the test lets it open.
 class LateAudioTest : public AudioTest {
 protected:
-    std::unique_ptr<sdl::LateAudio> lateAudio(std::vector<std::string> effects = {}) {
+    std::unique_ptr<sdl::LateAudio> lateAudio() {
         audio_.reset();
         std::shared_future<void> go = gate_.get_future().share();
-        return std::make_unique<sdl::LateAudio>(
-            [go](std::string& error) {
-                go.wait();
-                return sdl::SdlMixerAudio::open(error);
-            },
-            std::move(effects));
+        return std::make_unique<sdl::LateAudio>([go](std::string& error) {
+            go.wait();
+            return sdl::SdlMixerAudio::open(error);
+        });
     }
     std::promise<void> gate_;
 };
 
 TEST_F(LateAudioTest, MusicAskedForBeforeTheDeviceOpensStartsWhenItDoes) {
     jstest::ExpectLog missing(LogLevel::Warning, "missing.wav: cannot open the file");
-    auto late = lateAudio({"tone.wav", "missing.wav"});
-    late->preloadEffect("tone.wav");
+    auto late = lateAudio();
+    for (const char* effect : {"tone.wav", "missing.wav", "tone.wav"})
+        late->preloadEffect(effect);
     late->playMusic("music.wav", true);
     EXPECT_TRUE(late->isMusicPlaying());
     EXPECT_EQ(late->playEffect("tone.wav"), 0u) << "no effect plays before the device is open";
@@ -235,12 +257,36 @@ TEST_F(LateAudioTest, MusicAskedForBeforeTheDeviceOpensStartsWhenItDoes) {
     sdl::SdlMixerAudio* device = late->waitForDevice();
     ASSERT_NE(device, nullptr);
     EXPECT_TRUE(device->isMusicPlaying());
-    EXPECT_TRUE(device->isEffectLoaded("tone.wav")) << "the effects it was given are decoded";
+    EXPECT_TRUE(device->isEffectLoaded("tone.wav")) << "the effects preloaded are decoded";
     const uint32_t id = late->playEffect("tone.wav");
     EXPECT_NE(id, 0u);
     EXPECT_TRUE(device->isEffectPlaying(id));
     late->stopAllEffects();
     EXPECT_FALSE(device->isEffectPlaying(id));
+}
+
+TEST_F(LateAudioTest, EffectsArePreloadedAndUnloadedOnTheSoundThread) {
+    writeTone(folder_ + "/long.wav", 20.0, 44100);
+    auto late = lateAudio();
+    gate_.set_value();
+    sdl::SdlMixerAudio* device = late->waitForDevice();
+    ASSERT_NE(device, nullptr);
+
+    late->preloadEffect("long.wav");
+    late->preloadEffect("tone.wav");
+    late->unloadEffect("tone.wav");  // most likely still queued, or being decoded
+    ASSERT_EQ(late->waitForDevice(), device);
+    EXPECT_TRUE(device->isEffectLoaded("long.wav"));
+    EXPECT_FALSE(device->isEffectLoaded("tone.wav")) << "unloaded before it was decoded";
+
+    late->unloadEffect("long.wav");
+    EXPECT_FALSE(device->isEffectLoaded("long.wav"));
+    late->preloadEffect("long.wav");
+    late->unloadEffect("long.wav");
+    late->preloadEffect("long.wav");  // asked for again while it may be decoding
+    late->waitForDevice();
+    EXPECT_TRUE(device->isEffectLoaded("long.wav"));
+    std::remove((folder_ + "/long.wav").c_str());
 }
 
 TEST_F(LateAudioTest, MusicPausedOrStoppedBeforeTheDeviceOpensStaysSo) {

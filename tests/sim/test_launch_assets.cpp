@@ -1,7 +1,8 @@
 // The lists of what the game loads before its first frame (which the desktop reads ahead on other
 // threads) against what the first screen really loads from the built assets: a picture missing
 // from the lists would be decoded on the main thread at start-up, one listed but never used would
-// be decoded for nothing.
+// be decoded for nothing. The same for the sound effects a level decodes ahead.
+#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "GameApplication.h"
 #include "GameAssets.h"
+#include "GameSound.h"
 #include "engine/plist.h"
 #include "engine/sprite_sheet_data.h"
 #include "engine/texture_cache.h"
@@ -46,6 +48,27 @@ TEST(LaunchAssets, TheListsNameWhatTheFirstScreenLoads) {
         EXPECT_TRUE(expected.count(key)) << key << " is loaded at launch but not read ahead";
     for (const std::string& key : expected)
         EXPECT_TRUE(loaded.count(key)) << key << " is read ahead but not loaded at launch";
+}
+
+// The effects a level decodes ahead are the built sounds but the music: one left out would be
+// decoded on the main thread when first played, one not built would be a name the game plays
+// silently.
+TEST(LaunchAssets, ALevelDecodesEverySoundButTheMusicAhead) {
+    std::set<std::string> built;
+    DIR* folder = opendir((std::string(JS_ASSET_DIR) + "/sounds").c_str());
+    ASSERT_NE(folder, nullptr);
+    while (const dirent* entry = readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".mp3") == 0)
+            built.insert("sounds/" + name);
+    }
+    closedir(folder);
+    for (int track = kTrackMenu; track <= kTrackLevels31To40; ++track)
+        EXPECT_EQ(built.erase(musicTrackFile(track)), 1u) << musicTrackFile(track);
+    const std::vector<std::string> listed = effectsPlayedBy(ScreenSheets::Level);
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()), built);
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()).size(), listed.size())
+        << "an effect is listed twice";
 }
 
 }  // namespace

@@ -187,7 +187,7 @@ TEST(Sim, TheGoldenRunEndsOnItsPinnedState) {
     char actual[32];
     std::snprintf(actual, sizeof actual, "%016llx",
                   static_cast<unsigned long long>(fnv1a(all.back().dump())));
-    EXPECT_STREQ(actual, "96b7db74a9b4d5e3")
+    EXPECT_STREQ(actual, "212a0a8b3c820694")
         << "the golden run ended elsewhere; if the change is meant, pin " << actual << " (score "
         << all.back()["game"]["score"] << ")";
 }

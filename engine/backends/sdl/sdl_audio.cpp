@@ -101,11 +101,8 @@ SdlMixerAudio::~SdlMixerAudio() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-Mix_Chunk* SdlMixerAudio::effect(const std::string& file) {
-    auto it = effects_.find(file);
-    if (it != effects_.end()) return it->second;
+Mix_Chunk* SdlMixerAudio::decode(const std::string& file) {
     const std::string path = assetPath(file);
-    // A file that does not load stays null here, so it is reported once and not tried again.
     Mix_Chunk* chunk = nullptr;
     std::string why;
     if (!readable(path, why)) {
@@ -113,8 +110,60 @@ Mix_Chunk* SdlMixerAudio::effect(const std::string& file) {
     } else if (!(chunk = Mix_LoadWAV(path.c_str()))) {
         logWarning("sound effect %s cannot be played: %s", path.c_str(), Mix_GetError());
     }
+    return chunk;
+}
+
+void SdlMixerAudio::adoptEffect(const std::string& file, Mix_Chunk* chunk) {
+    freeFinishedEffects();
+    unloadWhenDone_.erase(file);
+    // A file that does not load stays null here, so it is reported once and not tried again.
+    auto placed = effects_.emplace(file, chunk);
+    if (!placed.second && chunk) Mix_FreeChunk(chunk);  // decoded twice: keep the first
+}
+
+Mix_Chunk* SdlMixerAudio::effect(const std::string& file) {
+    freeFinishedEffects();
+    unloadWhenDone_.erase(file);
+    auto it = effects_.find(file);
+    if (it != effects_.end()) return it->second;
+    Mix_Chunk* chunk = decode(file);
     effects_[file] = chunk;
     return chunk;
+}
+
+bool SdlMixerAudio::isSounding(const Mix_Chunk* chunk) const {
+    for (size_t c = 0; c < channelIds_.size(); ++c) {
+        const int channel = static_cast<int>(c);
+        if (Mix_Playing(channel) && Mix_GetChunk(channel) == chunk) return true;
+    }
+    return false;
+}
+
+void SdlMixerAudio::unloadEffect(const std::string& file) {
+    auto it = effects_.find(file);
+    // One that did not load stays known, so that it is not reported again.
+    if (it == effects_.end() || !it->second) return;
+    if (isSounding(it->second)) {
+        unloadWhenDone_.insert(file);
+        return;
+    }
+    Mix_FreeChunk(it->second);
+    effects_.erase(it);
+}
+
+void SdlMixerAudio::freeFinishedEffects() {
+    for (auto it = unloadWhenDone_.begin(); it != unloadWhenDone_.end();) {
+        auto effect = effects_.find(*it);
+        if (effect != effects_.end() && effect->second && isSounding(effect->second)) {
+            ++it;
+            continue;
+        }
+        if (effect != effects_.end()) {
+            if (effect->second) Mix_FreeChunk(effect->second);
+            effects_.erase(effect);
+        }
+        it = unloadWhenDone_.erase(it);
+    }
 }
 
 Mix_Music* SdlMixerAudio::music(const std::string& file) {
@@ -217,6 +266,7 @@ void SdlMixerAudio::stopEffect(uint32_t id) {
 
 void SdlMixerAudio::stopAllEffects() {
     Mix_HaltChannel(-1);
+    freeFinishedEffects();
 }
 
 void SdlMixerAudio::preloadEffect(const std::string& file) {
@@ -229,51 +279,69 @@ void SdlMixerAudio::preloadMusic(const std::string& file) {
 
 // --- LateAudio ---
 
-LateAudio::LateAudio(Opener opener, std::vector<std::string> effects) {
-    thread_ = std::thread([this, opener = std::move(opener), effects = std::move(effects)] {
-        open(opener, effects);
+LateAudio::LateAudio(Opener opener) {
+    thread_ = std::thread([this, opener = std::move(opener)] {
+        run(opener);
         // SDL keeps per-thread data (its error text) that only its own threads free at exit.
         SDL_TLSCleanup();
     });
 }
 
 LateAudio::~LateAudio() {
-    stopping_ = true;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
     if (thread_.joinable()) thread_.join();
 }
 
-void LateAudio::open(const Opener& opener, const std::vector<std::string>& effects) {
+void LateAudio::run(const Opener& opener) {
     std::string error;
     std::unique_ptr<SdlMixerAudio> device = opener(error);
     if (!device) logWarning("the game plays without sound: %s", error.c_str());
     std::unique_lock<std::mutex> lock(mutex_);
     opening_ = false;
     device_ = std::move(device);
-    if (!device_) return;
-    for (const std::string& file : effectsToLoad_)
-        device_->preloadEffect(file);
-    for (const std::string& file : musicToLoad_)
-        device_->preloadMusic(file);
-    if (!musicFile_.empty()) {
-        device_->playMusic(musicFile_, musicLoop_);
-        if (musicPaused_) device_->pauseMusic();
+    if (!device_) effectsToLoad_.clear();
+    if (device_) {
+        for (const std::string& file : musicToLoad_)
+            device_->preloadMusic(file);
+        if (!musicFile_.empty()) {
+            device_->playMusic(musicFile_, musicLoop_);
+            if (musicPaused_) device_->pauseMusic();
+        }
     }
-    effectsToLoad_.clear();
     musicToLoad_.clear();
     musicFile_.clear();
-    lock.unlock();
-    // One at a time, so the main thread waits at most for one effect when it plays one.
-    for (const std::string& file : effects) {
+    idle_.notify_all();
+    if (!device_) return;
+    for (;;) {
+        wake_.wait(lock, [this] { return stopping_ || !effectsToLoad_.empty(); });
         if (stopping_) break;
-        lock.lock();
-        device_->preloadEffect(file);
-        lock.unlock();
+        decoding_ = effectsToLoad_.front();
+        effectsToLoad_.pop_front();
+        if (!device_->hasTried(decoding_)) {
+            dropDecoded_ = false;
+            lock.unlock();
+            Mix_Chunk* chunk = SdlMixerAudio::decode(decoding_);
+            lock.lock();
+            if (dropDecoded_) {
+                if (chunk) Mix_FreeChunk(chunk);
+            } else {
+                device_->adoptEffect(decoding_, chunk);
+            }
+        }
+        decoding_.clear();
+        if (effectsToLoad_.empty()) idle_.notify_all();
     }
 }
 
 SdlMixerAudio* LateAudio::waitForDevice() {
-    if (thread_.joinable()) thread_.join();
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [this] {
+        return !opening_ && (!device_ || (effectsToLoad_.empty() && decoding_.empty()));
+    });
     return device_.get();
 }
 
@@ -327,9 +395,24 @@ void LateAudio::stopAllEffects() {
 }
 
 void LateAudio::preloadEffect(const std::string& file) {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!opening_ && !device_) return;
+        if (file == decoding_) dropDecoded_ = false;
+        // One already decoded is kept (and no longer unloaded once it ends).
+        if (device_ && device_->hasTried(file)) return device_->preloadEffect(file);
+        if (file == decoding_) return;
+        effectsToLoad_.push_back(file);
+    }
+    wake_.notify_one();
+}
+
+void LateAudio::unloadEffect(const std::string& file) {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (device_) return device_->preloadEffect(file);
-    if (opening_) effectsToLoad_.push_back(file);
+    effectsToLoad_.erase(std::remove(effectsToLoad_.begin(), effectsToLoad_.end(), file),
+                         effectsToLoad_.end());
+    if (file == decoding_) dropDecoded_ = true;
+    if (device_) device_->unloadEffect(file);
 }
 
 void LateAudio::preloadMusic(const std::string& file) {

@@ -381,8 +381,8 @@ std::unique_ptr<KeyValueBackend> makeFileStore(const std::string& folder, std::s
     return std::make_unique<FileKeyValueBackend>(file);
 }
 
-std::unique_ptr<AudioBackend> makeAudio(std::vector<std::string> effects) {
-    return std::make_unique<LateAudio>(&SdlMixerAudio::open, std::move(effects));
+std::unique_ptr<AudioBackend> makeAudio() {
+    return std::make_unique<LateAudio>(&SdlMixerAudio::open);
 }
 
 }  // namespace sdl

@@ -146,6 +146,11 @@ mergeInto(LibraryManager.library, {
   js_audio_preload: function(file) {
     JsAudio.buffer(UTF8ToString(file));
   },
+  // An effect still sounding keeps its buffer until it ends; the next play decodes it again.
+  js_audio_unload__deps: ['$JsAudio'],
+  js_audio_unload: function(file) {
+    delete JsAudio.buffers[UTF8ToString(file)];
+  },
 
   // The store's folder to IndexedDB, one sync at a time.
   js_store_sync__deps: ['$FS'],

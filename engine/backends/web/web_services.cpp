@@ -18,6 +18,7 @@ int js_audio_play_effect(const char* file, uint32_t id);
 void js_audio_stop_effect(uint32_t id);
 void js_audio_stop_all_effects();
 void js_audio_preload(const char* file);
+void js_audio_unload(const char* file);
 void js_store_sync();
 }
 
@@ -43,6 +44,9 @@ public:
     void stopAllEffects() override { js_audio_stop_all_effects(); }
     void preloadEffect(const std::string& file) override {
         js_audio_preload(assetPath(file).c_str());
+    }
+    void unloadEffect(const std::string& file) override {
+        js_audio_unload(assetPath(file).c_str());
     }
     void preloadMusic(const std::string& file) override {
         js_audio_preload(assetPath(file).c_str());

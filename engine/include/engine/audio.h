@@ -23,7 +23,11 @@ public:
     virtual uint32_t playEffect(const std::string& file) = 0;
     virtual void stopEffect(uint32_t id) = 0;
     virtual void stopAllEffects() = 0;
+    // Decodes an effect ahead of its first play (off the main thread where the backend can).
     virtual void preloadEffect(const std::string& file) = 0;
+    // Frees a decoded effect; a later play or preload decodes it again. One still sounding plays
+    // to its end first.
+    virtual void unloadEffect(const std::string& file) = 0;
     virtual void preloadMusic(const std::string& file) = 0;
 };
 
@@ -48,6 +52,7 @@ public:
     void stopEffect(uint32_t id) { backend_->stopEffect(id); }
     void stopAllEffects() { backend_->stopAllEffects(); }
     void preloadEffect(const std::string& file) { backend_->preloadEffect(file); }
+    void unloadEffect(const std::string& file) { backend_->unloadEffect(file); }
     void preloadBackgroundMusic(const std::string& file) { backend_->preloadMusic(file); }
 
 private:

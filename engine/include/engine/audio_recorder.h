@@ -16,7 +16,7 @@ namespace engine {
 
 struct AudioEvent {
     std::string op;    // "music", "pauseMusic", "resumeMusic", "stopMusic", "effect", "stopEffect",
-                       // "stopAllEffects", "preloadEffect", "preloadMusic"
+                       // "stopAllEffects", "preloadEffect", "unloadEffect", "preloadMusic"
     std::string file;  // for music, effect and preloads
     uint32_t id = 0;   // for effect and stopEffect
     bool loop = false;  // for music
@@ -34,6 +34,7 @@ public:
     void stopEffect(uint32_t id) override;
     void stopAllEffects() override;
     void preloadEffect(const std::string& file) override;
+    void unloadEffect(const std::string& file) override;
     void preloadMusic(const std::string& file) override;
 
     const std::vector<AudioEvent>& events() const { return events_; }

@@ -9,12 +9,14 @@
 
 #include <SDL_mixer.h>
 
-#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,7 +44,14 @@ public:
     void stopEffect(uint32_t id) override;
     void stopAllEffects() override;
     void preloadEffect(const std::string& file) override;
+    // An effect still sounding is freed at a later call, once it has ended.
+    void unloadEffect(const std::string& file) override;
     void preloadMusic(const std::string& file) override;
+
+    // Decodes an effect into the open device's format, on any thread; null (logged) when the
+    // file does not load. adoptEffect() keeps the result, on the thread that plays.
+    static Mix_Chunk* decode(const std::string& file);
+    void adoptEffect(const std::string& file, Mix_Chunk* chunk);
 
     // The SDL audio driver in use ("pulseaudio", "alsa", "dummy", ...).
     const std::string& driver() const { return driver_; }
@@ -51,6 +60,8 @@ public:
         auto it = effects_.find(file);
         return it != effects_.end() && it->second != nullptr;
     }
+    // Whether the effect was decoded, or tried and found not to load.
+    bool hasTried(const std::string& file) const { return effects_.count(file) != 0; }
     // Whether the effect with this id is still sounding.
     bool isEffectPlaying(uint32_t id) const;
     // Seconds into the current track (where supported by the decoder), -1 when unknown.
@@ -61,9 +72,12 @@ private:
     Mix_Chunk* effect(const std::string& file);
     Mix_Music* music(const std::string& file);
     int channelOf(uint32_t id) const;
+    bool isSounding(const Mix_Chunk* chunk) const;
+    void freeFinishedEffects();
 
     std::string driver_;
     std::map<std::string, Mix_Chunk*> effects_;
+    std::set<std::string> unloadWhenDone_;  // unloaded while sounding
     std::map<std::string, Mix_Music*> tracks_;
     std::vector<uint32_t> channelIds_;  // the id of the effect each channel played last
     Mix_Music* current_ = nullptr;
@@ -74,21 +88,21 @@ private:
 // The sound device opened on a thread of its own, so that the window does not wait for it: on a
 // machine without a sound card SDL can take a tenth of a second to give up on ALSA. Until the
 // device is open, the music the game asks for is remembered and starts when the device comes;
-// effects asked for meanwhile do not play. Once it is open, the effects it was given are decoded
-// there too, one at a time, so that no effect is decoded on the main thread when it first plays.
-// Every call may come from the main thread while the device is being opened.
+// effects asked for meanwhile do not play. The same thread then decodes the effects the game
+// preloads, one at a time, so that an effect is not decoded on the main thread when it first
+// plays, and the main thread never waits for a decoding. Every call may come from the main thread
+// while the device is being opened.
 class LateAudio : public AudioBackend {
 public:
     using Opener = std::function<std::unique_ptr<SdlMixerAudio>(std::string& error)>;
-    // Starts opening the device with `opener` (SdlMixerAudio::open; tests hold it back), then
-    // decodes `effects` (asset names).
-    explicit LateAudio(Opener opener = &SdlMixerAudio::open, std::vector<std::string> effects = {});
-    ~LateAudio() override;  // stops the decoding and waits for the thread
+    // Starts opening the device with `opener` (SdlMixerAudio::open; tests hold it back).
+    explicit LateAudio(Opener opener = &SdlMixerAudio::open);
+    ~LateAudio() override;  // drops the decodings not started and waits for the thread
     LateAudio(const LateAudio&) = delete;
     LateAudio& operator=(const LateAudio&) = delete;
 
-    // Blocks until the opening (and the decoding of the effects) has ended; the device, or null
-    // when none opened.
+    // Blocks until the device has opened and the effects preloaded so far are decoded; the
+    // device, or null when none opened.
     SdlMixerAudio* waitForDevice();
 
     void playMusic(const std::string& file, bool loop) override;
@@ -99,20 +113,26 @@ public:
     uint32_t playEffect(const std::string& file) override;
     void stopEffect(uint32_t id) override;
     void stopAllEffects() override;
-    void preloadEffect(const std::string& file) override;
+    void preloadEffect(const std::string& file) override;  // queued for the sound thread
+    void unloadEffect(const std::string& file) override;
     void preloadMusic(const std::string& file) override;
 
 private:
-    void open(const Opener& opener, const std::vector<std::string>& effects);
+    void run(const Opener& opener);
 
     mutable std::mutex mutex_;
+    std::condition_variable wake_;  // an effect to decode, or the end
+    std::condition_variable idle_;  // the device opened, or the queue ran dry
     std::unique_ptr<SdlMixerAudio> device_;
     bool opening_ = true;
+    std::string decoding_;      // the effect the sound thread is decoding
+    bool dropDecoded_ = false;  // unloaded while it was being decoded
+    bool stopping_ = false;
     // What the game asked for before the device came.
     std::string musicFile_;
     bool musicLoop_ = false, musicPaused_ = false;
-    std::vector<std::string> effectsToLoad_, musicToLoad_;
-    std::atomic<bool> stopping_{false};
+    std::vector<std::string> musicToLoad_;
+    std::deque<std::string> effectsToLoad_;
     std::thread thread_;
 };
 

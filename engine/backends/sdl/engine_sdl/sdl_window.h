@@ -155,9 +155,9 @@ std::string userDataFolder();
 // warning when there is no folder. `path` receives the file's path ("" in memory).
 std::unique_ptr<KeyValueBackend> makeFileStore(const std::string& folder, std::string* path);
 // SDL_mixer as the engine's audio (the dummy driver when there is no sound card), opened on a
-// thread of its own while the game starts, which then decodes `effects` (see LateAudio). When no
-// audio opens at all, one log line says so and the game plays silent.
-std::unique_ptr<AudioBackend> makeAudio(std::vector<std::string> effects = {});
+// thread of its own while the game starts, which then decodes the effects the game preloads (see
+// LateAudio). When no audio opens at all, one log line says so and the game plays silent.
+std::unique_ptr<AudioBackend> makeAudio();
 
 }  // namespace sdl
 }  // namespace engine
