@@ -32,6 +32,9 @@ bool LayerLevelSelect::init(int t) {
     theme = t < 1 ? 1 : t > 4 ? 4 : t;
     playMusicTrack(kTrackMenu);
     preloadEffectsFor(ScreenSheets::Menus);
+    // A level button turns the page at once: the background sheet of this theme's levels is read
+    // while the player chooses, so that the turn does not stop to read it.
+    prepareSheetsFor(ScreenSheets::Level, firstLevel());
 
     engine::Sprite* background = engine::Sprite::createWithSpriteFrameName("ktlevel_bg.png");
     engine::Sprite* heading = engine::Sprite::createWithSpriteFrameName("ktselectlevel.png");
@@ -43,7 +46,7 @@ bool LayerLevelSelect::init(int t) {
 
     const int unlocked = AAAUserDefaultManager::sharedAAAUserDefaultManager()->unlockedLevel;
     for (int k = 0; k < 10; ++k) {
-        const int level = 10 * theme - 9 + k;
+        const int level = firstLevel() + k;
         if (!addLevelButton(level, buttonPosition(k), level <= unlocked)) return false;
     }
     back = addBackButton(this, &LayerLevelSelect::backAction);
@@ -135,6 +138,7 @@ void LayerLevelSelect::keyMenuClicked() {
 
 void LayerLevelSelect::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
-    releaseSheetsNotDrawnBy(ScreenSheets::Menus);
+    // The menus' sheets and the one read ahead for the levels.
+    releaseSheetsNotDrawnBy(ScreenSheets::Level, firstLevel());
     unloadEffectsNotPlayedBy(ScreenSheets::Menus);
 }

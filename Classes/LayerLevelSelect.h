@@ -12,7 +12,8 @@ public:
     static LayerLevelSelect* create(int theme);
     using engine::Layer::init;
     bool init(int theme);
-    // Gives up the sheets the theme and level choices do not draw.
+    // Gives up the sheets the theme and level choices do not draw, but for this theme's levels'
+    // background, read ahead.
     void onEnterTransitionDidFinish() override;
     const char* typeName() const override { return "LayerLevelSelect"; }
     void describe(engine::NodeDescription& out) const override;
@@ -35,4 +36,5 @@ public:
 
 private:
     bool addLevelButton(int level, const engine::Vec2& at, bool open);
+    int firstLevel() const { return 10 * theme - 9; }
 };

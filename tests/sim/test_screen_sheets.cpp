@@ -46,9 +46,14 @@ public:
         drawn.insert(strip.texture);
         NullRenderer::drawTriangleStrip(strip, t);
     }
-    void prepareTexture(engine::Texture2D* texture) override { prepared.insert(texture); }
+    void prepareTexture(engine::Texture2D* texture) override {
+        prepared.insert(texture);
+        released.erase(texture);
+    }
+    void releaseTexture(engine::Texture2D* texture) override { released.insert(texture); }
     std::set<const engine::Texture2D*> drawn;
     std::set<const engine::Texture2D*> prepared;
+    std::set<const engine::Texture2D*> released;
 };
 
 struct ScreenCase {
@@ -144,6 +149,24 @@ TEST(ScreenSheets, ThePlayButtonHasTheThemeChoicesSheetsReadDuringItsSlice) {
     for (const std::string& plist : sheetsDrawnBy(ScreenSheets::Menus))
         expected.insert(engine::SpriteFrameCache::getInstance().sheetTexture(plist));
     EXPECT_EQ(game.recorder.prepared, expected);
+}
+
+// A level button turns the page at once, so the level choice reads its levels' background sheet
+// while it is shown, and keeps it once its own page has turned.
+TEST(ScreenSheets, TheLevelChoiceReadsItsLevelsBackgroundAhead) {
+    GameOnItsTitle game;
+    ASSERT_TRUE(game.started);
+    game.record();
+    for (const int theme : {2, 3}) {
+        game.recorder.prepared.clear();
+        engine::Director::getInstance()->replaceScene(LayerLevelSelect::scene(theme));
+        game.platform.step(2);
+        const char* background = theme == 2 ? "ktgamebg.plist" : "ktscenes.plist";
+        const engine::Texture2D* sheet =
+            engine::SpriteFrameCache::getInstance().sheetTexture(background);
+        EXPECT_TRUE(game.recorder.prepared.count(sheet)) << "theme " << theme;
+        EXPECT_FALSE(game.recorder.released.count(sheet)) << "theme " << theme;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenSheetsTest, ::testing::ValuesIn(kScreens),
