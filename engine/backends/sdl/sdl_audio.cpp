@@ -114,16 +114,16 @@ Mix_Chunk* SdlMixerAudio::decode(const std::string& file) {
 }
 
 void SdlMixerAudio::adoptEffect(const std::string& file, Mix_Chunk* chunk) {
+    unloadWhenDone_.erase(file);  // wanted again
     freeFinishedEffects();
-    unloadWhenDone_.erase(file);
     // A file that does not load stays null here, so it is reported once and not tried again.
     auto placed = effects_.emplace(file, chunk);
     if (!placed.second && chunk) Mix_FreeChunk(chunk);  // decoded twice: keep the first
 }
 
 Mix_Chunk* SdlMixerAudio::effect(const std::string& file) {
+    unloadWhenDone_.erase(file);  // wanted again
     freeFinishedEffects();
-    unloadWhenDone_.erase(file);
     auto it = effects_.find(file);
     if (it != effects_.end()) return it->second;
     Mix_Chunk* chunk = decode(file);
