@@ -95,6 +95,8 @@ void SoundToggles::soundOff(engine::Ref*) {
     // Sound is still off here, so this click is not heard.
     playSound("sounds/btnsnd.mp3");
     store()->saveSoundSetting(true, store()->musicEnabled);
+    // Nothing was decoded ahead while sound was off; these screens all play the menus' effects.
+    preloadEffectsFor(ScreenSheets::Menus);
     if (soundOnButton) soundOnButton->setVisible(true);
     if (soundOffButton) soundOffButton->setVisible(false);
 }

@@ -577,6 +577,15 @@ TEST_F(MenuTest, EachScreenKeepsTheEffectsItPlaysDecoded) {
     store()->soundEnabled = false;
     openLevel(1, 2);
     EXPECT_TRUE(events("preloadEffect").empty()) << "with sound off nothing is decoded ahead";
+    auto* title = open<LayerWelcome>(LayerWelcome::scene());
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(events("preloadEffect").empty());
+    SoundToggles* toggles = nullptr;
+    for (engine::Node* child : title->getChildren())
+        if (auto* t = dynamic_cast<SoundToggles*>(child)) toggles = t;
+    ASSERT_NE(toggles, nullptr);
+    toggles->soundOff(nullptr);  // its button turns sound on
+    EXPECT_EQ(events("preloadEffect"), menuSet) << "sound turned on";
 }
 
 }  // namespace
