@@ -34,8 +34,8 @@ void stopAllSounds();
 // buttons' few; a level with its pause menu and result screens plays them all. A decoded effect
 // holds its samples at the device's rate, some 6 MB for them all, so a screen keeps only its own.
 std::vector<std::string> effectsPlayedBy(ScreenSheets screen);
-// Has the sound thread decode the effects of a screen ahead of their first play (when sound is
-// on; one turned on later is decoded when it first plays).
+// Has the sound thread decode the effects of a screen ahead of their first play, when sound is
+// on (the sound switch calls it again as it turns sound on).
 void preloadEffectsFor(ScreenSheets screen);
 // Frees the effects the screen does not play; one still sounding is freed when it ends.
 void unloadEffectsNotPlayedBy(ScreenSheets screen);

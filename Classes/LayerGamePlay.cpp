@@ -257,5 +257,4 @@ void LayerGamePlay::describe(engine::NodeDescription& out) const {
 void LayerGamePlay::onEnterTransitionDidFinish() {
     engine::Layer::onEnterTransitionDidFinish();
     releaseSheetsNotDrawnBy(ScreenSheets::Level, level);
-    unloadEffectsNotPlayedBy(ScreenSheets::Level);
 }
