@@ -1,5 +1,6 @@
 // Recordings from anywhere: the reader gives a recording whose every input is well formed, or one
-// error with the line and the reason, never an exception, a hang or a number cut down to fit.
+// error with the line and the reason, never an exception, a hang or a number cut down to fit. Level
+// 0 is a game started on the title screen.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (error.rfind("fuzz.rec line ", 0) != 0) __builtin_trap();
         return 0;
     }
-    if (!rec.finished || rec.level < 1 || rec.level > 40 || rec.theme < 0 || rec.theme > 4)
+    if (!rec.finished || rec.level < 0 || rec.level > 40 || rec.theme < 0 || rec.theme > 4)
         __builtin_trap();
     if (!(rec.frameWidth >= 1 && rec.frameWidth <= 16384 && rec.frameHeight >= 1 &&
           rec.frameHeight <= 16384))

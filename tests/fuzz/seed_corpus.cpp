@@ -157,6 +157,12 @@ int main(int argc, char** argv) {
                             "\"points\":[[3,12,22]]},{\"touch\":\"cancel\","
                             "\"points\":[[4,11,21]]},{\"key\":\"menu\"}]}\n"
                             "{\"end\":true,\"frames\":3,\"dump\":{\"t\":0.05}}\n"));
+    // A game started on the title screen (level 0).
+    ok &= write(recordings + "title.rec",
+                std::string("{\"recording\":\"juicestorm\",\"version\":1,\"seed\":1,"
+                            "\"level\":0,\"theme\":0,\"frameSize\":[1280,720],\"store\":{}}\n"
+                            "{\"f\":0,\"dt\":0.016,\"in\":[]}\n"
+                            "{\"end\":true,\"frames\":1,\"dump\":{\"t\":0.016}}\n"));
 
     std::vector<uint8_t> png;
     std::string error;
