@@ -69,7 +69,7 @@ while [ "$i" -le "$runs" ]; do
     record_help ours "$i" "$game"
     sleep 1
     # shellcheck disable=SC2086 # one argument a file
-    line=$("$peer" $pngs 2>"$work/sfml.err" | grep 'first frame shown') ||
+    line=$(MALLOC_TRIM_THRESHOLD_=$((256 << 20)) "$peer" $pngs 2>"$work/sfml.err" | grep 'first frame shown') ||
         { cat "$work/sfml.err" >&2; echo "cold_start: run $i of the SFML program failed" >&2; exit 1; }
     record sfml "$i" "$line"
     record_help sfml "$i" "$peer"

@@ -9,6 +9,9 @@
 # usage: bench/window.sh [BUILD_DIR]      (default build/release; build the release preset first)
 #   ROUNDS=6 FRAMES=300 WARMUP=60 CORES="all 2" bench/window.sh
 # Installs bench/packages.txt (the peers and Xvfb) when they are missing.
+# The game keeps up to 256 MiB of free heap top (mallopt(M_TRIM_THRESHOLD) in the SDL window), so
+# glibc does not trim and fault the heap in again every frame; the peers run with the same setting
+# through MALLOC_TRIM_THRESHOLD_, so the comparison is of drawing and not of the allocator.
 set -euo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 build=${1:-build/release}
@@ -43,8 +46,8 @@ scenes=("0" "1000" "10000" "10000 --tiny")
 names=("empty frame (N = 0)" "1,000 sprites" "10,000 sprites" "tiny 10,000 (4-9 px)")
 programs=(ours sfml love)
 run() {  # program, scene arguments, core set
-    local prefix=()
-    [[ "$3" == 2 ]] && prefix=(env LP_NUM_THREADS=2 taskset -c 0,1)
+    local prefix=(env MALLOC_TRIM_THRESHOLD_=$((256 << 20)))
+    [[ "$3" == 2 ]] && prefix+=(LP_NUM_THREADS=2 taskset -c 0,1)
     local args=($2 --frames "$frames" --warmup "$warmup")
     case "$1" in
         ours) "${prefix[@]}" "$ours" "${args[@]}" 2>/dev/null ;;
