@@ -15,7 +15,7 @@ if [[ "${1:-}" == "--web" ]]; then
     # The browser version, served on 127.0.0.1 only: --web [--port N]. Its assets come from the
     # native build.
     shift
-    cmake --build --preset release --target assets
+    cmake --build --preset release --target assets icons
     if [[ ! -f build/web/build.ninja ]]; then
         echo "The browser version's first build takes another minute or two."
     fi
