@@ -9,10 +9,12 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
 
+#include "asset_lookup.h"
 #include "desktop_app.h"
 #include "desktop_renderer.h"
 #include "engine/audio.h"
@@ -66,13 +68,22 @@ int main(int argc, char** argv) {
         case desktop::ParseResult::Help:
             std::fputs(desktop::usageText(), stdout);
             return 0;
+        case desktop::ParseResult::Version:
+            std::printf("%s\n", desktop::versionText().c_str());
+            return 0;
         case desktop::ParseResult::Error:
             std::fprintf(stderr, "juicestorm: %s\n", message.c_str());
             return 2;
         case desktop::ParseResult::Run:
             break;
     }
-    engine::setAssetRoot(options.assetDir.empty() ? JS_DEFAULT_ASSET_DIR : options.assetDir);
+    const desktop::AssetLookup assets = desktop::findAssets(
+        options.assetDir, desktop::programFolder(), std::getenv("XDG_DATA_DIRS"));
+    if (assets.folder.empty()) {
+        std::fprintf(stderr, "juicestorm: %s\n", desktop::assetsNotFoundMessage(assets).c_str());
+        return 1;
+    }
+    engine::setAssetRoot(assets.folder);
     desktop::ReplayDriver replay;
     if (!options.replayFile.empty()) {
         std::string error;

@@ -32,7 +32,8 @@ const char* usageText() {
            "  --seed N            seed the game's random numbers with N\n"
            "  --data-dir DIR      keep the settings in DIR (default $XDG_DATA_HOME/juicestorm\n"
            "                      or ~/.local/share/juicestorm)\n"
-           "  --assets DIR        read the game's assets from DIR\n"
+           "  --assets DIR        read the game's assets from DIR (default: beside the\n"
+           "                      program, then games/juicestorm in $XDG_DATA_DIRS)\n"
            "  --mute              no sound\n"
            "  --level L           open level L (1 to 40) directly\n"
            "  --no-vsync          draw as fast as the frame interval allows\n"
@@ -40,8 +41,16 @@ const char* usageText() {
            "then close\n"
            "  --record FILE       record the session so juicestorm-sim --replay FILE plays it "
            "again\n"
+           "  --version           print the game's name and version\n"
            "  --help              this text\n"
+           "  --                  ends the options (the game takes no other arguments)\n"
+           "Keys: the mouse (or a touch screen) is your finger; Escape or Backspace is back,\n"
+           "F1 the menu key, F2 switches between stretched and letterboxed 16:9.\n"
            "Without a display, run the headless simulator juicestorm-sim instead.\n";
+}
+
+std::string versionText() {
+    return std::string("Juice Storm ") + JS_GAME_VERSION;
 }
 
 ParseResult parseOptions(int argc, char** argv, DesktopOptions& out, std::string& message) {
@@ -52,6 +61,14 @@ ParseResult parseOptions(int argc, char** argv, DesktopOptions& out, std::string
     while (line.next(arg)) {
         if (arg == "--help" || arg == "-h") {
             return ParseResult::Help;
+        } else if (arg == "--version") {
+            return ParseResult::Version;
+        } else if (arg == "--") {
+            if (line.next(arg)) {
+                message = "no arguments are taken after -- (got \"" + arg + "\")";
+                return ParseResult::Error;
+            }
+            break;
         } else if (arg == "--fullscreen") {
             if (!flag()) return ParseResult::Error;
             out.fullscreen = true;

@@ -28,6 +28,8 @@ const types = {
   '.js': 'text/javascript; charset=utf-8',
   '.wasm': 'application/wasm',
   '.data': 'application/octet-stream',
+  '.png': 'image/png',
+  '.webmanifest': 'application/manifest+json',
 };
 
 const server = http.createServer((request, response) => {
@@ -59,7 +61,13 @@ const server = http.createServer((request, response) => {
   });
 });
 server.on('error', (error) => {
-  console.error(`serve: cannot listen on 127.0.0.1:${port}: ${error.message}`);
+  if (error.code === 'EADDRINUSE') {
+    console.error(`serve: port ${port} is taken (another server, or the game already served); ` +
+                  `pick another with --port N (./play.sh --web --port ${port < 65535 ? port + 1 : 8081}), ` +
+                  'or --port 0 for any free one');
+  } else {
+    console.error(`serve: cannot listen on 127.0.0.1:${port}: ${error.message}`);
+  }
   process.exit(1);
 });
 server.listen(port, '127.0.0.1', () => {

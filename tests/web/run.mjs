@@ -38,8 +38,9 @@ function chromiumArgs() {
   return args;
 }
 
-async function serve() {
-  const child = spawn(process.execPath, [path.join(here, '../../hosts/web/serve.mjs'), site, '--port', '0'],
+// Serves `folder` (the site unless told) on `port` (any free one unless told).
+async function serve(folder = site, port = 0) {
+  const child = spawn(process.execPath, [path.join(here, '../../hosts/web/serve.mjs'), folder, '--port', String(port)],
                       {stdio: ['ignore', 'pipe', 'inherit']});
   const url = await new Promise((resolve, reject) => {
     let text = '';
@@ -61,6 +62,16 @@ async function launch(userDataDir) {
 }
 
 const state = (page) => page.evaluate(() => window.juicestorm.state());
+
+// Polls an async condition in the page (caches and workers answer through promises) until it
+// holds, for up to `seconds`.
+async function waitInPage(page, what, condition, arg, seconds) {
+  const until = Date.now() + seconds * 1000;
+  while (!(await page.evaluate(condition, arg))) {
+    if (Date.now() > until) throw new Error(`${what} did not happen in ${seconds} s`);
+    await page.waitForTimeout(250);
+  }
+}
 
 async function openGame(page, url) {
   await page.goto(url);
@@ -224,7 +235,12 @@ function expect(condition, message) {
   if (!condition) throw new Error(message);
 }
 
-const {child: server, url} = await serve();
+let {child: server, url} = await serve();
+const stopServer = () => new Promise((done) => {
+  if (server.exitCode !== null || server.signalCode !== null) return done();
+  server.once('exit', done);
+  server.kill();
+});
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'juicestorm-chromium-'));
 let context = await launch(profile);
 let page = context.pages()[0] || await context.newPage();
@@ -287,12 +303,24 @@ try {
     expect((await state(page)).level.timeLeft < paused.level.timeLeft, 'the clock did not run after resuming');
   });
 
-  await check('finger swipes on a touch screen raise the score', async () => {
+  await check('on a phone-sized touch screen the game fills it at 16:9 and finger swipes raise the score', async () => {
     const phone = await context.newPage();
     await phone.setViewportSize({width: 844, height: 390});
     const cdp = await context.newCDPSession(phone);
     await cdp.send('Emulation.setTouchEmulationEnabled', {enabled: true, maxTouchPoints: 5});
     await openGame(phone, url);
+    // The game fills the phone's screen at 16:9 and the page neither scrolls nor zooms.
+    const fit = await phone.evaluate(() => {
+      const r = document.getElementById('canvas').getBoundingClientRect();
+      const e = document.scrollingElement;
+      return {width: r.width, height: r.height, scrolls: e.scrollHeight > innerHeight || e.scrollWidth > innerWidth,
+              viewport: document.querySelector('meta[name=viewport]').content};
+    });
+    expect(Math.round(fit.height) === 390 && Math.abs(fit.width / fit.height - 16 / 9) < 0.01,
+           `the canvas is ${fit.width}x${fit.height} on an 844x390 screen`);
+    expect(!fit.scrolls, 'the page scrolls');
+    expect(/user-scalable=no/.test(fit.viewport) && /maximum-scale=1/.test(fit.viewport),
+           `the page can be zoomed (viewport "${fit.viewport}")`);
     await enterLevelOne(phone);
     const start = (await state(phone)).level.score;
     await sliceUntilScore(phone, true, cdp, start, 20);
@@ -374,13 +402,74 @@ try {
   });
 
   await check('a missing asset package is one clear message', async () => {
-    const broken = await context.newPage();
-    await broken.route('**/index.data', (route) => route.fulfill({status: 404, body: 'gone'}));
-    await broken.goto(url);
-    await broken.waitForFunction(() => window.juicestorm.error, null, {timeout: 20000});
-    const text = await broken.evaluate(() => window.juicestorm.error);
-    expect(/index\.data|asset/i.test(text), `the message "${text}" does not name the package`);
-    await broken.close();
+    // A browser of its own: the installed worker of the profile would serve the package from its
+    // cache.
+    const other = await chromium.launch({executablePath: findChromium(), headless: true, args: chromiumArgs()});
+    try {
+      const broken = await (await other.newContext({serviceWorkers: 'block'})).newPage();
+      await broken.route('**/index.data', (route) => route.fulfill({status: 404, body: 'gone'}));
+      await broken.goto(url);
+      await broken.waitForFunction(() => window.juicestorm.error, null, {timeout: 20000});
+      const text = await broken.evaluate(() => window.juicestorm.error);
+      expect(/index\.data|asset/i.test(text), `the message "${text}" does not name the package`);
+    } finally {
+      await other.close();
+    }
+  });
+
+  await check('after one visit the game starts and plays offline, with its progress', async () => {
+    await openGame(page, url);
+    // The worker has kept this build and controls the page.
+    await waitInPage(page, 'the service worker keeping the build',
+                     async () => window.juicestorm.worker === 'ready' && !!navigator.serviceWorker.controller &&
+                                 (await caches.keys()).some((k) => k.startsWith('juicestorm-')),
+                     null, 60);
+    const manifest = await page.evaluate(async () => (await fetch('manifest.webmanifest')).json());
+    expect(manifest.display === 'standalone' && manifest.orientation === 'landscape' &&
+           manifest.icons.map((i) => i.sizes).join() === '192x192,512x512', 'the manifest lacks what installing needs');
+    const kept = JSON.stringify((await state(page)).store);
+    await page.waitForFunction(() => !Module.juicestormSync?.running);
+    await stopServer();
+    await context.setOffline(true);
+    await page.reload();
+    await openGame(page, url);
+    const s = await state(page);
+    expect(JSON.stringify(s.store) === kept, `offline the store is ${JSON.stringify(s.store)}, was ${kept}`);
+    expect(s.unlockedLevel >= 2, 'offline the progress is gone');
+    await enterLevelOne(page);
+    await sliceUntilScore(page, false, await context.newCDPSession(page), 0, 20);
+    await context.setOffline(false);
+  });
+
+  await check('a new build served replaces the cached one', async () => {
+    // The same site with a changed page, served at the same address.
+    const next = fs.mkdtempSync(path.join(os.tmpdir(), 'juicestorm-next-build-'));
+    try {
+      for (const f of fs.readdirSync(site)) fs.copyFileSync(path.join(site, f), path.join(next, f));
+      const page0 = fs.readFileSync(path.join(next, 'index.html'), 'utf8');
+      fs.writeFileSync(path.join(next, 'index.html'),
+                       page0.replace('<title>', '<meta name="juicestorm-build" content="next"><title>'));
+      const web = path.join(here, '../../hosts/web');
+      execFileSync(process.execPath, [path.join(web, 'make_site.mjs'), next, path.join(site, 'icon-192.png'),
+                                      path.join(site, 'icon-512.png'), path.join(web, 'sw.js'),
+                                      path.join(site, 'manifest.webmanifest')]);
+      const version = /const VERSION = "([0-9a-f]+)"/.exec(fs.readFileSync(path.join(next, 'sw.js'), 'utf8'))[1];
+      await stopServer();
+      ({child: server} = await serve(next, Number(new URL(url).port)));
+      // This start still comes from the cache; the worker fetches the new build behind it.
+      await page.reload();
+      await openGame(page, url);
+      await waitInPage(page, 'the new build replacing the cached one',
+                       async (v) => (await caches.keys()).join() === `juicestorm-${v}`, version, 60);
+      await page.reload();
+      await openGame(page, url);
+      expect(await page.evaluate(() => document.querySelector('meta[name=juicestorm-build]')?.content) === 'next',
+             'the next start is not the new build');
+      expect((await state(page)).unlockedLevel >= 2, 'the progress was lost with the update');
+    } finally {
+      await stopServer();
+      fs.rmSync(next, {recursive: true, force: true});
+    }
   });
 
   await check('no script errors on the page', async () => {
@@ -388,7 +477,7 @@ try {
   });
 } finally {
   await context.close().catch(() => {});
-  server.kill();
+  await stopServer();
   fs.rmSync(profile, {recursive: true, force: true});
 }
 
