@@ -310,8 +310,8 @@ void Window::pollInput(HostLoop& loop) {
 namespace {
 volatile std::sig_atomic_t gSignalled = 0;
 
-void noteSignal(int) {
-    gSignalled = 1;
+void noteSignal(int signal) {
+    gSignalled = signal;
 }
 }  // namespace
 
@@ -322,6 +322,10 @@ void Window::closeOnSignals() {
     action.sa_flags = SA_RESETHAND;
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+}
+
+int Window::signalReceived() {
+    return gSignalled;
 }
 
 bool Window::closing() const {
@@ -378,6 +382,8 @@ std::unique_ptr<KeyValueBackend> makeFileStore(const std::string& folder, std::s
     }
     const std::string file = folder + "/settings.store";
     if (path) *path = file;
+    // A copy waiting at load for another running copy gives up on Ctrl-C or a kill.
+    FileKeyValueBackend::setLockWaitCancel([] { return gSignalled != 0; });
     return std::make_unique<FileKeyValueBackend>(file);
 }
 

@@ -84,6 +84,8 @@ public:
     // From now on SIGINT and SIGTERM close the window as its close button does: the frame under
     // way ends, then the loop. A second signal ends the process at once.
     static void closeOnSignals();
+    // The signal that arrived since closeOnSignals(), or 0.
+    static int signalReceived();
     // Letterboxes the design area (or stretches it again) from the next frame on; the game's
     // launch sets the stretched fit, so run() applies the choice once the game has started.
     void setLetterbox(bool on);
