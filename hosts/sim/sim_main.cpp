@@ -12,6 +12,7 @@
 #include <iostream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "engine/layer.h"
 #include "engine/log.h"
 #include "engine/particle_system.h"
+#include "engine/read_file.h"
 #include "engine/sprite_frame_cache.h"
 #include "engine/texture_cache.h"
 #include "engine_headless/headless.h"
@@ -162,11 +164,15 @@ int main(int argc, char** argv) {
 
     std::vector<sim::ScriptEvent> events;
     if (!options.scriptFile.empty()) {
-        std::ifstream file;
+        std::istringstream file;
         std::istream* in = &std::cin;
         if (options.scriptFile != "-") {
-            file.open(options.scriptFile);
-            if (!file) return failWith(2, "--script: cannot read " + options.scriptFile);
+            // Only a regular file within the size limit is read: a device or a pipe under the
+            // name is refused before a byte of it is.
+            std::vector<uint8_t> bytes;
+            if (!engine::readWholeFile(options.scriptFile, engine::FileKind::Script, bytes, error))
+                return failWith(2, "--script: " + error);
+            file.str(std::string(bytes.begin(), bytes.end()));
             in = &file;
         }
         if (!sim::parseScript(*in, events, error)) {

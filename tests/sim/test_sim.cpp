@@ -260,6 +260,10 @@ struct BadCase {
 };
 
 TEST(Sim, BadOptionsAndScriptLinesAreRefusedWithStatusTwo) {
+    // Past the size limit, with nothing on the disk (a sparse file).
+    const std::string huge = scratch("huge.script");
+    std::ofstream(huge).close();
+    ASSERT_EQ(truncate(huge.c_str(), 300ll << 20), 0);
     const std::vector<BadCase> cases = {
         {"unknown option", "--colour red", "", "unknown option --colour"},
         {"level out of range", "--level 41", "", "--level"},
@@ -276,6 +280,10 @@ TEST(Sim, BadOptionsAndScriptLinesAreRefusedWithStatusTwo) {
         {"short swipe", "", "{\"t\":1,\"swipe\":[[1,2]],\"duration\":0.1}\n", "line 1"},
         {"two kinds", "", "{\"t\":1,\"key\":\"back\",\"dump\":true}\n", "exactly one"},
         {"script is a folder", "--script /tmp", "", "--script: /tmp is a folder"},
+        // Refused before a byte is read, not after reading gigabytes.
+        {"script is a device", "--script /dev/zero", "", "--script: /dev/zero: is a device"},
+        {"script too large", "--script " + huge, "", huge + ": 314572800 bytes is too large"},
+        {"line too long", "", std::string(3 << 20, 'x'), "line 1: the line is longer than"},
         {"skill out of range", "--bot --skill 1.5", "", "--skill wants a number from 0 to 1"},
         {"bot with a script", "--bot", "{\"t\":1,\"dump\":true}\n", "drop --script"},
         {"bot flag with a value", "--bot=1", "", "--bot takes no value"},
