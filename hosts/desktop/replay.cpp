@@ -109,9 +109,13 @@ void ReplayDriver::framePresented() {
 
 void ReplayDriver::checkEnd() {
     if (rec_.finalDump.empty()) return;
-    nlohmann::ordered_json recorded = nlohmann::ordered_json::parse(rec_.finalDump, nullptr, false);
+    // Compared as objects that find a key in logarithmic time (a large store would take the
+    // square of its keys as ordered objects); the order of keys plays no part.
+    nlohmann::json recorded = nlohmann::json::parse(rec_.finalDump, nullptr, false);
     if (recorded.is_discarded()) return;
-    nlohmann::ordered_json now = sim::screenState();
+    nlohmann::json now = nlohmann::json::parse(
+        sim::screenState().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), nullptr,
+        false);
     for (const char* key : {"scene", "paused", "tree", "game", "store"}) {
         const bool same = recorded.contains(key) == now.contains(key) &&
                           (!now.contains(key) || recorded[key] == now[key]);

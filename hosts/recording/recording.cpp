@@ -16,18 +16,6 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-json storeJson(const std::map<std::string, engine::StoredValue>& store) {
-    json out = json::object();
-    for (const auto& kv : store) {
-        if (kv.second.kind == engine::StoredValue::Kind::Bool) {
-            out[kv.first] = kv.second.value != 0;
-        } else {
-            out[kv.first] = kv.second.value;
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 bool Recorder::open(const std::string& path, const Recording& header, std::string& error) {

@@ -11,7 +11,9 @@
 namespace sim {
 namespace {
 
-using json = nlohmann::ordered_json;
+// Read into objects that find a key in logarithmic time: a recording's header holds every stored
+// setting, and an ordered object would walk all the keys read so far for each new one.
+using json = nlohmann::json;
 
 bool fail(std::string& error, const std::string& path, int line, const std::string& reason) {
     error = path + " line " + std::to_string(line) + ": " + reason;

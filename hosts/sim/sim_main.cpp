@@ -137,7 +137,10 @@ int replay(const sim::Options& options, std::ostream& out, const std::string& as
         sim::makeDump(t, static_cast<uint64_t>(last < 0 ? 0 : last), platform.audio());
     out << final.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
     out.flush();
-    if (rec.finalDump.empty() || final != nlohmann::ordered_json::parse(rec.finalDump))
+    // Compared as objects that find a key in logarithmic time; the order of keys plays no part.
+    if (rec.finalDump.empty() || nlohmann::json::parse(final.dump(
+                                     -1, ' ', false, nlohmann::json::error_handler_t::replace)) !=
+                                     nlohmann::json::parse(rec.finalDump))
         return failWith(1, "the replay ended in another state than the recorded game");
     return 0;
 }
