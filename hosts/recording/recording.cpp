@@ -35,10 +35,11 @@ bool Recorder::open(const std::string& path, const Recording& header, std::strin
     return true;
 }
 
-void Recorder::frame(double dt) {
-    if (!out_.is_open()) return;
+namespace {
+
+json inputsJson(const std::vector<RecordedInput>& pending) {
     json in = json::array();
-    for (const RecordedInput& i : pending_) {
+    for (const RecordedInput& i : pending) {
         switch (i.kind) {
             case RecordedInput::Kind::Touch: {
                 json points = json::array();
@@ -61,13 +62,26 @@ void Recorder::frame(double dt) {
                 break;
         }
     }
+    return in;
+}
+
+}  // namespace
+
+void Recorder::frame(double dt) {
+    if (!out_.is_open()) return;
+    json in = inputsJson(pending_);
     pending_.clear();
     out_ << json{{"f", frames_++}, {"dt", dt}, {"in", std::move(in)}}.dump() << '\n';
 }
 
 void Recorder::finish(const std::string& finalDump) {
     if (!out_.is_open()) return;
-    out_ << "{\"end\":true,\"frames\":" << frames_ << ",\"dump\":" << finalDump << "}\n";
+    out_ << "{\"end\":true,\"frames\":" << frames_;
+    // Input the game received after its last frame (the poll before a close or a signal): a
+    // replay delivers it before it compares the final state.
+    if (!pending_.empty()) out_ << ",\"in\":" << inputsJson(pending_).dump();
+    pending_.clear();
+    out_ << ",\"dump\":" << finalDump << "}\n";
     out_.close();
 }
 

@@ -48,6 +48,8 @@ struct Recording {
     std::vector<RecordedFrame> frames;
     bool finished = false;
     std::string finalDump;  // the state dump as the recording holds it, one JSON object
+    // Input that came after the last frame, delivered before the final state is compared.
+    std::vector<RecordedInput> finalInput;
 };
 
 // Writes a recording as the game runs: the header at open, a line per frame, the end at finish.

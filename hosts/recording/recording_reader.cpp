@@ -170,6 +170,19 @@ bool readInput(const json& e, RecordedInput& i, std::string& reason) {
     return true;
 }
 
+bool readInputs(const json& list, std::vector<RecordedInput>& out, std::string& reason) {
+    if (!list.is_array()) {
+        reason = "\"in\" must be a list";
+        return false;
+    }
+    for (const json& e : list) {
+        RecordedInput i;
+        if (!readInput(e, i, reason)) return false;
+        out.push_back(std::move(i));
+    }
+    return true;
+}
+
 bool readFrame(const json& j, long index, RecordedFrame& frame, std::string& reason) {
     const Fields f(j, reason);
     int64_t number = 0;
@@ -179,13 +192,8 @@ bool readFrame(const json& j, long index, RecordedFrame& frame, std::string& rea
     if (!dt || !Fields::number(*dt, 0, 1.0, frame.dt))
         return f.fail("dt must be a time from 0 to 1 s");
     const json* in = f.find("in");
-    if (!in || !in->is_array()) return f.fail("\"in\" must be a list");
-    for (const json& e : *in) {
-        RecordedInput i;
-        if (!readInput(e, i, reason)) return false;
-        frame.input.push_back(std::move(i));
-    }
-    return true;
+    if (!in) return f.fail("\"in\" must be a list");
+    return readInputs(*in, frame.input, reason);
 }
 
 }  // namespace
@@ -216,6 +224,8 @@ bool parseRecording(const char* data, size_t size, const std::string& name, Reco
             if (!Fields(j, reason).whole("frames", 0, INT32_MAX, frames) ||
                 frames != static_cast<int64_t>(out.frames.size()))
                 return fail(error, name, line, "the end does not match the number of frames");
+            if (j.contains("in") && !readInputs(j["in"], out.finalInput, reason))
+                return fail(error, name, line, reason);
             if (j.contains("dump")) out.finalDump = j["dump"].dump();
             out.finished = true;
             continue;

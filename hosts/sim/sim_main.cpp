@@ -98,9 +98,8 @@ int replay(const sim::Options& options, std::ostream& out, const std::string& as
     GameApplication::setStartLevel(rec.level, rec.theme);
     if (!platform.loop().launch(app)) return failWith(1, "the game did not start");
     engine::TouchDispatcher* touches = engine::Director::getInstance()->getTouchDispatcher();
-    double t = 0;
-    for (const sim::RecordedFrame& frame : rec.frames) {
-        for (const sim::RecordedInput& in : frame.input) {
+    const auto deliver = [&](const std::vector<sim::RecordedInput>& inputs) {
+        for (const sim::RecordedInput& in : inputs) {
             switch (in.kind) {
                 case sim::RecordedInput::Kind::Touch: {
                     const engine::TouchPhase phase = sim::touchPhaseOf(in.name);
@@ -129,9 +128,15 @@ int replay(const sim::Options& options, std::ostream& out, const std::string& as
                     break;
             }
         }
+    };
+    double t = 0;
+    for (const sim::RecordedFrame& frame : rec.frames) {
+        deliver(frame.input);
         platform.stepWith(frame.dt);
         t += frame.dt;
     }
+    // What the recorded game received after its last frame, before it ended.
+    deliver(rec.finalInput);
     const long last = static_cast<long>(rec.frames.size()) - 1;
     const nlohmann::ordered_json final =
         sim::makeDump(t, static_cast<uint64_t>(last < 0 ? 0 : last), platform.audio());
