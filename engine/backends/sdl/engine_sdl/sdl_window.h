@@ -121,6 +121,7 @@ public:
     double now() override;
     void pollInput(HostLoop& loop) override;
     void present() override;
+    // True once the window is closed, a signal came, or another program destroyed the window.
     bool closing() const override;
 
 private:
@@ -144,6 +145,7 @@ private:
     Uint64 launchStarted_ = 0;
     Uint64 firstFrameStarted_ = 0;
     bool noDisplay_ = false;
+    mutable bool saidWindowGone_ = false;
     bool quit_ = false;
     bool letterbox_ = false;
     bool minimized_ = false, focused_ = true;
