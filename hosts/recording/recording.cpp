@@ -1,6 +1,8 @@
 #include "recording.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -21,7 +23,7 @@ using json = nlohmann::ordered_json;
 bool Recorder::open(const std::string& path, const Recording& header, std::string& error) {
     out_.open(path, std::ios::binary | std::ios::trunc);
     if (!out_) {
-        error = "cannot write the recording " + path;
+        error = "cannot write the recording " + path + ": " + std::strerror(errno);
         return false;
     }
     json h{{"recording", "juicestorm"},

@@ -5,9 +5,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -71,8 +73,11 @@ bool makeDirectories(const std::string& path) {
     std::string partial;
     for (std::size_t i = 0; i <= path.size(); ++i) {
         if (i == path.size() || path[i] == '/') {
-            if (!partial.empty() && !isDirectory(partial) && mkdir(partial.c_str(), 0755) != 0)
+            // errno says why when it fails (a plain file in the way: "File exists").
+            if (!partial.empty() && !isDirectory(partial) && mkdir(partial.c_str(), 0755) != 0) {
+                if (errno == EEXIST) errno = ENOTDIR;  // a file where a folder should be
                 return false;
+            }
         }
         if (i < path.size()) partial += path[i];
     }
@@ -194,7 +199,9 @@ int main(int argc, char** argv) {
     std::ostream* out = &std::cout;
     if (!options.outFile.empty()) {
         outFile.open(options.outFile, std::ios::binary | std::ios::trunc);
-        if (!outFile) return failWith(1, "--out: cannot write " + options.outFile);
+        if (!outFile)
+            return failWith(1,
+                            "--out: cannot write " + options.outFile + ": " + std::strerror(errno));
         out = &outFile;
     }
 
@@ -214,7 +221,8 @@ int main(int argc, char** argv) {
     engine::ParticleSystem::restartRandomSequence();
     if (!options.dataDir.empty()) {
         if (!makeDirectories(options.dataDir))
-            return failWith(1, "--data: cannot create the folder " + options.dataDir);
+            return failWith(1, "--data: cannot create the folder " + options.dataDir + ": " +
+                                   std::strerror(errno));
         engine::UserDefault::getInstance().setBackend(
             std::make_unique<engine::FileKeyValueBackend>(options.dataDir + "/juicestorm.store"));
     }
@@ -251,6 +259,17 @@ int main(int argc, char** argv) {
     long total = 10 * static_cast<long>(kFps);
     if (options.frames >= 0) total = options.frames;
     if (options.seconds >= 0) total = static_cast<long>(std::lround(options.seconds * kFps));
+
+    // A picture asked for after the last frame would never be taken.
+    for (const sim::Shot& shot : options.shots) {
+        if (frameAt(shot.t) >= total) {
+            char times[64];
+            std::snprintf(times, sizeof times, "%g s, after the end of the run at %g s", shot.t,
+                          static_cast<double>(total) / kFps);
+            return failWith(2, "--shot " + shot.file + ": its time is " + times +
+                                   "; give an earlier time or a longer run");
+        }
+    }
 
     // Frames after which a dump is taken.
     std::multiset<long> dumpFrames;

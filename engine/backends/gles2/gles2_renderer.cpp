@@ -503,7 +503,7 @@ GLuint GlesRenderer::uploadFromFile(Texture2D* texture, Upload* known, PixelLayo
     std::string error;
     if (!uploadFileInBands(texture->getSource(), layout, width, height, nullptr, error)) {
         if (firstTime("gles2-reload-" + texture->getSource()))
-            logError("uploading a texture again: %s", error.c_str());
+            logError("a picture cannot be drawn: %s", error.c_str());
         if (!known) {
             state_.forgetTexture(name);
             glDeleteTextures(1, &name);
@@ -536,7 +536,7 @@ GLuint GlesRenderer::upload(Texture2D* texture, Upload* known) {
         std::string error;
         if (!loadImageFile(texture->getSource(), image, error)) {
             if (firstTime("gles2-reload-" + texture->getSource())) {
-                logError("uploading a texture again: %s", error.c_str());
+                logError("a picture cannot be drawn: %s", error.c_str());
             }
             return 0;
         }
