@@ -693,11 +693,13 @@ void FileKeyValueBackend::load(std::map<std::string, StoredValue>& into) {
     }
     if (S_ISREG(st.st_mode)) {
         const size_t damagedNames = damagedNamesOf(st).size();
+        const unsigned long others = st.st_nlink - 1 - damagedNames;
         if (st.st_nlink > 1 + damagedNames)
             logWarning(
-                "settings file %s has %lu other hard links; a save writes a new file under its "
-                "name, and those keep the settings as they are now",
-                path_.c_str(), static_cast<unsigned long>(st.st_nlink - 1 - damagedNames));
+                "settings file %s has %lu other hard link%s; a save writes a new file under its "
+                "name, and %s the settings as they are now",
+                path_.c_str(), others, others == 1 ? "" : "s",
+                others == 1 ? "that one keeps" : "those keep");
     }
     if (S_ISREG(st.st_mode) && uint64_t(st.st_size) > maxFileSize(FileKind::Settings)) {
         salvageAtLoad(
@@ -764,7 +766,10 @@ bool FileKeyValueBackend::salvage(const std::map<std::string, StoredValue>& valu
     }
     damagedCopy_ = copy;
     pendingDamage_.clear();
-    if (!syncFolder(folderOf(target_), failure)) return false;
+    // Written and in place; only its durability through a power cut is in doubt.
+    std::string unsynced;
+    if (!syncFolder(folderOf(target_), &unsynced))
+        logWarning("settings file %s written but %s", path_.c_str(), unsynced.c_str());
     return true;
 }
 
