@@ -212,6 +212,12 @@ bool parseRecording(const char* data, size_t size, const std::string& name, Reco
         ++line;
         if (out.finished)
             return fail(error, name, line, "there is more after the end of the recording");
+        // A header or a final dump holds the whole store: megabytes for a very large one, never
+        // this much.
+        if (static_cast<size_t>(eol - p) > kMaxRecordingLine)
+            return fail(
+                error, name, line,
+                "the line is longer than " + std::to_string(kMaxRecordingLine >> 20) + " MiB");
         const json j = json::parse(p, eol, nullptr, false);
         p = next;
         if (j.is_discarded() || !j.is_object()) return fail(error, name, line, "not a JSON object");

@@ -237,6 +237,14 @@ TEST(Recording, FilesThatAreNotRecordingsAreRefusedByName) {
     std::remove(fifo.c_str());
     std::remove(device.c_str());
     rmdir(folder);
+
+    // A line past the limit is refused by its length, before it is parsed.
+    const std::string text = kHeader + "\n" + std::string(sim::kMaxRecordingLine + 1, ' ') + "\n";
+    sim::Recording rec;
+    std::string error;
+    EXPECT_FALSE(sim::parseRecording(text.data(), text.size(), "long.rec", rec, error));
+    EXPECT_NE(error.find("long.rec line 2: the line is longer than 64 MiB"), std::string::npos)
+        << error;
 }
 
 }  // namespace
