@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
     if (!options.replayFile.empty()) {
         std::string error;
         if (!replay.load(options.replayFile, options, error)) {
-            std::fprintf(stderr, "juicestorm: --replay: %s\n", error.c_str());
+            std::fprintf(stderr, "juicestorm: --replay: %s\n",
+                         engine::printableText(error, true).c_str());
             return 1;
         }
     }

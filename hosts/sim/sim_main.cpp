@@ -46,7 +46,8 @@ namespace {
 constexpr double kFps = 60.0;
 
 int failWith(int status, const std::string& message) {
-    std::fprintf(stderr, "juicestorm-sim: %s\n", message.c_str());
+    // Messages quote script lines, names and recordings: their control bytes go out escaped.
+    std::fprintf(stderr, "juicestorm-sim: %s\n", engine::printableText(message, true).c_str());
     return status;
 }
 

@@ -285,6 +285,9 @@ TEST(Sim, BadOptionsAndScriptLinesAreRefusedWithStatusTwo) {
         {"script too large", "--script " + huge, "", huge + ": 314572800 bytes is too large"},
         {"line too long", "", std::string(3 << 20, 'x'), "line 1: the line is longer than"},
         {"shot after the end", "--shot 3:/tmp/late.png", "", "after the end of the run at 0.1 s"},
+        // A control byte from the script reaches the terminal escaped.
+        {"escape in a name", "", "{\"t\":1,\"call\":\"bad\\u001b[2Jname\",\"arg\":1}\n",
+         "bad\\x1b[2Jname"},
         {"skill out of range", "--bot --skill 1.5", "", "--skill wants a number from 0 to 1"},
         {"bot with a script", "--bot", "{\"t\":1,\"dump\":true}\n", "drop --script"},
         {"bot flag with a value", "--bot=1", "", "--bot takes no value"},
