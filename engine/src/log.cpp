@@ -35,14 +35,42 @@ void emit(LogLevel level, const char* fmt, va_list args) {
     if (level < threshold()) return;
     char buffer[1024];
     std::vsnprintf(buffer, sizeof buffer, fmt, args);
+    // Messages quote names and text from files: a control byte among them must not reach a
+    // terminal as it is.
+    const std::string text = printableText(buffer, true);
     if (sink()) {
-        sink()(level, buffer);
+        sink()(level, text);
     } else {
-        std::fprintf(stderr, "juicestorm %s: %s\n", levelName(level), buffer);
+        std::fprintf(stderr, "juicestorm %s: %s\n", levelName(level), text.c_str());
     }
 }
 
 }  // namespace
+
+std::string printableText(const std::string& text, bool keepLineBreaks) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const unsigned char c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c != 0x7F) {
+            out.push_back(ch);
+        } else if (c == '\n' && keepLineBreaks) {
+            out.push_back(ch);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else {
+            out += "\\x";
+            out.push_back(kHex[c >> 4]);
+            out.push_back(kHex[c & 15]);
+        }
+    }
+    return out;
+}
 
 LogSink setLogSink(LogSink s) {
     LogSink old = std::move(sink());

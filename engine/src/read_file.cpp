@@ -49,6 +49,8 @@ const char* describeFileKind(FileKind kind) {
             return "a settings file";
         case FileKind::Recording:
             return "a recording";
+        case FileKind::Script:
+            return "an input script";
     }
     return "a file";
 }
@@ -65,6 +67,8 @@ uint64_t maxFileSize(FileKind kind) {
             return 4 * kMiB;  // a few kilobytes of keys
         case FileKind::Recording:
             return 1024 * kMiB;  // hours of play, a line a frame
+        case FileKind::Script:
+            return 256 * kMiB;  // hours of swipes, an event a frame
     }
     return 0;
 }

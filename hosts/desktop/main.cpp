@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
     if (!options.replayFile.empty()) {
         std::string error;
         if (!replay.load(options.replayFile, options, error)) {
-            std::fprintf(stderr, "juicestorm: --replay: %s\n", error.c_str());
+            std::fprintf(stderr, "juicestorm: --replay: %s\n",
+                         engine::printableText(error, true).c_str());
             return 1;
         }
     }
@@ -121,6 +122,11 @@ int main(int argc, char** argv) {
         // one line saying so, until the first closes, rather than behind a frozen window.
         engine::UserDefault::getInstance().setBackend(engine::sdl::makeFileStore(
             options.dataDir.empty() ? engine::sdl::userDataFolder() : options.dataDir, nullptr));
+        // A signal while waiting for another copy ends this one before any window opens.
+        if (const int signal = engine::sdl::Window::signalReceived()) {
+            std::fprintf(stderr, "juicestorm: stopped while waiting for the other copy\n");
+            return 128 + signal;
+        }
         if (!options.replayFile.empty()) replay.installStore();
         std::unique_ptr<engine::egl::DriverWarmUp> warmUp;
         if (engine::sdl::Window::displayNamed()) {

@@ -46,22 +46,12 @@ float ReplayDriver::nextStep() const {
     return next_ < rec_.frames.size() ? static_cast<float>(rec_.frames[next_].dt) : 1.0f / 60.0f;
 }
 
-void ReplayDriver::frameStarts(float, const engine::Size& view) {
-    started_ = std::chrono::steady_clock::now();
-    inFrame_ = true;
-    if (next_ >= rec_.frames.size()) {
-        // The recording is over: the window closes as if the player closed it.
-        checkEnd();
-        report();
-        SDL_Event quit{};
-        quit.type = SDL_QUIT;
-        SDL_PushEvent(&quit);
-        return;
-    }
+void ReplayDriver::deliver(const std::vector<sim::RecordedInput>& inputs,
+                           const engine::Size& view) {
     engine::Director* director = engine::Director::getInstance();
     const float sx = rec_.frameWidth > 0 ? view.width / rec_.frameWidth : 1;
     const float sy = rec_.frameHeight > 0 ? view.height / rec_.frameHeight : 1;
-    for (const sim::RecordedInput& in : rec_.frames[next_].input) {
+    for (const sim::RecordedInput& in : inputs) {
         switch (in.kind) {
             case sim::RecordedInput::Kind::Touch: {
                 const engine::TouchPhase phase = sim::touchPhaseOf(in.name);
@@ -96,6 +86,23 @@ void ReplayDriver::frameStarts(float, const engine::Size& view) {
                 break;
         }
     }
+}
+
+void ReplayDriver::frameStarts(float, const engine::Size& view) {
+    started_ = std::chrono::steady_clock::now();
+    inFrame_ = true;
+    if (next_ >= rec_.frames.size()) {
+        // The recording is over: the window closes as if the player closed it, once what the
+        // recorded game received after its last frame has reached this one.
+        deliver(rec_.finalInput, view);
+        checkEnd();
+        report();
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+        return;
+    }
+    deliver(rec_.frames[next_].input, view);
     ++next_;
 }
 
@@ -109,9 +116,13 @@ void ReplayDriver::framePresented() {
 
 void ReplayDriver::checkEnd() {
     if (rec_.finalDump.empty()) return;
-    nlohmann::ordered_json recorded = nlohmann::ordered_json::parse(rec_.finalDump, nullptr, false);
+    // Compared as objects that find a key in logarithmic time (a large store would take the
+    // square of its keys as ordered objects); the order of keys plays no part.
+    nlohmann::json recorded = nlohmann::json::parse(rec_.finalDump, nullptr, false);
     if (recorded.is_discarded()) return;
-    nlohmann::ordered_json now = sim::screenState();
+    nlohmann::json now = nlohmann::json::parse(
+        sim::screenState().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), nullptr,
+        false);
     for (const char* key : {"scene", "paused", "tree", "game", "store"}) {
         const bool same = recorded.contains(key) == now.contains(key) &&
                           (!now.contains(key) || recorded[key] == now[key]);

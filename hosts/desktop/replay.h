@@ -33,6 +33,7 @@ public:
     void framePresented();
 
 private:
+    void deliver(const std::vector<sim::RecordedInput>& inputs, const engine::Size& view);
     // Says whether the game ended in the state the recording holds.
     void checkEnd();
     void report();

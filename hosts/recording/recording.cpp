@@ -1,6 +1,8 @@
 #include "recording.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -16,24 +18,12 @@ namespace {
 
 using json = nlohmann::ordered_json;
 
-json storeJson(const std::map<std::string, engine::StoredValue>& store) {
-    json out = json::object();
-    for (const auto& kv : store) {
-        if (kv.second.kind == engine::StoredValue::Kind::Bool) {
-            out[kv.first] = kv.second.value != 0;
-        } else {
-            out[kv.first] = kv.second.value;
-        }
-    }
-    return out;
-}
-
 }  // namespace
 
 bool Recorder::open(const std::string& path, const Recording& header, std::string& error) {
     out_.open(path, std::ios::binary | std::ios::trunc);
     if (!out_) {
-        error = "cannot write the recording " + path;
+        error = "cannot write the recording " + path + ": " + std::strerror(errno);
         return false;
     }
     json h{{"recording", "juicestorm"},
@@ -47,10 +37,11 @@ bool Recorder::open(const std::string& path, const Recording& header, std::strin
     return true;
 }
 
-void Recorder::frame(double dt) {
-    if (!out_.is_open()) return;
+namespace {
+
+json inputsJson(const std::vector<RecordedInput>& pending) {
     json in = json::array();
-    for (const RecordedInput& i : pending_) {
+    for (const RecordedInput& i : pending) {
         switch (i.kind) {
             case RecordedInput::Kind::Touch: {
                 json points = json::array();
@@ -73,13 +64,26 @@ void Recorder::frame(double dt) {
                 break;
         }
     }
+    return in;
+}
+
+}  // namespace
+
+void Recorder::frame(double dt) {
+    if (!out_.is_open()) return;
+    json in = inputsJson(pending_);
     pending_.clear();
     out_ << json{{"f", frames_++}, {"dt", dt}, {"in", std::move(in)}}.dump() << '\n';
 }
 
 void Recorder::finish(const std::string& finalDump) {
     if (!out_.is_open()) return;
-    out_ << "{\"end\":true,\"frames\":" << frames_ << ",\"dump\":" << finalDump << "}\n";
+    out_ << "{\"end\":true,\"frames\":" << frames_;
+    // Input the game received after its last frame (the poll before a close or a signal): a
+    // replay delivers it before it compares the final state.
+    if (!pending_.empty()) out_ << ",\"in\":" << inputsJson(pending_).dump();
+    pending_.clear();
+    out_ << ",\"dump\":" << finalDump << "}\n";
     out_.close();
 }
 

@@ -9,6 +9,7 @@
 //   {"end":true,"frames":N,"dump":{...}}   the state dump taken after the last frame
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <map>
@@ -48,6 +49,8 @@ struct Recording {
     std::vector<RecordedFrame> frames;
     bool finished = false;
     std::string finalDump;  // the state dump as the recording holds it, one JSON object
+    // Input that came after the last frame, delivered before the final state is compared.
+    std::vector<RecordedInput> finalInput;
 };
 
 // Writes a recording as the game runs: the header at open, a line per frame, the end at finish.
@@ -102,6 +105,9 @@ private:
 
 // The engine's phase of a recorded touch ("down", "move", "up", "cancel").
 engine::TouchPhase touchPhaseOf(const std::string& name);
+
+// The longest line a recording may have.
+constexpr size_t kMaxRecordingLine = size_t(64) << 20;
 
 // Reads a whole recording; false with "FILE line N: reason" (a recording from another version is
 // refused, as is one that did not end).

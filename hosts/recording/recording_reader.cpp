@@ -11,7 +11,9 @@
 namespace sim {
 namespace {
 
-using json = nlohmann::ordered_json;
+// Read into objects that find a key in logarithmic time: a recording's header holds every stored
+// setting, and an ordered object would walk all the keys read so far for each new one.
+using json = nlohmann::json;
 
 bool fail(std::string& error, const std::string& path, int line, const std::string& reason) {
     error = path + " line " + std::to_string(line) + ": " + reason;
@@ -168,6 +170,19 @@ bool readInput(const json& e, RecordedInput& i, std::string& reason) {
     return true;
 }
 
+bool readInputs(const json& list, std::vector<RecordedInput>& out, std::string& reason) {
+    if (!list.is_array()) {
+        reason = "\"in\" must be a list";
+        return false;
+    }
+    for (const json& e : list) {
+        RecordedInput i;
+        if (!readInput(e, i, reason)) return false;
+        out.push_back(std::move(i));
+    }
+    return true;
+}
+
 bool readFrame(const json& j, long index, RecordedFrame& frame, std::string& reason) {
     const Fields f(j, reason);
     int64_t number = 0;
@@ -177,13 +192,8 @@ bool readFrame(const json& j, long index, RecordedFrame& frame, std::string& rea
     if (!dt || !Fields::number(*dt, 0, 1.0, frame.dt))
         return f.fail("dt must be a time from 0 to 1 s");
     const json* in = f.find("in");
-    if (!in || !in->is_array()) return f.fail("\"in\" must be a list");
-    for (const json& e : *in) {
-        RecordedInput i;
-        if (!readInput(e, i, reason)) return false;
-        frame.input.push_back(std::move(i));
-    }
-    return true;
+    if (!in) return f.fail("\"in\" must be a list");
+    return readInputs(*in, frame.input, reason);
 }
 
 }  // namespace
@@ -202,6 +212,12 @@ bool parseRecording(const char* data, size_t size, const std::string& name, Reco
         ++line;
         if (out.finished)
             return fail(error, name, line, "there is more after the end of the recording");
+        // A header or a final dump holds the whole store: megabytes for a very large one, never
+        // this much.
+        if (static_cast<size_t>(eol - p) > kMaxRecordingLine)
+            return fail(
+                error, name, line,
+                "the line is longer than " + std::to_string(kMaxRecordingLine >> 20) + " MiB");
         const json j = json::parse(p, eol, nullptr, false);
         p = next;
         if (j.is_discarded() || !j.is_object()) return fail(error, name, line, "not a JSON object");
@@ -214,6 +230,8 @@ bool parseRecording(const char* data, size_t size, const std::string& name, Reco
             if (!Fields(j, reason).whole("frames", 0, INT32_MAX, frames) ||
                 frames != static_cast<int64_t>(out.frames.size()))
                 return fail(error, name, line, "the end does not match the number of frames");
+            if (j.contains("in") && !readInputs(j["in"], out.finalInput, reason))
+                return fail(error, name, line, reason);
             if (j.contains("dump")) out.finalDump = j["dump"].dump();
             out.finished = true;
             continue;

@@ -117,16 +117,23 @@ json screenState() {
         dump["game"] = std::move(g);
     }
 
-    json store = json::object();
-    for (const auto& kv : engine::UserDefault::getInstance().values()) {
+    dump["store"] = storeJson(engine::UserDefault::getInstance().values());
+    return dump;
+}
+
+json storeJson(const std::map<std::string, engine::StoredValue>& store) {
+    json out = json::object();
+    // The keys come sorted and unique from the map: appended as they are, with no lookup.
+    auto& entries = static_cast<json::object_t::Container&>(out.get_ref<json::object_t&>());
+    entries.reserve(store.size());
+    for (const auto& kv : store) {
         if (kv.second.kind == engine::StoredValue::Kind::Bool) {
-            store[kv.first] = kv.second.value != 0;
+            entries.emplace_back(kv.first, json(kv.second.value != 0));
         } else {
-            store[kv.first] = kv.second.value;
+            entries.emplace_back(kv.first, json(kv.second.value));
         }
     }
-    dump["store"] = std::move(store);
-    return dump;
+    return out;
 }
 
 json makeDump(double t, uint64_t frame, engine::RecordingAudio& audio) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -11,11 +12,17 @@
 class LayerGamePlay;
 
 namespace engine {
+struct StoredValue;
 class Node;
 class RecordingAudio;
 }  // namespace engine
 
 namespace sim {
+
+// Every stored setting as one JSON object, in the store's key order: booleans as true or false,
+// integers as numbers. Linear in the keys (an ordered JSON object looks a key up by walking it,
+// so filling one key by key would take the square of a large store's keys).
+nlohmann::ordered_json storeJson(const std::map<std::string, engine::StoredValue>& store);
 
 // The gameplay layer of the scene the player is on (during a transition, the incoming one), or
 // null when no level runs.

@@ -4,8 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 
@@ -205,10 +207,19 @@ int runSoak(const Options& options, const std::string& assets) {
     engine::setLogLevel(engine::LogLevel::Warning);
     engine::headless::Platform platform(1280, 720);
     engine::ParticleSystem::restartRandomSequence();
+    // A folder of its own: the store locks the folder it is written in, and soaks run side by side.
+    std::string soakFolder;
+    if (options.dataDir.empty()) {
+        char pattern[] = "/tmp/juicestorm-soak-XXXXXX";
+        if (!mkdtemp(pattern)) {
+            std::fprintf(stderr, "juicestorm-sim: --soak: cannot make a folder in /tmp: %s\n",
+                         std::strerror(errno));
+            return 1;
+        }
+        soakFolder = pattern;
+    }
     const std::string storeFile =
-        options.dataDir.empty()
-            ? "/tmp/juicestorm-soak-" + std::to_string(static_cast<long>(getpid())) + ".store"
-            : options.dataDir + "/juicestorm.store";
+        (options.dataDir.empty() ? soakFolder : options.dataDir) + "/juicestorm.store";
     engine::UserDefault::getInstance().setBackend(
         std::make_unique<engine::FileKeyValueBackend>(storeFile));
     engine::setAssetRoot(assets);
@@ -310,6 +321,7 @@ int runSoak(const Options& options, const std::string& assets) {
     if (options.dataDir.empty()) {
         std::remove(storeFile.c_str());
         std::remove((storeFile + ".lock").c_str());
+        rmdir(soakFolder.c_str());
     }
     int faults = 0;
     const auto storedInt = [&](const std::string& key) {

@@ -5,13 +5,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,7 @@
 #include "engine/layer.h"
 #include "engine/log.h"
 #include "engine/particle_system.h"
+#include "engine/read_file.h"
 #include "engine/sprite_frame_cache.h"
 #include "engine/texture_cache.h"
 #include "engine_headless/headless.h"
@@ -42,7 +46,8 @@ namespace {
 constexpr double kFps = 60.0;
 
 int failWith(int status, const std::string& message) {
-    std::fprintf(stderr, "juicestorm-sim: %s\n", message.c_str());
+    // Messages quote script lines, names and recordings: their control bytes go out escaped.
+    std::fprintf(stderr, "juicestorm-sim: %s\n", engine::printableText(message, true).c_str());
     return status;
 }
 
@@ -69,8 +74,11 @@ bool makeDirectories(const std::string& path) {
     std::string partial;
     for (std::size_t i = 0; i <= path.size(); ++i) {
         if (i == path.size() || path[i] == '/') {
-            if (!partial.empty() && !isDirectory(partial) && mkdir(partial.c_str(), 0755) != 0)
+            // errno says why when it fails (a plain file in the way: "File exists").
+            if (!partial.empty() && !isDirectory(partial) && mkdir(partial.c_str(), 0755) != 0) {
+                if (errno == EEXIST) errno = ENOTDIR;  // a file where a folder should be
                 return false;
+            }
         }
         if (i < path.size()) partial += path[i];
     }
@@ -96,9 +104,8 @@ int replay(const sim::Options& options, std::ostream& out, const std::string& as
     GameApplication::setStartLevel(rec.level, rec.theme);
     if (!platform.loop().launch(app)) return failWith(1, "the game did not start");
     engine::TouchDispatcher* touches = engine::Director::getInstance()->getTouchDispatcher();
-    double t = 0;
-    for (const sim::RecordedFrame& frame : rec.frames) {
-        for (const sim::RecordedInput& in : frame.input) {
+    const auto deliver = [&](const std::vector<sim::RecordedInput>& inputs) {
+        for (const sim::RecordedInput& in : inputs) {
             switch (in.kind) {
                 case sim::RecordedInput::Kind::Touch: {
                     const engine::TouchPhase phase = sim::touchPhaseOf(in.name);
@@ -127,15 +134,24 @@ int replay(const sim::Options& options, std::ostream& out, const std::string& as
                     break;
             }
         }
+    };
+    double t = 0;
+    for (const sim::RecordedFrame& frame : rec.frames) {
+        deliver(frame.input);
         platform.stepWith(frame.dt);
         t += frame.dt;
     }
+    // What the recorded game received after its last frame, before it ended.
+    deliver(rec.finalInput);
     const long last = static_cast<long>(rec.frames.size()) - 1;
     const nlohmann::ordered_json final =
         sim::makeDump(t, static_cast<uint64_t>(last < 0 ? 0 : last), platform.audio());
     out << final.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
     out.flush();
-    if (rec.finalDump.empty() || final != nlohmann::ordered_json::parse(rec.finalDump))
+    // Compared as objects that find a key in logarithmic time; the order of keys plays no part.
+    if (rec.finalDump.empty() || nlohmann::json::parse(final.dump(
+                                     -1, ' ', false, nlohmann::json::error_handler_t::replace)) !=
+                                     nlohmann::json::parse(rec.finalDump))
         return failWith(1, "the replay ended in another state than the recorded game");
     return 0;
 }
@@ -162,11 +178,15 @@ int main(int argc, char** argv) {
 
     std::vector<sim::ScriptEvent> events;
     if (!options.scriptFile.empty()) {
-        std::ifstream file;
+        std::istringstream file;
         std::istream* in = &std::cin;
         if (options.scriptFile != "-") {
-            file.open(options.scriptFile);
-            if (!file) return failWith(2, "--script: cannot read " + options.scriptFile);
+            // Only a regular file within the size limit is read: a device or a pipe under the
+            // name is refused before a byte of it is.
+            std::vector<uint8_t> bytes;
+            if (!engine::readWholeFile(options.scriptFile, engine::FileKind::Script, bytes, error))
+                return failWith(2, "--script: " + error);
+            file.str(std::string(bytes.begin(), bytes.end()));
             in = &file;
         }
         if (!sim::parseScript(*in, events, error)) {
@@ -180,7 +200,9 @@ int main(int argc, char** argv) {
     std::ostream* out = &std::cout;
     if (!options.outFile.empty()) {
         outFile.open(options.outFile, std::ios::binary | std::ios::trunc);
-        if (!outFile) return failWith(1, "--out: cannot write " + options.outFile);
+        if (!outFile)
+            return failWith(1,
+                            "--out: cannot write " + options.outFile + ": " + std::strerror(errno));
         out = &outFile;
     }
 
@@ -200,7 +222,8 @@ int main(int argc, char** argv) {
     engine::ParticleSystem::restartRandomSequence();
     if (!options.dataDir.empty()) {
         if (!makeDirectories(options.dataDir))
-            return failWith(1, "--data: cannot create the folder " + options.dataDir);
+            return failWith(1, "--data: cannot create the folder " + options.dataDir + ": " +
+                                   std::strerror(errno));
         engine::UserDefault::getInstance().setBackend(
             std::make_unique<engine::FileKeyValueBackend>(options.dataDir + "/juicestorm.store"));
     }
@@ -237,6 +260,17 @@ int main(int argc, char** argv) {
     long total = 10 * static_cast<long>(kFps);
     if (options.frames >= 0) total = options.frames;
     if (options.seconds >= 0) total = static_cast<long>(std::lround(options.seconds * kFps));
+
+    // A picture asked for after the last frame would never be taken.
+    for (const sim::Shot& shot : options.shots) {
+        if (frameAt(shot.t) >= total) {
+            char times[64];
+            std::snprintf(times, sizeof times, "%g s, after the end of the run at %g s", shot.t,
+                          static_cast<double>(total) / kFps);
+            return failWith(2, "--shot " + shot.file + ": its time is " + times +
+                                   "; give an earlier time or a longer run");
+        }
+    }
 
     // Frames after which a dump is taken.
     std::multiset<long> dumpFrames;

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 #include "LayerGamePlayRoutines.h"
+#include "engine/read_file.h"
 
 namespace sim {
 namespace {
@@ -205,12 +207,44 @@ bool parseScriptLine(const std::string& text, int line, std::vector<ScriptEvent>
     return true;
 }
 
+namespace {
+
+// One line into `text`, stopping as soon as it is longer than `limit`: false at the end of the
+// input (or on a read error), `tooLong` set when the line was cut there.
+bool readBoundedLine(std::istream& in, std::string& text, size_t limit, bool* tooLong) {
+    text.clear();
+    *tooLong = false;
+    std::streambuf* buffer = in.rdbuf();
+    for (;;) {
+        const int c = buffer->sbumpc();
+        if (c == std::char_traits<char>::eof()) {
+            in.setstate(std::ios::eofbit);
+            return !text.empty();
+        }
+        if (c == '\n') return true;
+        if (text.size() == limit) {
+            *tooLong = true;
+            return true;
+        }
+        text.push_back(static_cast<char>(c));
+    }
+}
+
+}  // namespace
+
 bool parseScript(std::istream& in, std::vector<ScriptEvent>& out, std::string& error) {
     std::string text;
     int line = 0;
-    while (std::getline(in, text)) {
+    uint64_t total = 0;
+    bool tooLong = false;
+    while (readBoundedLine(in, text, kMaxScriptLine, &tooLong)) {
         ++line;
-        if (text.size() > 1 << 20) return fail(error, line, "the line is longer than a megabyte");
+        if (tooLong) return fail(error, line, "the line is longer than a megabyte");
+        total += text.size() + 1;
+        if (total > engine::maxFileSize(engine::FileKind::Script))
+            return fail(error, line,
+                        "the script is longer than " + std::to_string(total >> 20) +
+                            " MiB, too long for an input script");
         if (!parseScriptLine(text, line, out, error)) return false;
     }
     // A read error ends getline like the end of the file does; only the bad bit tells them apart.

@@ -150,6 +150,38 @@ TEST_F(AudioTest, AMissingFileIsReportedOnceAndTheGamePlaysOn) {
     EXPECT_NE(audio_->playEffect("tone.wav"), 0u);
 }
 
+// A sound of another kind under an MP3 name says what it holds instead of a decoder's riddle.
+TEST_F(AudioTest, AnotherKindOfSoundUnderAnMp3NameSaysWhatItHolds) {
+    {
+        std::ofstream ogg(folder_ + "/ogg.mp3", std::ios::binary);
+        ogg << std::string("OggS\0\2\0\0\0\0\0\0\0\0", 14) << std::string(200, 'x');
+    }
+    std::ifstream wave(folder_ + "/tone.wav", std::ios::binary);
+    std::ofstream(folder_ + "/wave.mp3", std::ios::binary) << wave.rdbuf();
+    struct Case {
+        const char* file;
+        const char* holds;
+    };
+    for (const Case& c : {Case{"ogg.mp3", "holds Ogg sound, not MP3"},
+                          Case{"wave.mp3", "holds WAV sound, not MP3"}}) {
+        SCOPED_TRACE(c.file);
+        std::vector<std::string> lines;
+        LogSink previous =
+            setLogSink([&](LogLevel, const std::string& line) { lines.push_back(line); });
+        audio_->playMusic(c.file, true);
+        EXPECT_EQ(audio_->playEffect(c.file), 0u);
+        setLogSink(previous);
+        EXPECT_FALSE(audio_->isMusicPlaying());
+        ASSERT_EQ(lines.size(), 2u);
+        for (const std::string& line : lines) {
+            EXPECT_NE(line.find(folder_ + "/" + c.file), std::string::npos) << line;
+            EXPECT_NE(line.find(c.holds), std::string::npos) << line;
+        }
+    }
+    std::remove((folder_ + "/ogg.mp3").c_str());
+    std::remove((folder_ + "/wave.mp3").c_str());
+}
+
 TEST_F(AudioTest, AnUnloadedEffectIsFreedOnceItHasEnded) {
     audio_->preloadEffect("tone.wav");
     ASSERT_TRUE(audio_->isEffectLoaded("tone.wav"));

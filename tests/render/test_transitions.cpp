@@ -1,8 +1,5 @@
 // Transitions drawn for real: the fade goes to black and back, the page turn shows both scenes
 // while the page curls.
-#include <malloc.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -135,25 +132,16 @@ TEST_F(TransitionTest, APageTurningForwardsUncoversTheNewSceneFromTheLowerRightC
 namespace jsrender {
 namespace {
 
-long residentKiB() {
-    long pages = 0, resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(statm);
-    }
-    return resident * (sysconf(_SC_PAGESIZE) / 1024);
-}
-
 // Mesa's software driver kept what a page turn drew, deleted or not, until the next page turn:
 // the title's sheet stayed through the whole theme choice. Given up after a turn, a texture's
-// texels must leave the process by the next frame.
+// texels must leave the renderer at once, and the renderer must make the driver let go of the
+// drawing that used it by the end of that frame: once, and only in frames that deleted
+// something. Counted in what the renderer holds and does, so the machine's load cannot change
+// the answer (the process's memory from the title through the theme choice is measured by
+// bench/memory.sh).
 TEST_F(TransitionTest, ATextureDrawnInAPageTurnLeavesMemoryOnceGivenUp) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "the sanitizer keeps freed memory for a while";
-#endif
     const char* driver = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    if (!driver || !std::strstr(driver, "llvmpipe"))
-        GTEST_SKIP() << "texels are the process's memory only with Mesa's software driver";
+    const bool softwareDriver = driver && std::strstr(driver, "llvmpipe");
     Texture2D* picture = memoryTexture(quadrantImage(2048, 1024, kRed, kGreen, kBlue, kYellow));
     Retained<Texture2D> keep(picture);  // the sheet outlives the screens, as the game's do
     Sprite* sprite = Sprite::createWithTexture(picture);
@@ -162,20 +150,34 @@ TEST_F(TransitionTest, ATextureDrawnInAPageTurnLeavesMemoryOnceGivenUp) {
     frame();
     Scene* next = Scene::create();
     next->addChild(LayerColor::create(Color4B(0, 0, 255, 255)));
+    const uint64_t beforeTurn = renderer().driverRetirements();
     Director::getInstance()->replaceScene(TransitionPageTurn::create(0.5f, next, false));
     for (int f = 0; f < 40; ++f)
         frame();
     ASSERT_FALSE(renderer().holdsPageTurnPicture()) << "the turn is over";
-    ASSERT_GE(renderer().uploadedTexelBytes(), 4u << 20);
-    // Free heap the allocator keeps is handed back on both sides, so only the texels count.
-    malloc_trim(0);
-    const long before = residentKiB();
-    renderer().releaseTexture(picture);
+    // The page's picture went when the turn ended: the driver was made to let go of it then.
+    EXPECT_EQ(renderer().driverRetirements() - beforeTurn, softwareDriver ? 1u : 0u);
+
+    PixelLayout format;
+    std::size_t bytes = 0;
+    ASSERT_TRUE(renderer().uploadedAs(picture, format, bytes));
+    // Opaque, so RGB565: 4 MiB on the GPU; its CPU pixels stay (it was made in memory).
+    EXPECT_EQ(bytes, 4u << 20);
+    const std::size_t heldBytes = renderer().uploadedTexelBytes();
+    const std::size_t heldNames = renderer().liveTextureNames();
+    const uint64_t retired = renderer().driverRetirements();
     frame();
-    malloc_trim(0);
-    // The picture's GL copy is 4 MiB (opaque, so RGB565); its CPU pixels stay (it was made in
-    // memory).
-    EXPECT_GT(before - residentKiB(), 3 * 1024L) << "KiB resident before: " << before;
+    EXPECT_EQ(renderer().driverRetirements(), retired) << "a frame that deleted nothing";
+
+    renderer().releaseTexture(picture);
+    EXPECT_FALSE(renderer().uploadedAs(picture, format, bytes));
+    EXPECT_EQ(heldBytes - renderer().uploadedTexelBytes(), 4u << 20);
+    EXPECT_EQ(heldNames - renderer().liveTextureNames(), 1u);
+    frame();
+    EXPECT_EQ(renderer().driverRetirements() - retired, softwareDriver ? 1u : 0u);
+    EXPECT_EQ(picture->getName(), 0u);
+    frame();
+    EXPECT_EQ(renderer().driverRetirements() - retired, softwareDriver ? 1u : 0u);
 }
 
 }  // namespace

@@ -83,6 +83,55 @@ struct BadRecording {
     const char* says;
 };
 
+// Input the game received in the last poll before it ended (a close or a signal right after the
+// poll) has no frame of its own: the end line holds it, so a replay delivers all of it.
+TEST(Recording, InputAfterTheLastFrameIsKeptInTheEndLine) {
+    char folder[] = "/tmp/js-rec-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/last-poll.rec";
+    {
+        sim::Recording header;
+        sim::Recorder recorder;
+        std::string error;
+        ASSERT_TRUE(recorder.open(path, header, error)) << error;
+        sim::RecordedInput down;
+        down.kind = sim::RecordedInput::Kind::Touch;
+        down.name = "down";
+        down.ids = {1};
+        down.xs = {10};
+        down.ys = {20};
+        recorder.input(down);
+        recorder.frame(1.0 / 60);
+        sim::RecordedInput up = down;
+        up.name = "up";
+        sim::RecordedInput back;
+        back.kind = sim::RecordedInput::Kind::Key;
+        back.name = "back";
+        recorder.input(up);
+        recorder.input(back);
+        recorder.finish("{\"t\":0}");
+    }
+    sim::Recording read;
+    std::string error;
+    ASSERT_TRUE(sim::readRecording(path, read, error)) << error;
+    ASSERT_EQ(read.frames.size(), 1u);
+    ASSERT_EQ(read.frames[0].input.size(), 1u);
+    ASSERT_EQ(read.finalInput.size(), 2u);
+    EXPECT_EQ(read.finalInput[0].name, "up");
+    EXPECT_EQ(read.finalInput[0].xs, std::vector<float>{10});
+    EXPECT_EQ(read.finalInput[1].kind, sim::RecordedInput::Kind::Key);
+    EXPECT_EQ(read.finalInput[1].name, "back");
+    std::remove(path.c_str());
+    rmdir(folder);
+
+    // A bad input in the end line is refused like one in a frame.
+    sim::Recording bad;
+    const std::string text =
+        lines({kHeader, kFrame0, "{\"end\":true,\"frames\":1,\"in\":[{\"key\":\"home\"}]}"});
+    EXPECT_FALSE(sim::parseRecording(text.data(), text.size(), "x.rec", bad, error));
+    EXPECT_NE(error.find("x.rec line 3"), std::string::npos) << error;
+}
+
 TEST(Recording, MalformedRecordingsAreRefusedWithTheLineAndTheReason) {
     const std::vector<BadRecording> cases = {
         {"empty", "", 1, "empty"},
@@ -188,6 +237,14 @@ TEST(Recording, FilesThatAreNotRecordingsAreRefusedByName) {
     std::remove(fifo.c_str());
     std::remove(device.c_str());
     rmdir(folder);
+
+    // A line past the limit is refused by its length, before it is parsed.
+    const std::string text = kHeader + "\n" + std::string(sim::kMaxRecordingLine + 1, ' ') + "\n";
+    sim::Recording rec;
+    std::string error;
+    EXPECT_FALSE(sim::parseRecording(text.data(), text.size(), "long.rec", rec, error));
+    EXPECT_NE(error.find("long.rec line 2: the line is longer than 64 MiB"), std::string::npos)
+        << error;
 }
 
 }  // namespace

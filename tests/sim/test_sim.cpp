@@ -260,6 +260,10 @@ struct BadCase {
 };
 
 TEST(Sim, BadOptionsAndScriptLinesAreRefusedWithStatusTwo) {
+    // Past the size limit, with nothing on the disk (a sparse file).
+    const std::string huge = scratch("huge.script");
+    std::ofstream(huge).close();
+    ASSERT_EQ(truncate(huge.c_str(), 300ll << 20), 0);
     const std::vector<BadCase> cases = {
         {"unknown option", "--colour red", "", "unknown option --colour"},
         {"level out of range", "--level 41", "", "--level"},
@@ -276,6 +280,14 @@ TEST(Sim, BadOptionsAndScriptLinesAreRefusedWithStatusTwo) {
         {"short swipe", "", "{\"t\":1,\"swipe\":[[1,2]],\"duration\":0.1}\n", "line 1"},
         {"two kinds", "", "{\"t\":1,\"key\":\"back\",\"dump\":true}\n", "exactly one"},
         {"script is a folder", "--script /tmp", "", "--script: /tmp is a folder"},
+        // Refused before a byte is read, not after reading gigabytes.
+        {"script is a device", "--script /dev/zero", "", "--script: /dev/zero: is a device"},
+        {"script too large", "--script " + huge, "", huge + ": 314572800 bytes is too large"},
+        {"line too long", "", std::string(3 << 20, 'x'), "line 1: the line is longer than"},
+        {"shot after the end", "--shot 3:/tmp/late.png", "", "after the end of the run at 0.1 s"},
+        // A control byte from the script reaches the terminal escaped.
+        {"escape in a name", "", "{\"t\":1,\"call\":\"bad\\u001b[2Jname\",\"arg\":1}\n",
+         "bad\\x1b[2Jname"},
         {"skill out of range", "--bot --skill 1.5", "", "--skill wants a number from 0 to 1"},
         {"bot with a script", "--bot", "{\"t\":1,\"dump\":true}\n", "drop --script"},
         {"bot flag with a value", "--bot=1", "", "--bot takes no value"},
@@ -290,6 +302,25 @@ TEST(Sim, BadOptionsAndScriptLinesAreRefusedWithStatusTwo) {
         EXPECT_EQ(r.status, 2) << c.name;
         EXPECT_NE(r.err.find(c.says), std::string::npos) << c.name << ": " << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n') <= 5, true) << c.name;
+    }
+}
+
+// Files the simulator cannot write name the option, the file and the system's reason.
+TEST(Sim, FilesThatCannotBeWrittenSayWhy) {
+    const std::string file = scratch("plain-file");
+    std::ofstream(file) << "x";
+    const std::vector<BadCase> cases = {
+        {"out", "--out " + file + "/out.txt", "",
+         "--out: cannot write " + file + "/out.txt: Not a"},
+        {"data", "--data " + file + "/data", "",
+         "--data: cannot create the folder " + file + "/data: Not a directory"},
+        {"record", "--bot --record " + file + "/x.rec", "",
+         "--record: cannot write the recording " + file + "/x.rec: Not a directory"},
+    };
+    for (const BadCase& c : cases) {
+        const SimRun r = sim("--seconds 0.1 " + c.args, c.script);
+        EXPECT_EQ(r.status, 1) << c.name;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.name << ": " << r.err;
     }
 }
 

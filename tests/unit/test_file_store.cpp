@@ -407,8 +407,9 @@ TEST_F(FileStoreTest, ASecondCopyWaitsForTheFirstToCloseAndLoadsWhatItSaved) {
     // The line comes while the second copy waits; only then may the first save again.
     const std::string message = readLine(said[0]);
     EXPECT_NE(message.find(path_), std::string::npos) << message;
-    EXPECT_NE(message.find("another copy of the game (process " + std::to_string(first) + ")"),
-              std::string::npos)
+    EXPECT_NE(
+        message.find("another running copy of the game (process " + std::to_string(first) + ")"),
+        std::string::npos)
         << message;
     EXPECT_NE(message.find("waiting"), std::string::npos) << message;
     writeText(go[1], "g");
@@ -471,6 +472,265 @@ TEST_F(FileStoreTest, CopiesStartingBesideARunningOneNeverBreakItsFlushes) {
     }
     EXPECT_TRUE(same(load(path_), kSample));
     close(ready[0]);
+}
+
+// A damaged store's first start, killed before each step the disk must see (writing the salvage,
+// its sync, naming the damaged copy, the renames and the folder syncs): the next start always
+// finds at least the salvaged values under the store's name and the damaged bytes kept aside.
+TEST_F(FileStoreTest, ASalvageKilledAtAnyStepLeavesTheSalvagedValues) {
+    const std::string damaged =
+        "juicestorm-store 1\ni 400 fdsafwefa1\ni 3 t_1_l_1\nzzz\nend 3 00000000\n";
+    const Values salvaged = {{"fdsafwefa1", I(400)}, {"t_1_l_1", I(3)}};
+    int steps = 0;
+    for (int killAt = 1; killAt < 40; ++killAt) {
+        SCOPED_TRACE("killed before step " + std::to_string(killAt));
+        for (const std::string& name : filesInDir())
+            fs::remove(dir_ + "/" + name);
+        writeFile(path_, damaged);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            setLogSink([](LogLevel, const std::string&) {});
+            int seen = 0;
+            FileKeyValueBackend::setStepHook([&seen, killAt](const char*) {
+                if (++seen == killAt) _exit(9);
+                return 0;
+            });
+            FileKeyValueBackend store(path_);
+            Values values;
+            store.load(values);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << status;
+        logged_.clear();
+        {
+            FileKeyValueBackend next(path_);
+            Values values;
+            next.load(values);
+            EXPECT_TRUE(same(values, salvaged));
+        }
+        // Whatever the cut, the damaged bytes are kept once, and a third start is clean.
+        int copies = 0;
+        for (const std::string& name : filesInDir()) {
+            if (name.find(".damaged-") == std::string::npos) continue;
+            ++copies;
+            EXPECT_EQ(readFile(dir_ + "/" + name), damaged);
+        }
+        EXPECT_EQ(copies, 1);
+        logged_.clear();
+        EXPECT_TRUE(same(load(path_), salvaged));
+        EXPECT_TRUE(logged_.empty()) << logged_[0];
+        if (WEXITSTATUS(status) == 0) {
+            steps = killAt - 1;
+            break;
+        }
+        ASSERT_EQ(WEXITSTATUS(status), 9);
+    }
+    // Write, sync, link, folder sync, rename, folder sync.
+    EXPECT_EQ(steps, 6);
+}
+
+// The disk is full at the first start after damage: the damaged file stays under the store's
+// name, the warning says the salvage was not saved and why, and the first save that can write
+// keeps the damaged file aside and replaces it.
+TEST_F(FileStoreTest, ADamagedStoreOnAFullDiskIsKeptUntilItsSalvageIsWritten) {
+    const std::string damaged = "juicestorm-store 1\ni 400 fdsafwefa1\nzzz\nend 2 00000000\n";
+    const Values salvaged = {{"fdsafwefa1", I(400)}};
+    writeFile(path_, damaged);
+    FileKeyValueBackend::setStepHook(
+        [](const char* step) { return strcmp(step, "write") == 0 ? ENOSPC : 0; });
+    FileKeyValueBackend store(path_);
+    Values values;
+    store.load(values);
+    EXPECT_TRUE(same(values, salvaged));
+    ASSERT_EQ(logged_.size(), 1u);
+    EXPECT_NE(logged_[0].find(path_), std::string::npos) << logged_[0];
+    EXPECT_NE(logged_[0].find(strerror(ENOSPC)), std::string::npos) << logged_[0];
+    EXPECT_EQ(logged_[0].find("saved again"), std::string::npos) << logged_[0];
+    EXPECT_EQ(readFile(path_), damaged);
+
+    Values more = salvaged;
+    more["t_1_l_1"] = I(3);
+    logged_.clear();
+    EXPECT_FALSE(store.save(more));
+    ASSERT_EQ(logged_.size(), 1u);
+    EXPECT_NE(logged_[0].find(strerror(ENOSPC)), std::string::npos) << logged_[0];
+    EXPECT_EQ(readFile(path_), damaged);
+    EXPECT_EQ(filesInDir(), (std::vector<std::string>{"settings.txt", "settings.txt.lock"}));
+
+    FileKeyValueBackend::setStepHook(nullptr);
+    EXPECT_TRUE(store.save(more));
+    EXPECT_EQ(store.damagedCopy(), path_ + ".damaged-1");
+    EXPECT_EQ(readFile(path_ + ".damaged-1"), damaged);
+    EXPECT_EQ(readFile(path_), formatStoreText(more));
+    EXPECT_TRUE(store.save(salvaged));  // from now on plain saves
+    EXPECT_EQ(readFile(path_), formatStoreText(salvaged));
+    EXPECT_EQ(readFile(path_ + ".damaged-1"), damaged);
+}
+
+// A clean-up tool deletes the lock file while the game runs: a second copy still waits for the
+// first, so it neither removes the first's temporary files nor writes its older view last.
+TEST_F(FileStoreTest, TheLockHoldsWhenItsFileIsDeleted) {
+    Values early = {{"fdsafwefa1", I(71)}};
+    Values late = {{"fdsafwefa1", I(400)}};
+    int ready[2], go[2], said[2];
+    ASSERT_EQ(pipe(ready) | pipe(go) | pipe(said), 0);
+    const pid_t first = fork();
+    ASSERT_GE(first, 0);
+    if (first == 0) {
+        close(said[0]);
+        close(said[1]);
+        setLogSink([](LogLevel, const std::string&) {});
+        FileKeyValueBackend store(path_);
+        Values values;
+        store.load(values);
+        if (!store.save(early)) _exit(1);
+        writeText(ready[1], "r\n");
+        char byte;
+        if (read(go[0], &byte, 1) != 1) _exit(2);
+        _exit(store.save(late) ? 0 : 3);
+    }
+    close(ready[1]);
+    ASSERT_EQ(readLine(ready[0]), "r");
+    ASSERT_EQ(unlink((path_ + ".lock").c_str()), 0);
+    const pid_t second = fork();
+    ASSERT_GE(second, 0);
+    if (second == 0) {
+        for (int fd : {ready[0], go[0], go[1]})
+            close(fd);
+        setLogSink([&](LogLevel, const std::string& text) { writeText(said[1], text + "\n"); });
+        FileKeyValueBackend store(path_);
+        Values values;
+        store.load(values);
+        writeText(said[1], "loaded\n");
+        _exit(store.save(values) ? 0 : 1);
+    }
+    close(said[1]);
+    const std::string message = readLine(said[0]);
+    EXPECT_NE(message.find("waiting"), std::string::npos) << message;
+    writeText(go[1], "g");
+    int status = 0;
+    ASSERT_EQ(waitpid(first, &status, 0), first);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(waitpid(second, &status, 0), second);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(same(load(path_), late));
+    for (int fd : {ready[0], go[0], go[1], said[0]})
+        close(fd);
+}
+
+// A copy waiting for another copy's lock gives the wait up as soon as its program asks (Ctrl-C on
+// the desktop), and then writes nothing.
+TEST_F(FileStoreTest, AWaitForTheLockEndsWhenTheProgramGivesUp) {
+    FileKeyValueBackend holder(path_);
+    Values values;
+    holder.load(values);
+    ASSERT_TRUE(holder.save(kSample));
+    int said[2];
+    ASSERT_EQ(pipe(said), 0);
+    const pid_t waiter = fork();
+    ASSERT_GE(waiter, 0);
+    if (waiter == 0) {
+        static volatile sig_atomic_t stop = 0;
+        signal(SIGTERM, [](int) { stop = 1; });
+        FileKeyValueBackend::setLockWaitCancel([] { return stop != 0; });
+        setLogSink([&](LogLevel, const std::string& text) { writeText(said[1], text + "\n"); });
+        FileKeyValueBackend store(path_);
+        Values loaded;
+        store.load(loaded);
+        writeText(said[1], store.waitCancelled() ? "gave up\n" : "loaded\n");
+        const bool saved = store.save({{"fdsafwefa1", I(1)}});
+        _exit(saved ? 1 : 0);
+    }
+    close(said[1]);
+    EXPECT_NE(readLine(said[0]).find("waiting"), std::string::npos);
+    kill(waiter, SIGTERM);
+    EXPECT_EQ(readLine(said[0]), "gave up");
+    int status = 0;
+    ASSERT_EQ(waitpid(waiter, &status, 0), waiter);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    close(said[0]);
+    EXPECT_EQ(readFile(path_), formatStoreText(kSample));
+}
+
+// A store kept elsewhere (a synced folder) and linked in: saves and salvage go to the file the
+// link names, beside it, and the link stays. A store with another hard link says once that a save
+// parts the names.
+TEST_F(FileStoreTest, ALinkedStoreIsWrittenThroughItsLink) {
+    fs::create_directory(dir_ + "/synced");
+    const std::string target = dir_ + "/synced/settings.txt";
+    writeFile(target, formatStoreText(kSample));
+    fs::create_symlink("synced/settings.txt", path_);
+    Values more = kSample;
+    more["t_1_l_1"] = I(3);
+    {
+        FileKeyValueBackend store(path_);
+        Values values;
+        store.load(values);
+        EXPECT_TRUE(same(values, kSample));
+        EXPECT_EQ(store.target(), dir_ + "/synced/settings.txt");
+        EXPECT_TRUE(store.save(more));
+    }
+    EXPECT_TRUE(fs::is_symlink(path_));
+    EXPECT_EQ(readFile(target), formatStoreText(more));
+
+    const std::string damaged = "juicestorm-store 1\ni 9 x\nzzz\nend 2 00000000\n";
+    writeFile(target, damaged);
+    {
+        FileKeyValueBackend store(path_);
+        Values values;
+        store.load(values);
+        EXPECT_EQ(store.damagedCopy(), target + ".damaged-1");
+    }
+    EXPECT_TRUE(fs::is_symlink(path_));
+    EXPECT_EQ(readFile(target), formatStoreText({{"x", I(9)}}));
+    EXPECT_EQ(readFile(target + ".damaged-1"), damaged);
+    for (const auto& entry : fs::recursive_directory_iterator(dir_))
+        EXPECT_EQ(entry.path().string().find(".tmp-"), std::string::npos) << entry.path();
+
+    const std::string plain = dir_ + "/plain.txt";
+    writeFile(plain, formatStoreText(kSample));
+    fs::create_hard_link(plain, dir_ + "/backup.txt");
+    logged_.clear();
+    FileKeyValueBackend store(plain);
+    Values values;
+    store.load(values);
+    ASSERT_EQ(logged_.size(), 1u);
+    EXPECT_NE(logged_[0].find(plain), std::string::npos) << logged_[0];
+    EXPECT_NE(logged_[0].find("1 other hard link"), std::string::npos) << logged_[0];
+    EXPECT_TRUE(store.save(more));
+    EXPECT_TRUE(store.save(kSample));
+    EXPECT_EQ(logged_.size(), 1u);
+}
+
+// A store that went through a tool writing Windows line ends is the same store; text from a
+// file reaches messages with its control bytes escaped.
+TEST_F(FileStoreTest, WindowsLineEndsReadAsTheSameFormatAndMessagesEscapeControlBytes) {
+    std::string crlf;
+    for (char c : formatStoreText(kSample)) {
+        if (c == '\n') crlf += '\r';
+        crlf += c;
+    }
+    writeFile(path_, crlf);
+    logged_.clear();
+    {
+        FileKeyValueBackend store(path_);
+        Values values;
+        store.load(values);
+        EXPECT_TRUE(same(values, kSample));
+        EXPECT_TRUE(store.damagedCopy().empty());
+    }
+    EXPECT_TRUE(logged_.empty()) << logged_[0];
+
+    writeFile(path_, "juicestorm-store 2\x1b[2J\r\nend 0 00000000\r\n");
+    logged_.clear();
+    load(path_);
+    ASSERT_EQ(logged_.size(), 1u);
+    EXPECT_NE(logged_[0].find("unknown format version '2\\x1b[2J\\r'"), std::string::npos)
+        << logged_[0];
+    EXPECT_EQ(logged_[0].find_first_of("\r\x1b"), std::string::npos);
 }
 
 // A child process flushes two complete states in turn as fast as it can; the parent kills it

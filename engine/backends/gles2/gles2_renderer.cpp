@@ -503,7 +503,7 @@ GLuint GlesRenderer::uploadFromFile(Texture2D* texture, Upload* known, PixelLayo
     std::string error;
     if (!uploadFileInBands(texture->getSource(), layout, width, height, nullptr, error)) {
         if (firstTime("gles2-reload-" + texture->getSource()))
-            logError("uploading a texture again: %s", error.c_str());
+            logError("a picture cannot be drawn: %s", error.c_str());
         if (!known) {
             state_.forgetTexture(name);
             glDeleteTextures(1, &name);
@@ -536,7 +536,7 @@ GLuint GlesRenderer::upload(Texture2D* texture, Upload* known) {
         std::string error;
         if (!loadImageFile(texture->getSource(), image, error)) {
             if (firstTime("gles2-reload-" + texture->getSource())) {
-                logError("uploading a texture again: %s", error.c_str());
+                logError("a picture cannot be drawn: %s", error.c_str());
             }
             return 0;
         }
@@ -595,6 +595,13 @@ std::size_t GlesRenderer::uploadedTexelBytes() const {
     return total;
 }
 
+std::size_t GlesRenderer::liveTextureNames() const {
+    std::size_t names = 0;
+    for (const auto& entry : uploads_)
+        names += entry.second.name != 0 ? 1 : 0;
+    return names;
+}
+
 void GlesRenderer::startBackgroundUploads(std::unique_ptr<SharedContext> context) {
     stopBackgroundUploads(true);
     background_ = std::make_unique<BackgroundUploads>(std::move(context));
@@ -633,6 +640,7 @@ void GlesRenderer::retireDriverWork() {
     // still busy. A page turn draws into two framebuffers a frame, so what it drew stayed in
     // memory after it was deleted, until the next page turn: the title's sheet, 15 MB, through
     // the whole theme choice. Two tiny offscreen clears, back to back, make it take both slots.
+    ++driverRetirements_;
     RenderTarget first, second;
     std::string error;
     if (first.resize(4, 4, state_, error) && second.resize(4, 4, state_, error)) {

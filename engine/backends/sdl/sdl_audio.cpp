@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/log.h"
 #include "engine/read_file.h"
@@ -18,8 +19,32 @@ namespace {
 constexpr int kFirstChannels = 16;
 
 // SDL_mixer reads whatever it is given: a folder or a device under a sound's name is refused here.
+// What the first bytes of a sound file say it is: "MP3", "Ogg", "WAV", "FLAC", or "" when unknown.
+std::string soundKindOf(const unsigned char* head, size_t size) {
+    if (size >= 3 && std::memcmp(head, "ID3", 3) == 0) return "MP3";
+    if (size >= 2 && head[0] == 0xFF && (head[1] & 0xE0) == 0xE0) return "MP3";
+    if (size >= 4 && std::memcmp(head, "OggS", 4) == 0) return "Ogg";
+    if (size >= 4 && std::memcmp(head, "RIFF", 4) == 0) return "WAV";
+    if (size >= 4 && std::memcmp(head, "fLaC", 4) == 0) return "FLAC";
+    return "";
+}
+
+// A regular file within the size limit, and, for a name ending in ".mp3", MP3 inside: SDL_mixer
+// reads the other kinds it knows by their contents, and when its decoder for them is not loaded
+// it says nothing about the file.
 bool readable(const std::string& path, std::string& why) {
-    return checkRegularFile(path, FileKind::Sound, why);
+    uint64_t size = 0;
+    const int fd = openRegularFile(path, FileKind::Sound, &size, why);
+    if (fd < 0) return false;
+    unsigned char head[12] = {};
+    const ssize_t n = read(fd, head, sizeof head);
+    close(fd);
+    const bool mp3Name = path.size() >= 4 && path.compare(path.size() - 4, 4, ".mp3") == 0;
+    if (!mp3Name || n <= 0) return true;
+    const std::string kind = soundKindOf(head, static_cast<size_t>(n));
+    if (kind.empty() || kind == "MP3") return true;
+    why = path + ": the file holds " + kind + " sound, not MP3 as its name says";
+    return false;
 }
 constexpr int kMostChannels = 64;
 

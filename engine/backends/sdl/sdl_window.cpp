@@ -21,6 +21,10 @@
 #include "engine/texture_cache.h"
 #include "engine_sdl/sdl_audio.h"
 
+// Last: Xlib defines short names (None, Bool, Status) as macros.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
 namespace engine {
 namespace sdl {
 
@@ -49,6 +53,35 @@ bool isSet(const char* variable) {
 bool videoDriverIsHeadless(const char* driver) {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
                       std::strcmp(driver, "evdev") == 0);
+}
+
+// Another program can destroy the window outright (without a window manager nobody asks the game
+// first, as `xdotool windowclose` does). Every request on the window then fails, and Xlib's way
+// with a failed request is to print it and end the process, cutting a recording short. Failures
+// on the game's own window instead mark it gone, and the loop ends on its last whole frame; any
+// other failure goes to the handler that was there before (SDL's).
+unsigned long gWindowId = 0;
+Display* gDisplay = nullptr;
+volatile std::sig_atomic_t gWindowGone = 0;
+XErrorHandler gPreviousErrorHandler = nullptr;
+
+int onXError(Display* display, XErrorEvent* event) {
+    if (gWindowId != 0 && event->resourceid == gWindowId) {
+        gWindowGone = 1;
+        return 0;
+    }
+    return gPreviousErrorHandler ? gPreviousErrorHandler(display, event) : 0;
+}
+
+void watchForDestruction(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    gWindowId = static_cast<unsigned long>(info.info.x11.window);
+    gDisplay = info.info.x11.display;
+    gWindowGone = 0;
+    const XErrorHandler previous = XSetErrorHandler(onXError);
+    if (previous != onXError) gPreviousErrorHandler = previous;
 }
 
 }  // namespace
@@ -157,6 +190,7 @@ bool Window::open(const WindowOptions& options, const RendererFactory& makeRende
         return false;
     }
     startTimes_.window = watch.lap();
+    watchForDestruction(window_);
     context_ = SDL_GL_CreateContext(window_);
     if (!context_) {
         error = std::string("no GLES 2 context for the window: ") + SDL_GetError();
@@ -200,6 +234,11 @@ void Window::close() {
     if (window_) {
         SDL_DestroyWindow(window_);
         window_ = nullptr;
+        // The answers to those requests (failures, if the window was destroyed already) come
+        // while the handler above still takes them.
+        if (gDisplay) XSync(gDisplay, False);
+        gWindowId = 0;
+        gDisplay = nullptr;
     }
     if (SDL_WasInit(SDL_INIT_VIDEO)) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     videoStarted_ = false;
@@ -310,8 +349,8 @@ void Window::pollInput(HostLoop& loop) {
 namespace {
 volatile std::sig_atomic_t gSignalled = 0;
 
-void noteSignal(int) {
-    gSignalled = 1;
+void noteSignal(int signal) {
+    gSignalled = signal;
 }
 }  // namespace
 
@@ -324,8 +363,16 @@ void Window::closeOnSignals() {
     sigaction(SIGTERM, &action, nullptr);
 }
 
+int Window::signalReceived() {
+    return gSignalled;
+}
+
 bool Window::closing() const {
-    return quit_ || gSignalled != 0;
+    if (gWindowGone != 0 && !saidWindowGone_) {
+        saidWindowGone_ = true;
+        logInfo("the window was destroyed by another program; the game ends");
+    }
+    return quit_ || gSignalled != 0 || gWindowGone != 0;
 }
 
 void Window::setLetterbox(bool on) {
@@ -378,6 +425,8 @@ std::unique_ptr<KeyValueBackend> makeFileStore(const std::string& folder, std::s
     }
     const std::string file = folder + "/settings.store";
     if (path) *path = file;
+    // A copy waiting at load for another running copy gives up on Ctrl-C or a kill.
+    FileKeyValueBackend::setLockWaitCancel([] { return gSignalled != 0; });
     return std::make_unique<FileKeyValueBackend>(file);
 }
 

@@ -22,6 +22,11 @@ void logInfo(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void logWarning(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 void logError(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
+// `text` with every control byte written as an escape (\r, \t, \x1b; line breaks too
+// unless `keepLineBreaks`), for messages that quote names or text read from files. Every log line
+// goes through it, line breaks kept.
+std::string printableText(const std::string& text, bool keepLineBreaks = false);
+
 // True the first time it is asked with a given key, false afterwards. Misuse reports use it so
 // that a mistake repeated every frame is reported once.
 bool firstTime(const std::string& key);

@@ -9,7 +9,7 @@
 
 namespace engine {
 
-enum class FileKind { Picture, PropertyList, Sound, Settings, Recording };
+enum class FileKind { Picture, PropertyList, Sound, Settings, Recording, Script };
 
 // "a picture", "a property list", ...: for messages.
 const char* describeFileKind(FileKind kind);

@@ -103,6 +103,11 @@ public:
     bool uploadedAs(const Texture2D* texture, PixelLayout& format, std::size_t& bytes) const;
     // Texel bytes of every texture on the GPU.
     std::size_t uploadedTexelBytes() const;
+    // GL texture names the renderer holds for its textures.
+    std::size_t liveTextureNames() const;
+    // How many times the renderer made Mesa's software driver let go of what finished drawing
+    // used (once after every frame in which a texture or the page turn's picture was deleted).
+    uint64_t driverRetirements() const { return driverRetirements_; }
     // Whether the page turn's picture of its page is held (from its first frame to the first
     // frame without one).
     bool holdsPageTurnPicture() const { return pageTarget_.valid(); }
@@ -212,7 +217,8 @@ private:
     // Mesa's llvmpipe, which keeps what it drew in the process until it reuses a batch's slot.
     void retireDriverWork();
     bool llvmpipe_ = false;
-    bool retireAfterFrame_ = false;  // a texture or the page's picture was deleted
+    bool retireAfterFrame_ = false;
+    uint64_t driverRetirements_ = 0;  // a texture or the page's picture was deleted
     Size design_;
     float projection_[16] = {};
     uint64_t projectionSerial_ = 1;

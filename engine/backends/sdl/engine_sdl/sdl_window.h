@@ -84,6 +84,8 @@ public:
     // From now on SIGINT and SIGTERM close the window as its close button does: the frame under
     // way ends, then the loop. A second signal ends the process at once.
     static void closeOnSignals();
+    // The signal that arrived since closeOnSignals(), or 0.
+    static int signalReceived();
     // Letterboxes the design area (or stretches it again) from the next frame on; the game's
     // launch sets the stretched fit, so run() applies the choice once the game has started.
     void setLetterbox(bool on);
@@ -119,6 +121,7 @@ public:
     double now() override;
     void pollInput(HostLoop& loop) override;
     void present() override;
+    // True once the window is closed, a signal came, or another program destroyed the window.
     bool closing() const override;
 
 private:
@@ -142,6 +145,7 @@ private:
     Uint64 launchStarted_ = 0;
     Uint64 firstFrameStarted_ = 0;
     bool noDisplay_ = false;
+    mutable bool saidWindowGone_ = false;
     bool quit_ = false;
     bool letterbox_ = false;
     bool minimized_ = false, focused_ = true;
