@@ -1,5 +1,7 @@
 #include "state_dump.h"
 
+#include <algorithm>
+
 #include "ControlLayer.h"
 #include "LayerGamePlay.h"
 #include "SpriteFruit.h"
@@ -84,7 +86,21 @@ GameView viewGame() {
         view.fruits.reserve(game->fruits.size());
         for (const auto& f : game->fruits) {
             const engine::Vec2 p = f->getPosition();
-            view.fruits.push_back(SeenObject{f->getFruitType(), p.x, p.y});
+            const engine::Size size = f->getContentSize();
+            const float scale = f->getScale();
+            view.fruits.push_back(SeenObject{f->getFruitType(), p.x, p.y, -size.width / 2,
+                                             -size.height / 2, size.width * (scale - 0.5f),
+                                             size.height * (scale - 0.5f)});
+        }
+        if (game->controlLayer && game->controlLayer->pauseItem &&
+            game->controlLayer->pauseItem->getParent()) {
+            const engine::Node* item = game->controlLayer->pauseItem;
+            const engine::Rect r = item->getBoundingBox();
+            const engine::Vec2 a = item->getParent()->convertToWorldSpace(r.origin);
+            const engine::Vec2 b =
+                item->getParent()->convertToWorldSpace(engine::Vec2(r.maxX(), r.maxY()));
+            view.buttons.push_back(Box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                                       std::max(a.y, b.y)});
         }
     }
     return view;
