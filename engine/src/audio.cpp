@@ -11,7 +11,7 @@ public:
     void resumeMusic() override {}
     void stopMusic() override { playing_ = false; }
     bool isMusicPlaying() const override { return playing_; }
-    uint32_t playEffect(const std::string&) override { return ++lastId_; }
+    uint32_t playEffect(const std::string&, float) override { return ++lastId_; }
     void stopEffect(uint32_t) override {}
     void stopAllEffects() override {}
     void preloadEffect(const std::string&) override {}
@@ -40,6 +40,13 @@ std::unique_ptr<AudioBackend> AudioEngine::releaseBackend() {
 
 void AudioEngine::setBackend(std::unique_ptr<AudioBackend> backend) {
     backend_ = backend ? std::move(backend) : std::make_unique<SilentAudio>();
+    frame_ = 0;
+    time_ = 0.0;
+}
+
+void AudioEngine::endFrame(double dt) {
+    ++frame_;
+    time_ += dt;
 }
 
 }  // namespace engine

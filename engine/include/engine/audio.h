@@ -19,8 +19,9 @@ public:
     virtual void resumeMusic() = 0;
     virtual void stopMusic() = 0;
     virtual bool isMusicPlaying() const = 0;
+    // Starts an effect at `gain` (1 = as the file is; the output's own level comes on top).
     // Returns the effect's id (never 0 for a started effect; 0 when it could not play).
-    virtual uint32_t playEffect(const std::string& file) = 0;
+    virtual uint32_t playEffect(const std::string& file, float gain) = 0;
     virtual void stopEffect(uint32_t id) = 0;
     virtual void stopAllEffects() = 0;
     // Decodes an effect ahead of its first play (off the main thread where the backend can).
@@ -48,16 +49,24 @@ public:
     void resumeBackgroundMusic() { backend_->resumeMusic(); }
     void stopBackgroundMusic() { backend_->stopMusic(); }
     bool isBackgroundMusicPlaying() const { return backend_->isMusicPlaying(); }
-    uint32_t playEffect(const std::string& file) { return backend_->playEffect(file); }
+    uint32_t playEffect(const std::string& file) { return backend_->playEffect(file, 1.0f); }
     void stopEffect(uint32_t id) { backend_->stopEffect(id); }
     void stopAllEffects() { backend_->stopAllEffects(); }
     void preloadEffect(const std::string& file) { backend_->preloadEffect(file); }
     void unloadEffect(const std::string& file) { backend_->unloadEffect(file); }
     void preloadBackgroundMusic(const std::string& file) { backend_->preloadMusic(file); }
 
+    // The audio clock: frames ended and seconds of game time since the backend was installed.
+    // The director ends a frame after drawing it; what the game plays is stamped with this time.
+    void endFrame(double dt);
+    uint64_t frame() const { return frame_; }
+    double time() const { return time_; }
+
 private:
     AudioEngine();
     std::unique_ptr<AudioBackend> backend_;
+    uint64_t frame_ = 0;
+    double time_ = 0.0;
 };
 
 }  // namespace engine
