@@ -1,6 +1,7 @@
 #include "state_dump.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "ControlLayer.h"
 #include "LayerGamePlay.h"
@@ -160,6 +161,8 @@ json makeDump(double t, uint64_t frame, engine::RecordingAudio& audio) {
         if (!e.file.empty()) s["file"] = e.file;
         if (e.op == "effect" || e.op == "stopEffect") s["id"] = e.id;
         if (e.op == "music") s["loop"] = e.loop;
+        // A varied replay or a second copy in one frame; to four places, as a listener could tell.
+        if (e.op == "effect" && e.gain != 1.0f) s["gain"] = std::round(e.gain * 1e4) / 1e4;
         sounds.push_back(std::move(s));
     }
     dump["audio"] = std::move(sounds);
