@@ -59,10 +59,12 @@ bool GameVideo::frameDrawn(double dt, std::string& error) {
     if (!active_) return true;
     const double end = gameTime_ + dt;
     gameTime_ = end;
-    // Picture i shows the game at i/60 s: the frame that was on the screen then.
+    // Picture i shows the game at i/60 s: the frame that was on the screen then. Recorded frame
+    // times add up with float rounding, so a frame that ends within a millisecond of a picture's
+    // time is taken to end at it.
     bool captured = false;
     engine::Image image;
-    while (static_cast<double>(export_.pictures()) / video::kFps < end - 1e-9) {
+    while (static_cast<double>(export_.pictures()) / video::kFps < end - 1e-3) {
         if (!captured) {
             if (!renderer_->capture(image)) {
                 error = "cannot read the frame drawn offscreen";
@@ -111,9 +113,8 @@ bool GameVideo::finish(engine::RecordingAudio& audio, std::string& error) {
         return false;
     }
     const double spent = now() - started_;
-    std::fprintf(stderr, "\r%s: %.0f s, %.0f frames in %.1f s, %.1f frames a second\n",
-                 path_.c_str(), seconds, seconds * video::kFps, spent,
-                 seconds * video::kFps / std::max(1e-6, spent));
+    std::fprintf(stderr, "\r%s: %.1f s, %d frames in %.1f s, %.1f frames a second\n", path_.c_str(),
+                 seconds, export_.pictures(), spent, export_.pictures() / std::max(1e-6, spent));
     active_ = false;
     return true;
 }
