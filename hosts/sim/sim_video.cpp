@@ -108,13 +108,14 @@ bool GameVideo::finish(engine::RecordingAudio& audio, std::string& error) {
     for (const std::string& file : mix.missing)
         std::fprintf(stderr, "\n%s: no sound for %s; it is silent in the video", path_.c_str(),
                      file.c_str());
+    const int pictures = export_.pictures();
     if (!export_.finish(mix.samples, error)) {
         abandon();
         return false;
     }
     const double spent = now() - started_;
     std::fprintf(stderr, "\r%s: %.1f s, %d frames in %.1f s, %.1f frames a second\n", path_.c_str(),
-                 seconds, export_.pictures(), spent, export_.pictures() / std::max(1e-6, spent));
+                 seconds, pictures, spent, pictures / std::max(1e-6, spent));
     active_ = false;
     return true;
 }
