@@ -179,7 +179,11 @@ TEST(Video, APictureAtTIsTheShotAtTAndTheSoundLastsAsLong) {
 TEST(Video, ARecordingFilmsAsTheRunItRecordedInEitherContainer) {
     const std::vector<double> times = {0.5, 2.0, 3.9};
     const std::string shots = scratch("rec-shot");
-    std::string args = "--bot --level 2 --seed 4 --seconds 4 --record " + scratch("game.rec");
+    // The game is recorded in one run and photographed in another with the same seed, which
+    // plays the same frames.
+    const std::string game = "--bot --level 2 --seed 4 --seconds 4";
+    ASSERT_EQ(sim(game + " --record " + scratch("game.rec")), 0);
+    std::string args = game;
     for (std::size_t i = 0; i < times.size(); ++i) {
         args += " --shot " + std::to_string(times[i]) + ":" + shots + std::to_string(i) + ".png";
     }
