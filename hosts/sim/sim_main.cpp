@@ -99,12 +99,16 @@ int replay(const sim::Options& options, std::ostream& out, const std::string& as
     engine::TouchDispatcher* touches = engine::Director::getInstance()->getTouchDispatcher();
     offscreen::OffscreenRenderer offscreen;
     sim::GameVideo video;
+    if (!options.videoFile.empty() || !options.shots.empty()) {
+        if (!offscreen.open(rec.frameWidth, rec.frameHeight, error))
+            return failWith(1, (options.videoFile.empty() ? "--shot: " : "--video: ") + error);
+        engine::Director::getInstance()->setRenderer(&offscreen.renderer());
+    }
     if (!options.videoFile.empty()) {
         double seconds = 0;
         for (const sim::RecordedFrame& frame : rec.frames)
             seconds += frame.dt;
-        if (!offscreen.open(rec.frameWidth, rec.frameHeight, error) ||
-            !video.open(options, offscreen, seconds, error))
+        if (!video.open(options, offscreen, seconds, error))
             return failWith(1, "--video: " + error);
     }
     double t = 0;
@@ -139,6 +143,12 @@ int replay(const sim::Options& options, std::ostream& out, const std::string& as
             }
         }
         platform.stepWith(frame.dt);
+        // A shot at T is the frame on the screen at T, as a video's picture at T is.
+        for (const sim::Shot& shot : options.shots) {
+            if (shot.t >= t - 1e-3 && shot.t < t + frame.dt - 1e-3 &&
+                !offscreen.writePng(shot.file, error))
+                return failWith(1, "--shot: " + error);
+        }
         t += frame.dt;
         if (!video.frameDrawn(frame.dt, error)) return failWith(1, "--video: " + error);
         if (sim::GameVideo::interrupted()) {

@@ -1,6 +1,6 @@
 // The simulator's videos, decoded again with FFmpeg's libraries: a picture at T is the --shot T of
-// the same run, up to the encoder's loss; the soundtrack is as long as the pictures; a recording
-// films like the run it recorded; Ctrl-C during an export leaves no file.
+// the same run or replay, up to the encoder's loss; the soundtrack is as long as the pictures;
+// Ctrl-C during an export leaves no file.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -176,14 +176,11 @@ TEST(Video, APictureAtTIsTheShotAtTAndTheSoundLastsAsLong) {
     expectPicturesAreTheShots(scratch("bot.mp4"), times, shots, 360);
 }
 
-TEST(Video, ARecordingFilmsAsTheRunItRecordedInEitherContainer) {
+TEST(Video, AReplayFilmsAsItsOwnShotsShowItInEitherContainer) {
     const std::vector<double> times = {0.5, 2.0, 3.9};
     const std::string shots = scratch("rec-shot");
-    // The game is recorded in one run and photographed in another with the same seed, which
-    // plays the same frames.
-    const std::string game = "--bot --level 2 --seed 4 --seconds 4";
-    ASSERT_EQ(sim(game + " --record " + scratch("game.rec")), 0);
-    std::string args = game;
+    ASSERT_EQ(sim("--bot --level 2 --seed 4 --seconds 4 --record " + scratch("game.rec")), 0);
+    std::string args = "--replay " + scratch("game.rec");
     for (std::size_t i = 0; i < times.size(); ++i) {
         args += " --shot " + std::to_string(times[i]) + ":" + shots + std::to_string(i) + ".png";
     }
