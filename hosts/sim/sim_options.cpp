@@ -188,10 +188,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
                 start = comma + 1;
             }
         } else if (name == "--video") {
-            o.videoFile = value;
-            const std::string why = video::missingEncoders(o.videoFile);
-            if (!why.empty()) {
-                error = "--video " + o.videoFile + ": " + why;
+            std::string why;
+            o.videoFile = video::fileFor(value, o.videoNote, why);
+            if (o.videoFile.empty()) {
+                error = "--video " + std::string(value) + ": " + why;
                 return false;
             }
         } else if (name == "--video-size") {

@@ -39,6 +39,8 @@ bool GameVideo::open(const Options& options, offscreen::OffscreenRenderer& rende
         return false;
     }
     const int pw = renderer.context().width(), ph = renderer.context().height();
+    if (!options.videoNote.empty())
+        std::fprintf(stderr, "juicestorm-sim: --video: %s\n", options.videoNote.c_str());
     if (!export_.open(options.videoFile, options.videoWidth, options.videoHeight, pw, ph, error))
         return false;
     struct sigaction action {};

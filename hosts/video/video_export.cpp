@@ -73,6 +73,20 @@ std::string missingEncoders(const std::string& path) {
            (endsWith(path, ".mp4") ? "; write a .webm file instead" : "");
 }
 
+std::string fileFor(const std::string& path, std::string& note, std::string& error) {
+    error = missingEncoders(path);
+    if (error.empty()) return path;
+    if (endsWith(path, ".mp4")) {
+        const std::string webm = path.substr(0, path.size() - 4) + ".webm";
+        if (missingEncoders(webm).empty()) {
+            note = error + "; writing " + webm + " (VP9 and Opus)";
+            error.clear();
+            return webm;
+        }
+    }
+    return "";
+}
+
 struct Export::State {
     std::string path, temp;
     AVFormatContext* format = nullptr;

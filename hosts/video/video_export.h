@@ -21,6 +21,11 @@ bool parseSize(const std::string& text, int& width, int& height, std::string& er
 // is missing (or why the name is not one of ours).
 std::string missingEncoders(const std::string& path);
 
+// The file to write for OUT: OUT itself, or for an "OUT.mp4" this FFmpeg cannot encode (no H.264
+// or AAC encoder) "OUT.webm" when it has VP9 and Opus, with a line saying so in `note`. Empty, with
+// the reason in `error`, when neither container can be written.
+std::string fileFor(const std::string& path, std::string& note, std::string& error);
+
 class Export {
 public:
     Export();
