@@ -13,6 +13,7 @@
 #include "bot_runs.h"
 #include "engine/director.h"
 #include "engine/particle_system.h"
+#include "engine/retained.h"
 #include "engine_headless/headless.h"
 #include "state_dump.h"
 
@@ -66,10 +67,13 @@ Launches launchesOf(int level, long seed) {
     if (level < 1 || level > kLevelCount) return result;
     LevelRun run(level, seed);
     if (!run.started) return result;
+    // Each object is held while it is tracked, so that no object launched later can take its
+    // address and be taken for it.
     struct Seen {
         long frame;
         int type;
         bool shown;
+        engine::Retained<SpriteFruit> held;
     };
     std::map<const SpriteFruit*, Seen> live;
     std::map<long, int> fruitByFrame;  // objects by the first frame of their run of launches
@@ -113,13 +117,14 @@ Launches launchesOf(int level, long seed) {
         std::map<const SpriteFruit*, Seen> now;
         for (const auto& f : game->fruits) {
             const auto it = live.find(f.get());
-            const bool known = it != live.end() && it->second.type == f->getFruitType();
+            const bool known = it != live.end();
             if (!known && f->getFruitType() != kFruitBomb) {
                 // A launch soon after the one before joins its run.
                 if (k - lastLaunch > kRunGap) runStart = k;
                 lastLaunch = k;
             }
-            Seen s = known ? it->second : Seen{runStart, f->getFruitType(), false};
+            Seen s = known ? it->second : Seen{runStart, f->getFruitType(), false, f};
+            s.type = f->getFruitType();
             s.shown = s.shown || showing(*f);
             now[f.get()] = s;
         }
