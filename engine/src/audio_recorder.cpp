@@ -1,5 +1,7 @@
 #include "engine/audio_recorder.h"
 
+#include <utility>
+
 namespace engine {
 
 RecordingAudio::RecordingAudio(std::unique_ptr<AudioBackend> inner) : inner_(std::move(inner)) {}
@@ -9,7 +11,7 @@ void RecordingAudio::playMusic(const std::string& file, bool loop) {
     music_ = file;
     musicPlaying_ = true;
     musicPaused_ = false;
-    events_.push_back({"music", file, 0, loop});
+    record({"music", file, 0, loop});
 }
 
 void RecordingAudio::pauseMusic() {
@@ -18,7 +20,7 @@ void RecordingAudio::pauseMusic() {
         musicPlaying_ = false;
         musicPaused_ = true;
     }
-    events_.push_back({"pauseMusic", "", 0, false});
+    record({"pauseMusic", "", 0, false});
 }
 
 void RecordingAudio::resumeMusic() {
@@ -27,25 +29,32 @@ void RecordingAudio::resumeMusic() {
         musicPlaying_ = true;
         musicPaused_ = false;
     }
-    events_.push_back({"resumeMusic", "", 0, false});
+    record({"resumeMusic", "", 0, false});
 }
 
 void RecordingAudio::stopMusic() {
     if (inner_) inner_->stopMusic();
     musicPlaying_ = false;
     musicPaused_ = false;
-    events_.push_back({"stopMusic", "", 0, false});
+    record({"stopMusic", "", 0, false});
 }
 
-uint32_t RecordingAudio::playEffect(const std::string& file) {
+void RecordingAudio::record(AudioEvent event) {
+    const AudioEngine& clock = AudioEngine::getInstance();
+    event.frame = clock.frame();
+    event.time = clock.time();
+    events_.push_back(std::move(event));
+}
+
+uint32_t RecordingAudio::playEffect(const std::string& file, float gain) {
     const uint32_t id = ++nextId_;
     if (inner_) {
-        const uint32_t innerId = inner_->playEffect(file);
+        const uint32_t innerId = inner_->playEffect(file, gain);
         if (innerId) innerIds_[id] = innerId;
         // Effects are short; ids this old have long finished playing.
         if (innerIds_.size() > 4096) innerIds_.erase(innerIds_.begin());
     }
-    events_.push_back({"effect", file, id, false});
+    record({"effect", file, id, false, gain});
     return id;
 }
 
@@ -57,28 +66,28 @@ void RecordingAudio::stopEffect(uint32_t id) {
             innerIds_.erase(it);
         }
     }
-    events_.push_back({"stopEffect", "", id, false});
+    record({"stopEffect", "", id, false});
 }
 
 void RecordingAudio::stopAllEffects() {
     if (inner_) inner_->stopAllEffects();
     innerIds_.clear();
-    events_.push_back({"stopAllEffects", "", 0, false});
+    record({"stopAllEffects", "", 0, false});
 }
 
 void RecordingAudio::preloadEffect(const std::string& file) {
     if (inner_) inner_->preloadEffect(file);
-    events_.push_back({"preloadEffect", file, 0, false});
+    record({"preloadEffect", file, 0, false});
 }
 
 void RecordingAudio::unloadEffect(const std::string& file) {
     if (inner_) inner_->unloadEffect(file);
-    events_.push_back({"unloadEffect", file, 0, false});
+    record({"unloadEffect", file, 0, false});
 }
 
 void RecordingAudio::preloadMusic(const std::string& file) {
     if (inner_) inner_->preloadMusic(file);
-    events_.push_back({"preloadMusic", file, 0, false});
+    record({"preloadMusic", file, 0, false});
 }
 
 std::vector<AudioEvent> RecordingAudio::takeEvents() {

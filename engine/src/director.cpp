@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/action_manager.h"
+#include "engine/audio.h"
 #include "engine/autorelease_pool.h"
 #include "engine/frame_check.h"
 #include "engine/glview.h"
@@ -140,6 +141,7 @@ void Director::mainLoop(float dt) {
     if (glView_) glView_->swapBuffers();
     AutoreleasePool::shared().drain();
     ++frames_;
+    AudioEngine::getInstance().endFrame(dt);
 #ifndef NDEBUG
     if (frameChecks_) {
         for (const std::string& fault : FrameCheck::run(*this))

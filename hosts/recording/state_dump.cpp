@@ -1,5 +1,8 @@
 #include "state_dump.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "ControlLayer.h"
 #include "LayerGamePlay.h"
 #include "SpriteFruit.h"
@@ -84,7 +87,21 @@ GameView viewGame() {
         view.fruits.reserve(game->fruits.size());
         for (const auto& f : game->fruits) {
             const engine::Vec2 p = f->getPosition();
-            view.fruits.push_back(SeenObject{f->getFruitType(), p.x, p.y});
+            const engine::Size size = f->getContentSize();
+            const float scale = f->getScale();
+            view.fruits.push_back(SeenObject{f->getFruitType(), p.x, p.y, -size.width / 2,
+                                             -size.height / 2, size.width * (scale - 0.5f),
+                                             size.height * (scale - 0.5f)});
+        }
+        if (game->controlLayer && game->controlLayer->pauseItem &&
+            game->controlLayer->pauseItem->getParent()) {
+            const engine::Node* item = game->controlLayer->pauseItem;
+            const engine::Rect r = item->getBoundingBox();
+            const engine::Vec2 a = item->getParent()->convertToWorldSpace(r.origin);
+            const engine::Vec2 b =
+                item->getParent()->convertToWorldSpace(engine::Vec2(r.maxX(), r.maxY()));
+            view.buttons.push_back(Box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                                       std::max(a.y, b.y)});
         }
     }
     return view;
@@ -151,6 +168,8 @@ json makeDump(double t, uint64_t frame, engine::RecordingAudio& audio) {
         if (!e.file.empty()) s["file"] = e.file;
         if (e.op == "effect" || e.op == "stopEffect") s["id"] = e.id;
         if (e.op == "music") s["loop"] = e.loop;
+        // A varied replay or a second copy in one frame; to four places, as a listener could tell.
+        if (e.op == "effect" && e.gain != 1.0f) s["gain"] = std::round(e.gain * 1e4) / 1e4;
         sounds.push_back(std::move(s));
     }
     dump["audio"] = std::move(sounds);

@@ -34,6 +34,13 @@ LayerGamePlay* runningGameplay();
 struct SeenObject {
     int type = 0;
     float x = 0, y = 0;
+    // The box the game cuts it through, as offsets from its position (the sprite's size and
+    // scale, as the slice test takes them).
+    float left = 0, bottom = 0, right = 0, top = 0;
+};
+// A screen rectangle in design units.
+struct Box {
+    float left = 0, bottom = 0, right = 0, top = 0;
 };
 struct GameView {
     std::string scene;
@@ -45,6 +52,8 @@ struct GameView {
     int score = 0, stars = 0, timeLeft = 0, gameState = 0, targetScore = 0, level = 0, theme = 0;
     int swipeCuts = 0, pendingCombo = 0, waveSize = 0;
     std::vector<SeenObject> fruits;
+    // The buttons over the play area (the pause button), where a touch is the button's.
+    std::vector<Box> buttons;
 };
 GameView viewGame();
 nlohmann::ordered_json describeTree(const engine::Node& node);

@@ -10,11 +10,51 @@
 #include <sstream>
 
 #include "LevelTable.h"
+#include "bot.h"
 #include "bot_runs.h"
 #include "engine/image.h"
 
 namespace sim {
 namespace {
+
+// What the measuring runs found of a level: the ceiling of each seed and the blind sweep's wins.
+struct Allows {
+    std::vector<int> ceilings;
+    int sweeps = 0, sweepWins = 0;
+    int bombed = 0;  // measuring games a bomb ended all the same, left out
+    int median() const {
+        if (ceilings.empty()) return 0;
+        std::vector<int> c = ceilings;
+        std::sort(c.begin(), c.end());
+        return c[c.size() / 2];
+    }
+    int highest() const {
+        return ceilings.empty() ? 0 : *std::max_element(ceilings.begin(), ceilings.end());
+    }
+    int lowest() const {
+        return ceilings.empty() ? 0 : *std::min_element(ceilings.begin(), ceilings.end());
+    }
+};
+
+// The verdicts on a level, plainly: no seed launches enough for its target; its target needs
+// more than 90 % of what a perfect player reaches; a blind sweep wins most of its games.
+bool cannotBeWon(const Allows& a, int target) {
+    return !a.ceilings.empty() && a.highest() < target;
+}
+bool barelyWinnable(const Allows& a, int target) {
+    return !a.ceilings.empty() && !cannotBeWon(a, target) && target > 0.9 * a.median();
+}
+bool trivial(const Allows& a) {
+    return a.sweeps > 0 && a.sweepWins * 2 > a.sweeps;
+}
+
+std::string levelList(const std::vector<int>& levels) {
+    if (levels.empty()) return "none";
+    std::string out = levels.size() > 1 ? "levels " : "level ";
+    for (std::size_t i = 0; i < levels.size(); ++i)
+        out += (i ? ", " : "") + std::to_string(levels[i]);
+    return out;
+}
 
 struct Cell {
     int games = 0, wins = 0;
@@ -151,10 +191,28 @@ bool drawChart(const std::vector<std::vector<Cell>>& cells, const std::vector<do
 }  // namespace
 
 bool writeBalanceReport(const std::vector<Outcome>& outcomes, const std::vector<double>& skills,
-                        int seeds, const std::string& dir, double seconds, int jobs,
+                        long firstSeed, int seeds, const std::string& dir, double seconds, int jobs,
                         std::string& error) {
     std::vector<std::vector<Cell>> cells(skills.size(), std::vector<Cell>(kLevelCount));
+    std::vector<Allows> allows(kLevelCount);
+    std::size_t botGames = 0;
     for (const Outcome& o : outcomes) {
+        if (o.level < 1 || o.level > kLevelCount) continue;
+        Allows& a = allows[static_cast<std::size_t>(o.level - 1)];
+        if (o.kind == Outcome::Ceiling) {
+            if (o.finished) {
+                a.ceilings.push_back(o.ceiling);
+            } else {
+                ++a.bombed;
+            }
+            continue;
+        }
+        if (o.kind == Outcome::Sweep) {
+            ++a.sweeps;
+            if (o.won) ++a.sweepWins;
+            continue;
+        }
+        ++botGames;
         const auto s = std::find(skills.begin(), skills.end(), o.skill) - skills.begin();
         if (s >= static_cast<long>(skills.size()) || o.level < 1 || o.level > kLevelCount) continue;
         Cell& cell = cells[static_cast<std::size_t>(s)][static_cast<std::size_t>(o.level - 1)];
@@ -173,13 +231,31 @@ bool writeBalanceReport(const std::vector<Outcome>& outcomes, const std::vector<
     std::ostringstream md;
     md << "# Level balance\n\n"
        << "The auto-player (`juicestorm-sim --bot`) played every level " << seeds
-       << " times at each skill (seeds 1 to " << seeds << "), "
-       << "made with `juicestorm-sim --balance --seeds " << seeds << " --skills ";
+       << " times at each skill (seeds " << firstSeed << " to " << firstSeed + seeds - 1
+       << "), and two measuring players played the same seeds of every level (below), all in "
+          "one run made with `juicestorm-sim --balance --seeds "
+       << seeds;
+    if (firstSeed != 1) md << " --seed " << firstSeed;
+    md << " --skills ";
     for (std::size_t s = 0; s < skills.size(); ++s)
         md << (s ? "," : "") << fixed(skills[s], 1);
-    md << "` (" << outcomes.size() << " games in " << fixed(seconds, 1) << " s on " << jobs
-       << " cores). A skill of 0.3 plays like a casual player, 0.9 like a strong one.\n\n"
-       << "![median score against the target per level and skill; the black marks are the win "
+    md << "`: " << botGames << " bot games and " << outcomes.size() - botGames
+       << " measuring games in " << fixed(seconds, 1) << " s on " << jobs << " cores.\n\n";
+    md << "What a skill stands for (`bot::Skill::of`):\n\n";
+    for (double skill : skills) {
+        const bot::Skill k = bot::Skill::of(skill);
+        md << "- " << fixed(skill, 1) << (skill < 0.5 ? ", a casual player" : ", a strong player")
+           << ": reacts to what it saw " << std::lround(k.reactionFrames * 1000.0 / 60)
+           << " ms ago, aims within " << std::lround(k.aimError) << " units (one standard "
+           << "deviation; a fruit is about 110 wide), strings up to " << k.maxTargets
+           << " fruit into a stroke with at most " << std::lround(k.reach)
+           << " units between two, notices " << std::lround(k.noticeChance * 100)
+           << " % of the bombs and passes those " << std::lround(k.bombClearance)
+           << " units or more from their box, lifts for a bomb drifting into its stroke "
+           << std::lround(k.abortChance * 100) << " % of the time and cashes "
+           << std::lround(k.cashChance * 100) << " % of its combos.\n";
+    }
+    md << "\n![median score against the target per level and skill; the black marks are the win "
           "rates on the same scale, 1x = every game won](pictures/balance.png)\n\n"
        << "Per level and skill: the games won, the stars of the games (a lost game counts as "
           "none: 0/1/2/3), the median score as a multiple of the target, the bombs cut (a bomb "
@@ -242,6 +318,50 @@ bool writeBalanceReport(const std::vector<Outcome>& outcomes, const std::vector<
     }
     if (breaks == 0) md << " none";
     md << ".\n";
+
+    md << "\n## What each level allows\n\n"
+       << "The ceiling is the score of a perfect player on the objects the level really "
+          "launches, measured on each seed: a player who cuts every time bonus and rainbow fruit "
+          "the moment it shows (which brings the extra time and the frenzy's fruit) and no bomb, "
+          "with every object that shows counted as cut (1 each) and every formation of three or "
+          "more fruit cut in one stroke and cashed as a combo (its size again). The sweep is a "
+          "finger crossing the screen row after row without looking, bombs and all. A level "
+          "whose ceiling is below its target on every seed **cannot be won**; one whose target "
+          "needs more than 90 % of its median ceiling is **barely winnable**; one the sweep wins "
+          "in most of its games is **trivial**. The level table is left as it is.\n\n"
+       << "| Level | Target | Ceiling (median) | lowest-highest | Target / ceiling | Sweep won | "
+          "Verdict |\n|---|---|---|---|---|---|---|\n";
+    std::vector<int> unwinnable, barely, easy;
+    for (int l = 0; l < kLevelCount; ++l) {
+        const Allows& a = allows[static_cast<std::size_t>(l)];
+        const int target = kLevelTargetScore[l];
+        std::string verdict;
+        if (cannotBeWon(a, target)) {
+            verdict = "**cannot be won**";
+            unwinnable.push_back(l + 1);
+        } else if (barelyWinnable(a, target)) {
+            verdict = "**barely winnable**";
+            barely.push_back(l + 1);
+        }
+        if (trivial(a)) {
+            verdict += std::string(verdict.empty() ? "" : ", ") + "**trivial**";
+            easy.push_back(l + 1);
+        }
+        md << "| " << l + 1 << " | " << target << " | " << a.median() << " | " << a.lowest() << "-"
+           << a.highest() << " | "
+           << (a.median() > 0 ? std::to_string(std::lround(100.0 * target / a.median())) + " %"
+                              : std::string("-"))
+           << " | " << a.sweepWins << "/" << a.sweeps << " | " << verdict << " |\n";
+    }
+    std::vector<int> bombedLevels;
+    for (int l = 0; l < kLevelCount; ++l) {
+        if (allows[static_cast<std::size_t>(l)].bombed > 0) bombedLevels.push_back(l + 1);
+    }
+    md << "\n- Measuring games a bomb ended all the same (left out of the ceiling): "
+       << levelList(bombedLevels) << ".\n";
+    md << "- Cannot be won: " << levelList(unwinnable) << ".\n"
+       << "- Barely winnable: " << levelList(barely) << ".\n"
+       << "- Trivial: " << levelList(easy) << ".\n";
 
     std::ofstream out(dir + "/balance.md", std::ios::trunc);
     out << md.str();

@@ -23,6 +23,7 @@
 #include "engine/texture_cache.h"
 #include "engine/transition.h"
 #include "engine_headless/headless.h"
+#include "level_ceiling.h"
 #include "menu_path.h"
 #include "state_dump.h"
 
@@ -118,15 +119,22 @@ int runBalance(const Options& options, const std::string& assets) {
     engine::setLogLevel(engine::LogLevel::Warning);
     engine::setAssetRoot(assets);
     struct Game {
+        int kind;
         int level;
         long seed;
         double skill;
     };
     std::vector<Game> games;
+    for (int level = 1; level <= kLevelCount; ++level) {
+        for (int s = 0; s < options.seeds; ++s) {
+            games.push_back(Game{Outcome::Ceiling, level, options.seed + s, 0});
+            games.push_back(Game{Outcome::Sweep, level, options.seed + s, 0});
+        }
+    }
     for (double skill : options.skills) {
         for (int level = 1; level <= kLevelCount; ++level) {
             for (int s = 0; s < options.seeds; ++s)
-                games.push_back(Game{level, options.seed + s, skill});
+                games.push_back(Game{Outcome::Bot, level, options.seed + s, skill});
         }
     }
     const int jobs = options.jobs > 0 ? options.jobs : usableCores();
@@ -150,7 +158,25 @@ int runBalance(const Options& options, const std::string& assets) {
             }
             if (pid == 0) {
                 close(fds[0]);
-                const Outcome o = playLevel(g.level, g.seed, g.skill);
+                Outcome o;
+                if (g.kind == Outcome::Bot) {
+                    o = playLevel(g.level, g.seed, g.skill);
+                } else if (g.kind == Outcome::Ceiling) {
+                    o.level = g.level;
+                    o.seed = g.seed;
+                    const Launches l = launchesOf(g.level, g.seed);
+                    o.ceiling = ceilingOf(l.groups);
+                    o.score = l.score;
+                    o.finished = !l.bombed && o.ceiling > 0;
+                } else {
+                    o.level = g.level;
+                    o.seed = g.seed;
+                    const SweepResult r = sweepLevel(g.level, g.seed);
+                    o.won = r.won;
+                    o.score = r.score;
+                    o.finished = true;
+                }
+                o.kind = g.kind;
                 const ssize_t n = write(fds[1], &o, sizeof o);
                 _exit(n == static_cast<ssize_t>(sizeof o) ? 0 : 1);
             }
@@ -176,8 +202,8 @@ int runBalance(const Options& options, const std::string& assets) {
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::string error;
-    if (!writeBalanceReport(outcomes, options.skills, options.seeds, options.reportDir, seconds,
-                            jobs, error)) {
+    if (!writeBalanceReport(outcomes, options.skills, options.seed, options.seeds,
+                            options.reportDir, seconds, jobs, error)) {
         std::fprintf(stderr, "juicestorm-sim: --balance: %s\n", error.c_str());
         return 1;
     }

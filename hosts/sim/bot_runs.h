@@ -19,8 +19,12 @@ namespace sim {
 // Hands the bot's touches to the platform, which converts them into view pixels as a finger's.
 void deliver(engine::headless::Platform& platform, const std::vector<bot::Touch>& touches);
 
-// One bot game of a level, from the start to its result.
+// One game of a level, from the start to its result: the bot's at a skill, or the run that
+// measures the level's ceiling, or the blind sweep.
 struct Outcome {
+    enum Kind { Bot, Ceiling, Sweep };
+    int kind = Bot;
+    int ceiling = 0;  // a ceiling run: the highest score the launches allow
     int level = 0;
     long seed = 0;
     double skill = 0;
@@ -38,7 +42,7 @@ int runSoak(const Options& options, const std::string& assets);
 
 // The report of a balance run: docs/balance.md and the chart it shows.
 bool writeBalanceReport(const std::vector<Outcome>& outcomes, const std::vector<double>& skills,
-                        int seeds, const std::string& dir, double seconds, int jobs,
+                        long firstSeed, int seeds, const std::string& dir, double seconds, int jobs,
                         std::string& error);
 
 }  // namespace sim

@@ -39,6 +39,7 @@
 #include "recording.h"
 #include "sim_options.h"
 #include "sim_script.h"
+#include "sim_video.h"
 #include "state_dump.h"
 
 namespace {
@@ -104,6 +105,20 @@ int replay(const sim::Options& options, std::ostream& out, const std::string& as
     GameApplication::setStartLevel(rec.level, rec.theme);
     if (!platform.loop().launch(app)) return failWith(1, "the game did not start");
     engine::TouchDispatcher* touches = engine::Director::getInstance()->getTouchDispatcher();
+    offscreen::OffscreenRenderer offscreen;
+    sim::GameVideo video;
+    if (!options.videoFile.empty() || !options.shots.empty()) {
+        if (!offscreen.open(rec.frameWidth, rec.frameHeight, error))
+            return failWith(1, (options.videoFile.empty() ? "--shot: " : "--video: ") + error);
+        engine::Director::getInstance()->setRenderer(&offscreen.renderer());
+    }
+    if (!options.videoFile.empty()) {
+        double seconds = 0;
+        for (const sim::RecordedFrame& frame : rec.frames)
+            seconds += frame.dt;
+        if (!video.open(options, offscreen, seconds, error))
+            return failWith(1, "--video: " + error);
+    }
     const auto deliver = [&](const std::vector<sim::RecordedInput>& inputs) {
         for (const sim::RecordedInput& in : inputs) {
             switch (in.kind) {
@@ -139,8 +154,20 @@ int replay(const sim::Options& options, std::ostream& out, const std::string& as
     for (const sim::RecordedFrame& frame : rec.frames) {
         deliver(frame.input);
         platform.stepWith(frame.dt);
+        // A shot at T is the frame on the screen at T, as a video's picture at T is.
+        for (const sim::Shot& shot : options.shots) {
+            if (shot.t >= t - 1e-3 && shot.t < t + frame.dt - 1e-3 &&
+                !offscreen.writePng(shot.file, error))
+                return failWith(1, "--shot: " + error);
+        }
         t += frame.dt;
+        if (!video.frameDrawn(frame.dt, error)) return failWith(1, "--video: " + error);
+        if (sim::GameVideo::interrupted()) {
+            video.abandon();
+            return failWith(130, "--video: stopped; no video written");
+        }
     }
+    if (!video.finish(platform.audio(), error)) return failWith(1, "--video: " + error);
     // What the recorded game received after its last frame, before it ended.
     deliver(rec.finalInput);
     const long last = static_cast<long>(rec.frames.size()) - 1;
@@ -291,9 +318,17 @@ int main(int argc, char** argv) {
         if (!offscreen.open(1280, 720, error)) return failWith(1, "--shot: " + error);
         engine::Director::getInstance()->setRenderer(nullptr);
     }
+    // A video draws every frame offscreen.
+    sim::GameVideo video;
+    if (!options.videoFile.empty()) {
+        if ((!offscreen.isOpen() && !offscreen.open(1280, 720, error)) ||
+            !video.open(options, offscreen, static_cast<double>(total) / kFps, error))
+            return failWith(1, "--video: " + error);
+    }
     std::size_t next = 0;
     long lastDumped = -1;
     const auto writeDump = [&](long k) {
+        video.keepSounds(platform.audio());
         *out << sim::makeDump(static_cast<double>(k) / kFps, static_cast<uint64_t>(k),
                               platform.audio())
                     .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
@@ -358,10 +393,16 @@ int main(int argc, char** argv) {
         for (const sim::Shot& shot : options.shots) {
             if (frameAt(shot.t) == k) shotsHere.push_back(&shot);
         }
-        if (!shotsHere.empty()) engine::Director::getInstance()->setRenderer(&offscreen.renderer());
+        const bool drawHere = !shotsHere.empty() && !video.active();
+        if (drawHere) engine::Director::getInstance()->setRenderer(&offscreen.renderer());
         platform.step(1);
+        if (!video.frameDrawn(1.0 / kFps, error)) return failWith(1, "--video: " + error);
+        if (sim::GameVideo::interrupted()) {
+            video.abandon();
+            return failWith(130, "--video: stopped; no video written");
+        }
         if (!shotsHere.empty()) {
-            engine::Director::getInstance()->setRenderer(nullptr);
+            if (drawHere) engine::Director::getInstance()->setRenderer(nullptr);
             for (const sim::Shot* shot : shotsHere) {
                 if (!offscreen.writePng(shot->file, error)) return failWith(1, "--shot: " + error);
             }
@@ -370,6 +411,7 @@ int main(int argc, char** argv) {
         const auto due = dumpFrames.count(k);
         if (dumpHere || due > 0) writeDump(k);
     }
+    if (!video.finish(platform.audio(), error)) return failWith(1, "--video: " + error);
     // The recording's end takes the host requests since the start, before the last dump does.
     recorder.finish();
     if (lastDumped != total - 1 || total == 0) writeDump(total > 0 ? total - 1 : 0);

@@ -4,6 +4,7 @@
 
 #include "LevelTable.h"
 #include "command_line.h"
+#include "video_export.h"
 
 namespace sim {
 namespace {
@@ -24,6 +25,7 @@ const char* usage() {
            "                      [--shot T:FILE.png] [--out FILE] [--replay FILE] [--assets "
            "DIR]\n"
            "                      [--bot [--skill S]] [--record FILE]\n"
+           "                      [--video OUT.mp4|OUT.webm [--video-size WxH]]\n"
            "       juicestorm-sim --balance [--seeds N] [--skills S,S,...] [--report DIR] "
            "[--jobs J]\n"
            "       juicestorm-sim --soak [--levels A-B] [--skill S] [--seed N] [--data DIR]\n"
@@ -46,13 +48,13 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (name == "--soak") o.soak = true;
             continue;
         }
-        const bool takesValue = name == "--seed" || name == "--level" || name == "--theme" ||
-                                name == "--data" || name == "--script" || name == "--seconds" ||
-                                name == "--frames" || name == "--dump-at" ||
-                                name == "--dump-every" || name == "--shot" || name == "--out" ||
-                                name == "--replay" || name == "--assets" || name == "--record" ||
-                                name == "--skill" || name == "--seeds" || name == "--skills" ||
-                                name == "--report" || name == "--jobs" || name == "--levels";
+        const bool takesValue =
+            name == "--seed" || name == "--level" || name == "--theme" || name == "--data" ||
+            name == "--script" || name == "--seconds" || name == "--frames" ||
+            name == "--dump-at" || name == "--dump-every" || name == "--shot" || name == "--out" ||
+            name == "--replay" || name == "--assets" || name == "--record" || name == "--skill" ||
+            name == "--seeds" || name == "--skills" || name == "--report" || name == "--jobs" ||
+            name == "--levels" || name == "--video" || name == "--video-size";
         if (!takesValue) {
             error = "unknown option " + name;
             return false;
@@ -185,6 +187,15 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
                 if (comma == std::string::npos) break;
                 start = comma + 1;
             }
+        } else if (name == "--video") {
+            std::string why;
+            o.videoFile = video::fileFor(value, o.videoNote, why);
+            if (o.videoFile.empty()) {
+                error = "--video " + std::string(value) + ": " + why;
+                return false;
+            }
+        } else if (name == "--video-size") {
+            if (!video::parseSize(value, o.videoWidth, o.videoHeight, error)) return false;
         } else if (name == "--shot") {
             const std::string spec = value;
             const std::size_t colon = spec.find(':');
@@ -225,6 +236,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     if (!o.recordFile.empty() && (!o.dumpAt.empty() || o.dumpEvery > 0)) {
         // A dump takes the host requests it lists; the recording's final dump must hold them all.
         error = "--record ends with its own dump; drop --dump-at and --dump-every";
+        return false;
+    }
+    if (!o.videoFile.empty() && (o.balance || o.soak)) {
+        error = "--video films one run; it does not go with --balance or --soak";
         return false;
     }
     if (!o.replayFile.empty() && (!o.scriptFile.empty() || o.level != 0)) {

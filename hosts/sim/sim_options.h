@@ -28,6 +28,10 @@ struct Options {
     bool help = false;
     bool listCalls = false;  // print the routines a "call" line can name
     std::string recordFile;  // a recording of the run, for --replay
+    // A video of the run (".mp4" or ".webm") at videoWidth x videoHeight.
+    std::string videoFile;
+    std::string videoNote;  // why the file written is not the one asked for
+    int videoWidth = 1280, videoHeight = 720;
     // The auto-player.
     bool bot = false;
     double skill = 0.9;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 #include "engine/log.h"
 #include "engine/texture_cache.h"
 #include "engine_sdl/sdl_audio.h"
+#include "engine_sdl/sound_decoder.h"
 #include "support/log_expectations.h"
 
 using namespace engine;
@@ -226,6 +228,33 @@ TEST_F(AudioTest, MusicPausesAndResumesFromTheSamePlace) {
     EXPECT_LT(resumed, paused + 0.6) << "the track restarted or skipped instead of resuming";
     audio_->stopMusic();
     EXPECT_FALSE(audio_->isMusicPlaying());
+}
+
+TEST_F(AudioTest, TheDecoderGivesFilesAsTheOutputPlaysThemForTheOfflineMixer) {
+    std::string error;
+    auto decoder = sdl::SoundDecoder::open(error);  // shares the open output
+    ASSERT_TRUE(decoder) << error;
+    const Pcm* tone = decoder->decode("tone.wav");
+    ASSERT_NE(tone, nullptr);
+    EXPECT_NEAR(static_cast<double>(tone->frames()) / AudioOutput::kRate, 3.0, 0.01)
+        << "resampled from 22.05 kHz";
+    int peak = 0;
+    for (size_t f = 0; f < tone->frames(); ++f) {
+        ASSERT_EQ(tone->samples[2 * f], tone->samples[2 * f + 1]) << "a mono file on both sides";
+        peak = std::max(peak, std::abs(static_cast<int>(tone->samples[2 * f])));
+    }
+    EXPECT_NEAR(peak, 8000, 100);
+    EXPECT_EQ(decoder->decode("tone.wav"), tone) << "decoded once";
+    {
+        const jstest::ExpectLog warning(LogLevel::Warning, "nothere.mp3");
+        EXPECT_EQ(decoder->decode("nothere.mp3"), nullptr);
+    }
+
+    AudioEvent effect{"effect", "tone.wav", 1, false, 1.0f};
+    effect.time = 0.5;
+    const OfflineMix mix = mixOffline({effect}, 1.0, decoder->source());
+    EXPECT_EQ(mix.samples[2 * AudioOutput::kRate / 4], 0);
+    EXPECT_NEAR(mix.peak, 8000 * AudioOutput::mixerVolume(AudioOutput::kEffectGain) / 128, 100);
 }
 
 // A driver that does not start at all, and one that starts but has no device to open.

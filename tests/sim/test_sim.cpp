@@ -184,12 +184,25 @@ TEST(Sim, TheGoldenRunEndsOnItsPinnedState) {
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<json> all = dumps(run.out);
     ASSERT_FALSE(all.empty());
+    // The effects' gains (the audio layer's own variation) are pinned apart from the game.
+    json state = all.back();
+    std::string gains;
+    for (json& sound : state["audio"]) {
+        if (!sound.contains("gain")) continue;
+        gains += sound["gain"].dump() + " ";
+        sound.erase("gain");
+    }
     char actual[32];
     std::snprintf(actual, sizeof actual, "%016llx",
-                  static_cast<unsigned long long>(fnv1a(all.back().dump())));
+                  static_cast<unsigned long long>(fnv1a(state.dump())));
     EXPECT_STREQ(actual, "212a0a8b3c820694")
         << "the golden run ended elsewhere; if the change is meant, pin " << actual << " (score "
         << all.back()["game"]["score"] << ")";
+    char actualGains[32];
+    std::snprintf(actualGains, sizeof actualGains, "%016llx",
+                  static_cast<unsigned long long>(fnv1a(gains)));
+    EXPECT_STREQ(actualGains, "3511ba07a481a80b")
+        << "the effects were played at other gains; if meant, pin " << actualGains;
 }
 
 TEST(Sim, TheBackKeyDuringTheFirstSecondChangesNothing) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/audio_output.h"
 #include "engine/log.h"
 #include "engine/read_file.h"
 #include "engine/texture_cache.h"
@@ -67,7 +68,7 @@ void silenceAlsa() {
 }
 
 bool openMixer(std::string& error) {
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (Mix_OpenAudio(AudioOutput::kRate, AUDIO_S16SYS, 2, 1024) != 0) {
         error = Mix_GetError();
         return false;
     }
@@ -109,10 +110,19 @@ std::unique_ptr<SdlMixerAudio> SdlMixerAudio::open(std::string& error) {
     const char* driver = SDL_GetCurrentAudioDriver();
     audio->driver_ = driver ? driver : "";
     audio->channelIds_.assign(static_cast<size_t>(Mix_AllocateChannels(kFirstChannels)), 0);
+    Mix_VolumeMusic(AudioOutput::mixerVolume(AudioOutput::kMusicGain));
+    Mix_SetPostMix(&SdlMixerAudio::limit, audio.get());
     return audio;
 }
 
+void SdlMixerAudio::limit(void* self, Uint8* stream, int bytes) {
+    // The device format is the one asked for: 16-bit stereo.
+    auto* audio = static_cast<SdlMixerAudio*>(self);
+    audio->limiter_.process(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(bytes) / 4);
+}
+
 SdlMixerAudio::~SdlMixerAudio() {
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     for (auto& entry : effects_) {
@@ -248,7 +258,7 @@ double SdlMixerAudio::musicPosition() const {
     return Mix_GetMusicPosition(current_);
 }
 
-uint32_t SdlMixerAudio::playEffect(const std::string& file) {
+uint32_t SdlMixerAudio::playEffect(const std::string& file, float gain) {
     Mix_Chunk* chunk = effect(file);
     if (!chunk) return 0;
     int channel = Mix_PlayChannel(-1, chunk, 0);
@@ -265,6 +275,7 @@ uint32_t SdlMixerAudio::playEffect(const std::string& file) {
         }
         return 0;
     }
+    Mix_Volume(channel, AudioOutput::mixerVolume(gain * AudioOutput::kEffectGain));
     if (++lastId_ == 0) ++lastId_;  // 0 means "did not play"
     channelIds_[static_cast<size_t>(channel)] = lastId_;
     return lastId_;
@@ -404,9 +415,9 @@ bool LateAudio::isMusicPlaying() const {
     return !musicFile_.empty() && !musicPaused_;
 }
 
-uint32_t LateAudio::playEffect(const std::string& file) {
+uint32_t LateAudio::playEffect(const std::string& file, float gain) {
     std::lock_guard<std::mutex> lock(mutex_);
-    return device_ ? device_->playEffect(file) : 0;
+    return device_ ? device_->playEffect(file, gain) : 0;
 }
 
 void LateAudio::stopEffect(uint32_t id) {

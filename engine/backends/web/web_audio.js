@@ -1,9 +1,11 @@
 // Web Audio for the engine's sound (engine_web/web_services.h): buffers decoded once from the
-// preloaded files, one music source, effects by id.
+// preloaded files, one music source, effects by id. Every source goes through a gain of its own
+// (the output's levels, engine/audio_output.h) into one limiter in front of the speakers.
 mergeInto(LibraryManager.library, {
   $JsAudio__deps: ['$FS'],
   $JsAudio: {
     context: null,
+    output: null,  // the limiter every source feeds
     buffers: {},   // file -> Promise of an AudioBuffer (null when it cannot play)
     warned: {},
     effects: {},   // id -> source
@@ -14,6 +16,15 @@ mergeInto(LibraryManager.library, {
       const Context = window.AudioContext || window.webkitAudioContext;
       if (!Context) return null;
       JsAudio.context = new Context();
+      // A hard, fast compressor just under full scale: the browser's form of the limiter.
+      const limiter = JsAudio.context.createDynamicsCompressor();
+      limiter.threshold.value = -1;
+      limiter.knee.value = 0;
+      limiter.ratio.value = 20;
+      limiter.attack.value = 0.001;
+      limiter.release.value = 0.08;
+      limiter.connect(JsAudio.context.destination);
+      JsAudio.output = limiter;
       // Browsers hold audio back until the player touches the page.
       const wake = function() { if (JsAudio.context.state === 'suspended') JsAudio.context.resume(); };
       ['pointerdown', 'touchstart', 'keydown', 'mousedown'].forEach(function(name) {
@@ -51,6 +62,13 @@ mergeInto(LibraryManager.library, {
       JsAudio.buffers[file] = promise;
       return promise;
     },
+    // A source's way out: its own gain into the limiter.
+    connect: function(source, gain) {
+      const level = JsAudio.context.createGain();
+      level.gain.value = gain;
+      source.connect(level);
+      level.connect(JsAudio.output);
+    },
     startMusic: function(music) {
       const ctx = JsAudio.ctx();
       const token = music.token;
@@ -59,7 +77,7 @@ mergeInto(LibraryManager.library, {
         const source = ctx.createBufferSource();
         source.buffer = buffer;
         source.loop = music.loop;
-        source.connect(ctx.destination);
+        JsAudio.connect(source, music.gain);
         const offset = music.offset % buffer.duration;
         source.start(0, offset);
         music.source = source;
@@ -79,9 +97,9 @@ mergeInto(LibraryManager.library, {
   },
 
   js_audio_play_music__deps: ['$JsAudio'],
-  js_audio_play_music: function(file, loop) {
+  js_audio_play_music: function(file, loop, gain) {
     if (JsAudio.music) JsAudio.stopSource(JsAudio.music.source);
-    JsAudio.music = {file: UTF8ToString(file), loop: !!loop, source: null, offset: 0,
+    JsAudio.music = {file: UTF8ToString(file), loop: !!loop, gain: gain, source: null, offset: 0,
                      paused: false, ended: false, token: ++JsAudio.token};
     JsAudio.startMusic(JsAudio.music);
   },
@@ -115,7 +133,7 @@ mergeInto(LibraryManager.library, {
     return music && !music.paused && !music.ended ? 1 : 0;
   },
   js_audio_play_effect__deps: ['$JsAudio'],
-  js_audio_play_effect: function(file, id) {
+  js_audio_play_effect: function(file, id, gain) {
     const name = UTF8ToString(file);
     const ctx = JsAudio.ctx();
     if (!ctx) return 0;
@@ -124,7 +142,7 @@ mergeInto(LibraryManager.library, {
       if (!buffer || !(id in JsAudio.effects)) { delete JsAudio.effects[id]; return; }
       const source = ctx.createBufferSource();
       source.buffer = buffer;
-      source.connect(ctx.destination);
+      JsAudio.connect(source, gain);
       source.onended = function() { if (JsAudio.effects[id] === source) delete JsAudio.effects[id]; };
       JsAudio.effects[id] = source;
       source.start();

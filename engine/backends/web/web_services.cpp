@@ -3,18 +3,19 @@
 #include <cstdio>
 #include <vector>
 
+#include "engine/audio_output.h"
 #include "engine/file_store.h"
 #include "engine/log.h"
 #include "engine/texture_cache.h"
 
 extern "C" {
 // web_audio.js
-void js_audio_play_music(const char* file, int loop);
+void js_audio_play_music(const char* file, int loop, float gain);
 void js_audio_pause_music();
 void js_audio_resume_music();
 void js_audio_stop_music();
 int js_audio_music_playing();
-int js_audio_play_effect(const char* file, uint32_t id);
+int js_audio_play_effect(const char* file, uint32_t id, float gain);
 void js_audio_stop_effect(uint32_t id);
 void js_audio_stop_all_effects();
 void js_audio_preload(const char* file);
@@ -30,15 +31,16 @@ namespace {
 class WebAudio : public AudioBackend {
 public:
     void playMusic(const std::string& file, bool loop) override {
-        js_audio_play_music(assetPath(file).c_str(), loop ? 1 : 0);
+        js_audio_play_music(assetPath(file).c_str(), loop ? 1 : 0, AudioOutput::kMusicGain);
     }
     void pauseMusic() override { js_audio_pause_music(); }
     void resumeMusic() override { js_audio_resume_music(); }
     void stopMusic() override { js_audio_stop_music(); }
     bool isMusicPlaying() const override { return js_audio_music_playing() != 0; }
-    uint32_t playEffect(const std::string& file) override {
+    uint32_t playEffect(const std::string& file, float gain) override {
         if (++lastId_ == 0) ++lastId_;
-        return js_audio_play_effect(assetPath(file).c_str(), lastId_) ? lastId_ : 0;
+        const float level = gain * AudioOutput::kEffectGain;
+        return js_audio_play_effect(assetPath(file).c_str(), lastId_, level) ? lastId_ : 0;
     }
     void stopEffect(uint32_t id) override { js_audio_stop_effect(id); }
     void stopAllEffects() override { js_audio_stop_all_effects(); }

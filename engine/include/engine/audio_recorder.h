@@ -19,7 +19,10 @@ struct AudioEvent {
                        // "stopAllEffects", "preloadEffect", "unloadEffect", "preloadMusic"
     std::string file;  // for music, effect and preloads
     uint32_t id = 0;   // for effect and stopEffect
-    bool loop = false;  // for music
+    bool loop = false;   // for music
+    float gain = 1.0f;   // for effect
+    uint64_t frame = 0;  // the audio clock when it happened (AudioEngine::frame(), time())
+    double time = 0.0;
 };
 
 class RecordingAudio : public AudioBackend {
@@ -30,7 +33,7 @@ public:
     void resumeMusic() override;
     void stopMusic() override;
     bool isMusicPlaying() const override { return musicPlaying_; }
-    uint32_t playEffect(const std::string& file) override;
+    uint32_t playEffect(const std::string& file, float gain) override;
     void stopEffect(uint32_t id) override;
     void stopAllEffects() override;
     void preloadEffect(const std::string& file) override;
@@ -44,6 +47,7 @@ public:
     bool isMusicPaused() const { return musicPaused_; }
 
 private:
+    void record(AudioEvent event);
     std::unique_ptr<AudioBackend> inner_;
     std::map<uint32_t, uint32_t> innerIds_;
     std::vector<AudioEvent> events_;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/audio.h"
+#include "engine/audio_output.h"
 
 namespace engine {
 namespace sdl {
@@ -40,7 +41,7 @@ public:
     void resumeMusic() override;
     void stopMusic() override;
     bool isMusicPlaying() const override;
-    uint32_t playEffect(const std::string& file) override;
+    uint32_t playEffect(const std::string& file, float gain = 1.0f) override;
     void stopEffect(uint32_t id) override;
     void stopAllEffects() override;
     void preloadEffect(const std::string& file) override;
@@ -69,6 +70,7 @@ public:
 
 private:
     SdlMixerAudio() = default;
+    static void limit(void* self, Uint8* stream, int bytes);  // SDL_mixer's post-mix, audio thread
     Mix_Chunk* effect(const std::string& file);
     Mix_Music* music(const std::string& file);
     int channelOf(uint32_t id) const;
@@ -83,6 +85,7 @@ private:
     Mix_Music* current_ = nullptr;
     bool paused_ = false;
     uint32_t lastId_ = 0;
+    PeakLimiter limiter_;  // touched only on the audio thread
 };
 
 // The sound device opened on a thread of its own, so that the window does not wait for it: on a
@@ -110,7 +113,7 @@ public:
     void resumeMusic() override;
     void stopMusic() override;
     bool isMusicPlaying() const override;
-    uint32_t playEffect(const std::string& file) override;
+    uint32_t playEffect(const std::string& file, float gain = 1.0f) override;
     void stopEffect(uint32_t id) override;
     void stopAllEffects() override;
     void preloadEffect(const std::string& file) override;  // queued for the sound thread
