@@ -3,6 +3,7 @@
 // fruit pictures are cut out cleanly, and generation is repeatable to the byte.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "art.h"
 #include "engine/image.h"
 #include "engine/particle_config.h"
 #include "engine/plist.h"
@@ -18,6 +20,7 @@
 #include "engine/texture_container.h"
 #include "files.h"
 #include "generated.h"
+#include "juicestorm_config.h"
 #include "manifest.h"
 #include "sound_measure.h"
 
@@ -385,3 +388,20 @@ TEST(Manifest, TheGameManifestNamesEveryFamilyInFull) {
 }
 
 }  // namespace
+
+// Each row of the more-games list shows the game whose store page it opens: the art is drawn for
+// the configured identifier, and the identifier is the shown title's own page.
+TEST(MoreGames, EveryRowsPictureBelongsToTheStorePageItOpens) {
+    std::set<std::string> titles;
+    for (int n = 1; n <= jsconfig::kPromotedGameCount; ++n) {
+        const char* title = ag::promotedGameTitle(n);
+        const char* package = jsconfig::promotedPackageId(n);
+        ASSERT_NE(title, nullptr) << "entry " << n << " has no art for " << package;
+        std::string page = "com.kestrelplay.";
+        for (const char* c = title; *c; ++c)
+            if (std::isalpha(static_cast<unsigned char>(*c)))
+                page += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+        EXPECT_EQ(package, page) << "entry " << n << " shows " << title;
+        EXPECT_TRUE(titles.insert(title).second) << title << " is shown twice";
+    }
+}
