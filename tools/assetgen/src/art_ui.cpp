@@ -155,9 +155,11 @@ Canvas wordLabel(const Entry& e) {
         cv.fill(wide, radial(c, w * 0.5f, lighten(param(e, "burstcol", 0xff5a1f), 0.3f),
                              param(e, "burstcol", 0xff5a1f)));
     }
-    Canvas txt = wordPicture(words(e, "text"), fontNamed(e.str("font")), e.num("px", h * 0.7f), w,
-                             h, st, e.num("track", 0));
-    cv.draw(txt, V2(w * 0.5f, h * 0.5f));
+    // room= narrows the text and tx= moves it off the centre, for a label with a number beside it.
+    const int room = int(e.num("room", float(w)));
+    Canvas txt = wordPicture(words(e, "text"), fontNamed(e.str("font")), e.num("px", h * 0.7f),
+                             room, h, st, e.num("track", 0));
+    cv.draw(txt, V2(e.num("tx", w * 0.5f), h * 0.5f));
     return cv;
 }
 
@@ -419,15 +421,20 @@ void board(Canvas& cv, Box b, float radius, Col wood, Col face, bool planks) {
 
 Canvas panel(const Entry& e) {
     int w = int(e.num("w", 500)), h = int(e.num("h", 300));
-    Canvas cv(w, h);
-    board(cv, Box{8, 6, float(w - 8), float(h - 14)}, e.num("radius", 26),
-          param(e, "wood", 0xb9742e), param(e, "face", 0xfff1cf), e.str("planks") == "1");
+    // shift= moves the board off the picture's centre (the picture grows to keep it whole), so a
+    // card whose text runs on into digits placed beside it can sit centred under the whole line.
+    const float shift = e.num("shift", 0);
+    const float margin = std::fabs(shift);
+    Canvas cv(w + 2 * int(margin), h);
+    board(cv, Box{8 + margin + shift, 6, float(w - 8) + margin + shift, float(h - 14)},
+          e.num("radius", 26), param(e, "wood", 0xb9742e), param(e, "face", 0xfff1cf),
+          e.str("planks") == "1");
     std::string title = words(e, "title");
     if (!title.empty()) {
         WordStyle st = styleFrom(e);
         float px = e.num("px", 64);
         float ty = e.num("ty", h * 0.5f);
-        float tx = e.num("tx", w * 0.5f);
+        float tx = e.num("tx", w * 0.5f) + margin;
         const Font& f = fontNamed(e.str("font"));
         float room = e.num("room", w - 80.f);
         px = fitText(f, title, px, room);
