@@ -155,11 +155,12 @@ Canvas wordLabel(const Entry& e) {
         cv.fill(wide, radial(c, w * 0.5f, lighten(param(e, "burstcol", 0xff5a1f), 0.3f),
                              param(e, "burstcol", 0xff5a1f)));
     }
-    // room= narrows the text and tx= moves it off the centre, for a label with a number beside it.
+    // room= narrows the text and tx=, ty= move it off the centre (a label with a number beside it,
+    // a title placed where the layout puts its picture's centre).
     const int room = int(e.num("room", float(w)));
     Canvas txt = wordPicture(words(e, "text"), fontNamed(e.str("font")), e.num("px", h * 0.7f),
                              room, h, st, e.num("track", 0));
-    cv.draw(txt, V2(e.num("tx", w * 0.5f), h * 0.5f));
+    cv.draw(txt, V2(e.num("tx", w * 0.5f), e.num("ty", h * 0.5f)));
     return cv;
 }
 
