@@ -317,3 +317,28 @@ TEST_F(GeneratedSounds, TheLoopsJoinWithoutASeam) {
 }
 
 }  // namespace
+
+// The explosion starts with the cut, and its fireball shows half a second later: the crack and
+// the body must land with the fireball, with no more than a fuse's hiss before it.
+TEST_F(GeneratedSounds, TheBangLandsWithTheFireball) {
+    constexpr double kFireballAt = 0.5;  // the bomb's explosion frames start this long after a cut
+    const Sound& s = named("sounds/explode.mp3").sound;
+    ASSERT_FALSE(s.data.empty());
+    double before = 0, total = 0, loudest = 0, loudestAt = 0;
+    const size_t window = static_cast<size_t>(s.rate / 100) * static_cast<size_t>(s.channels);
+    for (size_t start = 0; start + window <= s.data.size(); start += window) {
+        double energy = 0;
+        for (size_t i = start; i < start + window; ++i)
+            energy += double(s.data[i]) * s.data[i];
+        const double at = double(start / static_cast<size_t>(s.channels)) / s.rate;
+        total += energy;
+        if (at + 0.01 <= kFireballAt) before += energy;
+        if (energy > loudest) {
+            loudest = energy;
+            loudestAt = at;
+        }
+    }
+    EXPECT_LT(before / total, 0.05) << "heard before it is seen";
+    EXPECT_GE(loudestAt, kFireballAt - 0.01);
+    EXPECT_LT(loudestAt, kFireballAt + 0.15) << "the bang comes late after the fireball";
+}
