@@ -95,8 +95,12 @@ Canvas splashFrame(const Entry& e) {
     float t = k / 24.f;
     float grow = 1 - std::pow(1 - std::min(1.f, k / 4.f), 2.f);
     float spread = 0.35f + 0.65f * grow;
-    float alpha = k < 8 ? 1.f : 1.f - (k - 8) / 17.f;
+    // It fades by drying up: the splat thins from its edges while it stays nearly opaque, so it
+    // keeps its colour over any background (a splat turned see-through goes grey over blue), and
+    // only its last remains turn transparent.
+    float alpha = k < 19 ? 1.f : 1.f - (k - 19) / 6.f;
     alpha = std::max(alpha, 0.f);
+    const float dry = k < 8 ? 0.f : (k - 8) / 16.f;
     float drip = std::max(0.f, t - 0.2f) * S * 0.12f;
     V2 c{S * 0.5f, S * 0.48f};
     Rng rng(std::hash<std::string>()(fam) % 1000 + 17);
@@ -120,7 +124,7 @@ Canvas splashFrame(const Entry& e) {
     std::vector<Shape> dropShapes;
     for (V2 d : drops)
         dropShapes.push_back(circle(d, S * rng.range(0.018f, 0.035f) * (1.2f - 0.4f * t)));
-    Shape all = unite(splat, uniteAll(dropShapes));
+    Shape all = offset(unite(splat, uniteAll(dropShapes)), -S * 0.15f * std::pow(dry, 1.5f));
     Col edge = fam == "white" ? hex(0xc8b89a) : darken(juice, 0.3f);
     Canvas layer(S, S);
     layer.fill(offset(all, 1.5f), edge);
