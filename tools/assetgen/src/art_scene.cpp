@@ -369,11 +369,26 @@ const Canvas& cached(const std::string& key, std::function<Canvas()> make) {
     return fut.get();
 }
 
+// The picture with its edge pixels carried `bleed` pixels further out on every side, centred as
+// before: a screen shake moves the play area by a few pixels and must not show what is behind.
+Canvas withBleed(const Canvas& pic, int bleed) {
+    Canvas out(pic.w + 2 * bleed, pic.h + 2 * bleed);
+    for (int y = 0; y < out.h; ++y) {
+        const int sy = std::clamp(y - bleed, 0, pic.h - 1);
+        for (int x = 0; x < out.w; ++x) {
+            const int sx = std::clamp(x - bleed, 0, pic.w - 1);
+            for (int k = 0; k < 4; ++k)
+                out.px[(size_t(y) * out.w + x) * 4 + k] = pic.px[(size_t(sy) * pic.w + sx) * 4 + k];
+        }
+    }
+    return out;
+}
+
 Canvas backgroundEntry(const Entry& e) {
     std::string which = e.str("scene");
     if (which == "welcome") return welcomeBackground();
     if (which == "level") return cached("level", levelBg);
-    return gameBackground(int(e.num("theme", 1)));
+    return withBleed(gameBackground(int(e.num("theme", 1))), int(e.num("bleed", 0)));
 }
 
 // ------------------------------------------------------------------ title

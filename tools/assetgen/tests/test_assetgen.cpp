@@ -163,17 +163,21 @@ TEST_F(Generated, GameplayBackgroundsKeepTheHudCornersPlain) {
         const engine::SheetFrame* f = frame(sheet(e->sheet), name);
         ASSERT_NE(f, nullptr);
         FramePixels pic{sheet(e->sheet), *f};
-        ASSERT_EQ(pic.width(), 1280);
+        // The bomb shakes the play area by 5 px: the picture runs on past the screen's edges.
+        const int bleed = int(e->num("bleed", 0));
+        EXPECT_GE(bleed, 5) << "a shake would show the clear colour at an edge";
+        ASSERT_EQ(pic.width(), 1280 + 2 * bleed);
+        ASSERT_EQ(pic.height(), 720 + 2 * bleed);
         for (const Corner& c : corners) {
             int busy = 0, all = 0;
             for (int y = c.y0; y < c.y1; ++y)
                 for (int x = c.x0; x < c.x1; ++x, ++all) {
-                    std::array<int, 4> p = pic.at(x, y);
+                    std::array<int, 4> p = pic.at(x + bleed, y + bleed);
                     double mean[3] = {0, 0, 0}, d = 0;
                     for (int dy = -3; dy <= 3; ++dy)
                         for (int dx = -3; dx <= 3; ++dx) {
-                            std::array<int, 4> q =
-                                pic.at(std::clamp(x + dx, 0, 1279), std::clamp(y + dy, 0, 719));
+                            std::array<int, 4> q = pic.at(bleed + std::clamp(x + dx, 0, 1279),
+                                                          bleed + std::clamp(y + dy, 0, 719));
                             for (int k = 0; k < 3; ++k)
                                 mean[k] += q[size_t(k)] / 49.0;
                         }
