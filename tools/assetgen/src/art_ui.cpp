@@ -448,10 +448,18 @@ Canvas panel(const Entry& e) {
 // A ribbon banner with the title, for the result screens.
 Canvas banner(const Entry& e) {
     int w = int(e.num("w", 620)), h = int(e.num("h", 150));
-    Canvas cv(w, h);
+    // below= grows the picture evenly by that much above and below the ribbon, for what it shows
+    // under itself (sockets=1: the three stars' empty places, where the won screen's stars land).
+    const int below = int(e.num("below", 0));
+    Canvas cv(w, h + 2 * below);
     Col col = param(e, "base", 0xe8302a);
-    V2 c{w * 0.5f, h * 0.5f};
+    V2 c{w * 0.5f, h * 0.5f + below};
     float bw = w * 0.4f, bh = h * 0.3f;
+    if (e.str("sockets") == "1") {
+        // Offsets of the won screen's stars from the ribbon's centre (the picture's y runs down).
+        for (V2 at : {V2(-96, 117), V2(6, 97), V2(108, 118)})
+            emptyStar(cv, c + at, 27.6f);
+    }
     for (float s : {-1.f, 1.f}) {
         // The folded tails behind the ribbon.
         std::vector<V2> tail = {
