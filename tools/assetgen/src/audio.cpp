@@ -16,7 +16,7 @@ namespace ag {
 
 const std::vector<LoudnessKind>& loudnessKinds() {
     static const std::vector<LoudnessKind> kinds = {
-        {"cut", -22, -6},   {"swoosh", -29, -11},   {"ui", -24, -4},    {"jingle", -20, -6},
+        {"cut", -24, -6},   {"swoosh", -30, -11},   {"ui", -24, -4},    {"jingle", -20, -6},
         {"fuse", -25, -10}, {"explosion", -17, -4}, {"music", -26, -9},
     };
     return kinds;
