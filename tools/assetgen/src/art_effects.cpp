@@ -190,17 +190,18 @@ Canvas explosionFrame(const Entry& e) {
         layer.fill(circle(c, R * 0.6f * heat), Col(1, 1, 0.85f, 0.9f * heat), Blend::Add, 1, 4);
     // The flash lingers as a glow over the first frames.
     if (k <= 3)
-        layer.fill(
-            circle(c, R * 1.35f),
-            radial(c, R * 1.35f, Col(1, 0.95f, 0.7f, 0.7f * (1 - k / 4.f)), Col(1, 0.6f, 0.2f, 0)),
-            Blend::Add);
+        layer.fill(circle(c, std::min(R * 1.35f, S * 0.49f)),
+                   radial(c, std::min(R * 1.35f, S * 0.49f),
+                          Col(1, 0.95f, 0.7f, 0.7f * (1 - k / 4.f)), Col(1, 0.6f, 0.2f, 0)),
+                   Blend::Add);
     // Shock ring in the first frames.
     if (k < 6)
-        layer.fill(ring(c, R * 1.25f, S * 0.012f + 2), Col(1, 0.9f, 0.6f, 0.7f * (1 - k / 6.f)));
+        layer.fill(ring(c, std::min(R * 1.25f, S * 0.46f), S * 0.012f + 2),
+                   Col(1, 0.9f, 0.6f, 0.7f * (1 - k / 6.f)));
     // Flying sparks.
     for (int i = 0; i < 14; ++i) {
         float a = rng.range(0, 2 * kPi);
-        float d = R * (1.0f + 0.6f * t) * rng.range(0.9f, 1.3f);
+        float d = std::min(R * (1.0f + 0.6f * t) * rng.range(0.9f, 1.3f), S * 0.44f);
         V2 p = c + V2(std::cos(a), std::sin(a)) * d;
         V2 q = p - V2(std::cos(a), std::sin(a)) * S * 0.05f;
         layer.fill(taperSegment(p, q, S * 0.012f, 0.5f), Col(1, 0.8f, 0.3f, heat));
