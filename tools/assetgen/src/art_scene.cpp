@@ -565,10 +565,11 @@ Canvas frenzyBackdrop(const Entry&) {
             float a = std::atan2(q.y, q.x);
             float ray = 0.5f + 0.5f * std::cos(a * 18);
             Col col = hsv(a / (2 * kPi) + 0.5f, 0.6f, 1.f);
-            col.a = sat(1 - r) * (0.25f + 0.45f * ray);
+            // It lies over the cut halves, which fall through the middle: the rays stay light and
+            // clear of the middle so the halves keep their colour.
+            col.a = sat(r * 1.6f - 0.2f) * sat((1 - r) * 3) * (0.1f + 0.26f * ray);
             cv.blendPixel(x, y, col, 1.f, Blend::Over);
         }
-    cv.fill(ellipse(c, 160, 90), radial(c, 170, Col(1, 1, 1, 0.5f), Col(1, 1, 1, 0)));
     return cv;
 }
 
