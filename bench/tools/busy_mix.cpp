@@ -10,11 +10,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "AAAUserDefaultManager.h"
 #include "GameApplication.h"
 #include "engine/audio_output.h"
+#include "engine/key_value_store.h"
 #include "engine/log.h"
 #include "engine/offline_mixer.h"
 #include "engine/particle_system.h"
@@ -42,6 +45,8 @@ std::vector<engine::AudioEvent> play(int level, double seconds) {
     engine::headless::Platform platform(1280, 720);
     engine::ParticleSystem::restartRandomSequence();
     engine::setAssetRoot(JS_ASSET_DIR);
+    // Every level from a fresh installation, whatever was played before it in this process.
+    AAAUserDefaultManager::reloadForTests(std::make_unique<engine::MemoryKeyValueBackend>());
     GameApplication app;
     GameApplication::setFixedSeed(7);
     GameApplication::setStartLevel(level, 0);

@@ -247,6 +247,11 @@ BlendFunc ParticleConfig::effectiveBlendFunc(bool texturePremultiplied) const {
     if (!texturePremultiplied && blendFunc == BlendFunc{gl::ONE, gl::ONE_MINUS_SRC_ALPHA}) {
         return BlendFunc{gl::SRC_ALPHA, gl::ONE_MINUS_SRC_ALPHA};
     }
+    // A premultiplied texture under a colour already multiplied by the particle's alpha: scaling
+    // by the source alpha once more would darken a particle as it fades (grey over blue).
+    if (texturePremultiplied && blendFunc.src == gl::SRC_ALPHA) {
+        return BlendFunc{gl::ONE, blendFunc.dst};
+    }
     return blendFunc;
 }
 

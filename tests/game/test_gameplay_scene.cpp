@@ -2,6 +2,8 @@
 // stars, removal of finished objects, trails, music and clouds.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "AAAUserDefaultManager.h"
 #include "Blade.h"
 #include "DrawLines.h"
@@ -48,6 +50,27 @@ TEST_F(GameplayTest, TouchesInTheFirstSecondAreIgnored) {
     frames(40);  // past one second
     swipe(Vec2(560, 360), Vec2(720, 360));
     EXPECT_EQ(layer->score, 1);
+}
+
+// A circle formation's eight identical fruit, all cut by one stroke in one frame: every cut
+// scores, but the cut sound starts twice at most (the second copy quieter), not eight times.
+TEST_F(GameplayTest, EightIdenticalCutsInOneFrameStartTheirSoundAtMostTwice) {
+    LayerGamePlay* layer = openLevel(1, 1);
+    waitForTouches();
+    for (int i = 0; i < 8; ++i)
+        placeFruit(4, Vec2(200.0f + 120.0f * static_cast<float>(i), 360));
+    const int before = countAudio("effect", "sounds/cutsound4.mp3");
+    platform_->touchDown(100, 360);
+    platform_->touchMove(1180, 360);
+    frames(1);
+    EXPECT_EQ(layer->score, 8) << "the stroke cut all eight in one frame";
+    EXPECT_EQ(countAudio("effect", "sounds/cutsound4.mp3") - before, 2);
+    std::vector<float> gains;
+    for (const engine::AudioEvent& e : platform_->audio().events())
+        if (e.op == "effect" && e.file == "sounds/cutsound4.mp3") gains.push_back(e.gain);
+    ASSERT_GE(gains.size(), 2u);
+    EXPECT_LT(gains.back(), gains[gains.size() - 2]) << "the second copy is the quieter";
+    platform_->touchUp(1180, 360);
 }
 
 TEST_F(GameplayTest, ASwipeAcrossAFruitCutsItOnceWithItsEffect) {

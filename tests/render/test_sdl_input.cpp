@@ -121,6 +121,23 @@ TEST_F(InputTest, TheMouseIsOneTouchWhileItsLeftButtonIsDown) {
     EXPECT_EQ(recorder_->lines, expected);
 }
 
+TEST_F(InputTest, AHeldStillMouseRestsLikeAFingerEachRound) {
+    input_.finishRound();  // no button: nothing
+    feed({mouseButton(true, 100, 60)});
+    input_.finishRound();  // the round that pressed it already sent the press
+    input_.finishRound();
+    input_.finishRound();
+    feed({mouseMotion(110, 60)});
+    input_.finishRound();  // the round moved
+    input_.finishRound();
+    feed({mouseButton(false, 110, 60)});
+    input_.finishRound();  // released: rests no more
+    const std::vector<std::string> expected = {"began 0@(200,600)", "moved 0@(200,600)",
+                                               "moved 0@(200,600)", "moved 0@(220,600)",
+                                               "moved 0@(220,600)", "ended 0@(220,600)"};
+    EXPECT_EQ(recorder_->lines, expected);
+}
+
 TEST_F(InputTest, MouseEventsMadeFromTouchesAreNotTouchedTwice) {
     feed({mouseButton(true, 100, 60, SDL_BUTTON_LEFT, SDL_TOUCH_MOUSEID),
           mouseMotion(110, 60, SDL_TOUCH_MOUSEID),

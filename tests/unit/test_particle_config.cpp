@@ -324,7 +324,7 @@ TEST(ParticleConfig, RefusesBadValuesNamingTheKey) {
     EXPECT_NE(error.find("the root is not a dict"), std::string::npos) << error;
 }
 
-TEST(ParticleConfig, StraightAlphaTexturesTurnThePremultipliedBlend) {
+TEST(ParticleConfig, TheBlendFollowsWhetherTheTextureIsPremultiplied) {
     using namespace engine::gl;
     const struct {
         BlendFunc written;
@@ -335,7 +335,9 @@ TEST(ParticleConfig, StraightAlphaTexturesTurnThePremultipliedBlend) {
         {{ONE, ONE_MINUS_SRC_ALPHA}, true, {ONE, ONE_MINUS_SRC_ALPHA}},
         {{SRC_ALPHA, ONE}, false, {SRC_ALPHA, ONE}},
         {{ONE, ONE}, false, {ONE, ONE}},
-        {{SRC_ALPHA, ONE_MINUS_SRC_ALPHA}, true, {SRC_ALPHA, ONE_MINUS_SRC_ALPHA}},
+        {{SRC_ALPHA, ONE_MINUS_SRC_ALPHA}, true, {ONE, ONE_MINUS_SRC_ALPHA}},
+        {{SRC_ALPHA, ONE}, true, {ONE, ONE}},
+        {{ONE, ONE}, true, {ONE, ONE}},
     };
     for (const auto& c : cases) {
         ParticleConfig config;

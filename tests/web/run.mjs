@@ -303,6 +303,15 @@ try {
     expect((await state(page)).level.timeLeft < paused.level.timeLeft, 'the clock did not run after resuming');
   });
 
+  await check('Escape is the back key, as on the desktop: it pauses play', async () => {
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => window.juicestorm.state().paused, null, {timeout: 5000});
+    await page.waitForTimeout(500);  // the buttons fly in
+    const resume = (await state(page)).buttons.sort((a, b) => Math.hypot(a[0] - 960, a[1] - 255) - Math.hypot(b[0] - 960, b[1] - 255))[0];
+    await tap(page, resume[0], resume[1]);
+    await page.waitForFunction(() => !window.juicestorm.state().paused, null, {timeout: 5000});
+  });
+
   await check('on a phone-sized touch screen the game fills it at 16:9 and finger swipes raise the score', async () => {
     const phone = await context.newPage();
     await phone.setViewportSize({width: 844, height: 390});

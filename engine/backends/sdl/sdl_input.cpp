@@ -75,12 +75,14 @@ bool InputTranslator::handle(const SDL_Event& event, const Size& window) {
                 mouse_ =
                     Vec2(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
                 deliver(TouchPhase::Moved, 0, mouse_.x, mouse_.y);
+                mouseSent_ = true;
                 return true;
             }
             if (event.button.button != SDL_BUTTON_LEFT) return true;
             mouse_ = Vec2(static_cast<float>(event.button.x), static_cast<float>(event.button.y));
             if (event.type == SDL_MOUSEBUTTONDOWN && !mouseDown_) {
                 mouseDown_ = true;
+                mouseSent_ = true;
                 deliver(TouchPhase::Began, 0, mouse_.x, mouse_.y);
             } else if (event.type == SDL_MOUSEBUTTONUP && mouseDown_) {
                 mouseDown_ = false;
@@ -106,6 +108,12 @@ bool InputTranslator::handle(const SDL_Event& event, const Size& window) {
         default:
             return false;
     }
+}
+
+void InputTranslator::finishRound() {
+    flush();
+    if (mouseDown_ && !mouseSent_) deliver(TouchPhase::Moved, 0, mouse_.x, mouse_.y);
+    mouseSent_ = false;
 }
 
 void InputTranslator::cancelAll() {

@@ -343,7 +343,7 @@ void Window::pollInput(HostLoop& loop) {
             input_.handle(event, window);
         }
     }
-    input_.flush();
+    input_.finishRound();
 }
 
 namespace {

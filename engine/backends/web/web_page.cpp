@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
+#include "engine/keypad.h"
 #include "engine/log.h"
 #include "engine/renderer.h"
 #include "engine/touch.h"
@@ -44,6 +46,22 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* event, void* page) {
     const bool down = (event->buttons & 1) != 0;
     static_cast<Page*>(page)->mouse(type, float(event->clientX - gLeft),
                                     float(event->clientY - gTop), down);
+    return EM_TRUE;
+}
+
+// Escape and Backspace are the back key and F1 the menu key, as on the desktop; the browser does
+// not also act on them (Backspace going back a page, F1 opening its help).
+EM_BOOL onKey(int, const EmscriptenKeyboardEvent* event, void* page) {
+    const std::string key = event->key;
+    KeyCode code;
+    if (key == "Escape" || key == "Backspace") {
+        code = KeyCode::Back;
+    } else if (key == "F1") {
+        code = KeyCode::Menu;
+    } else {
+        return EM_FALSE;
+    }
+    if (!event->repeat) static_cast<Page*>(page)->key(code);
     return EM_TRUE;
 }
 
@@ -130,6 +148,7 @@ void Page::run(HostLoop& loop) {
     // Moves and releases outside the canvas still belong to a slice that started on it.
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onMouse);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onMouse);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
     emscripten_set_touchstart_callback(target, this, EM_TRUE, onTouch);
     emscripten_set_touchmove_callback(target, this, EM_TRUE, onTouch);
     emscripten_set_touchend_callback(target, this, EM_TRUE, onTouch);
@@ -158,6 +177,12 @@ void Page::present() {
 
 bool Page::frame() {
     if (!loop_ || ended_ || lost_) return false;
+    // A mouse held still rests like a finger on a touch screen, which keeps reporting it.
+    if (mouseDown_ && !mouseSent_) {
+        const int id = 0;
+        loop_->touches(TouchPhase::Moved, 1, &id, &mouseX_, &mouseY_);
+    }
+    mouseSent_ = false;
     if (!loop_->frame()) {
         ended_ = true;
         return false;
@@ -194,6 +219,7 @@ void Page::mouse(int type, float x, float y, bool buttonDown) {
     if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
         if (!buttonDown || mouseDown_) return;
         mouseDown_ = true;
+        mouseSent_ = true;
         loop_->touches(TouchPhase::Began, 1, &id, &x, &y);
     } else if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
         if (!mouseDown_) return;
@@ -203,12 +229,17 @@ void Page::mouse(int type, float x, float y, bool buttonDown) {
             loop_->touches(TouchPhase::Ended, 1, &id, &x, &y);
             return;
         }
+        mouseSent_ = true;
         loop_->touches(TouchPhase::Moved, 1, &id, &x, &y);
     } else if (type == EMSCRIPTEN_EVENT_MOUSEUP) {
         if (!mouseDown_ || buttonDown) return;
         mouseDown_ = false;
         loop_->touches(TouchPhase::Ended, 1, &id, &x, &y);
     }
+}
+
+void Page::key(KeyCode code) {
+    if (loop_) loop_->key(code);
 }
 
 void Page::touches(int type, int count, const int* ids, const float* xs, const float* ys) {

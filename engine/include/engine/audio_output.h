@@ -13,8 +13,9 @@ namespace engine {
 struct AudioOutput {
     static constexpr int kRate = 44100;  // frames a second, stereo, 16-bit
     // Gain of the music channel and of every effect before the limiter (1 = the file as it is).
-    static constexpr float kMusicGain = 0.75f;
-    static constexpr float kEffectGain = 0.5f;
+    // The balance between them is the sounds' own (their loudness targets); this is headroom.
+    static constexpr float kMusicGain = 0.6f;
+    static constexpr float kEffectGain = 0.6f;
     // The limiter holds the output under this sample value (about -1 dBFS).
     static constexpr int kCeiling = 29204;
 

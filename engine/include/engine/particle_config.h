@@ -56,7 +56,9 @@ struct ParticleConfig {
     std::string textureKey;
 
     // Files written for straight-alpha textures say ONE / ONE_MINUS_SRC_ALPHA; over a texture
-    // that is not premultiplied that blend is drawn as SRC_ALPHA / ONE_MINUS_SRC_ALPHA.
+    // that is not premultiplied that blend is drawn as SRC_ALPHA / ONE_MINUS_SRC_ALPHA. Over a
+    // premultiplied one (every texture the engine loads), a source factor of SRC_ALPHA is drawn
+    // as ONE: the colour is already multiplied by its alpha, and a fade keeps its colour.
     BlendFunc effectiveBlendFunc(bool texturePremultiplied) const;
 };
 

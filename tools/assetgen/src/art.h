@@ -18,6 +18,9 @@ void addEffectArt(ArtTable& t);
 void addUiArt(ArtTable& t);
 void addSceneArt(ArtTable& t);
 void addExitArt(ArtTable& t);
+// The title of the game drawn in entry n (1 to 10) of the more-games list: the game whose store
+// page that entry opens (config/promoted_games.cfg). Null when no art is drawn for that page.
+const char* promotedGameTitle(int n);
 ArtTable allArt();
 
 // Shared pieces other recipes reuse.

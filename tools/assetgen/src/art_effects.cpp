@@ -95,8 +95,12 @@ Canvas splashFrame(const Entry& e) {
     float t = k / 24.f;
     float grow = 1 - std::pow(1 - std::min(1.f, k / 4.f), 2.f);
     float spread = 0.35f + 0.65f * grow;
-    float alpha = k < 8 ? 1.f : 1.f - (k - 8) / 17.f;
+    // It fades by drying up: the splat thins from its edges while it stays nearly opaque, so it
+    // keeps its colour over any background (a splat turned see-through goes grey over blue), and
+    // only its last remains turn transparent.
+    float alpha = k < 19 ? 1.f : 1.f - (k - 19) / 6.f;
     alpha = std::max(alpha, 0.f);
+    const float dry = k < 8 ? 0.f : (k - 8) / 16.f;
     float drip = std::max(0.f, t - 0.2f) * S * 0.12f;
     V2 c{S * 0.5f, S * 0.48f};
     Rng rng(std::hash<std::string>()(fam) % 1000 + 17);
@@ -120,7 +124,7 @@ Canvas splashFrame(const Entry& e) {
     std::vector<Shape> dropShapes;
     for (V2 d : drops)
         dropShapes.push_back(circle(d, S * rng.range(0.018f, 0.035f) * (1.2f - 0.4f * t)));
-    Shape all = unite(splat, uniteAll(dropShapes));
+    Shape all = offset(unite(splat, uniteAll(dropShapes)), -S * 0.15f * std::pow(dry, 1.5f));
     Col edge = fam == "white" ? hex(0xc8b89a) : darken(juice, 0.3f);
     Canvas layer(S, S);
     layer.fill(offset(all, 1.5f), edge);
@@ -149,13 +153,15 @@ Canvas explosionFrame(const Entry& e) {
     float t = k / 12.f;
     Rng rng(99);
     if (k == 0) {
-        cv.fill(circle(c, S * 0.22f),
-                radial(c, S * 0.22f, Col(1, 1, 0.9f, 1), Col(1, 0.7f, 0.2f, 0)));
-        cv.fill(star(c, 8, S * 0.3f, S * 0.08f, 0.2f), Col(1, 1, 0.85f, 0.95f));
+        // The flash: white-hot, filling the frame, with rays.
+        cv.fill(circle(c, S * 0.48f),
+                radial(c, S * 0.48f, Col(1, 1, 0.95f, 1), Col(1, 0.75f, 0.25f, 0)));
+        cv.fill(star(c, 10, S * 0.48f, S * 0.12f, 0.2f), Col(1, 1, 0.85f, 0.9f));
+        cv.fill(circle(c, S * 0.2f), Col(1, 1, 1, 1));
         return cv;
     }
     float grow = 1 - std::pow(1 - std::min(1.f, k / 5.f), 2.f);
-    float R = S * (0.16f + 0.26f * grow);
+    float R = S * (0.22f + 0.22f * grow);
     float fade = k < 6 ? 1.f : 1.f - (k - 6) / 7.f;
     // Smoke puffs grow and darken as the fire cools.
     std::vector<Shape> puffs;
@@ -170,23 +176,32 @@ Canvas explosionFrame(const Entry& e) {
     float heat = std::max(0.f, 1 - t * 1.4f);
     Col smoke = mix(hex(0x4a4a50), hex(0x2a2a30), t);
     Canvas layer(S, S);
-    layer.fill(offset(cloud, 2), withAlpha(hex(0x1a1010), 0.9f));
+    // The dark edge comes with the smoke; the fireball itself is all fire.
+    if (t > 0.3f)
+        layer.fill(offset(cloud, 2), withAlpha(hex(0x1a1010), 0.9f * sat((t - 0.3f) * 3)));
     layer.fill(cloud, [=](V2 p) {
         float r = len(p - c) / R;
         float n = 0.5f + 0.5f * fbm(p.x * 0.04f, p.y * 0.04f, 3, 5 + k);
-        Col fire = mix(hex(0xfff3a0), mix(hex(0xffa020), hex(0xe03010), sat(r)), sat(r * 1.2f));
-        Col col = mix(smoke, fire, heat * sat(1.3f - r * 0.6f - n * 0.3f));
+        Col fire = mix(hex(0xfff6b0), mix(hex(0xffb020), hex(0xff5a10), sat(r)), sat(r * 1.1f));
+        Col col = mix(smoke, fire, sat(heat * 1.6f * (1.4f - r * 0.5f - n * 0.3f)));
         return lighten(col, 0.15f * n);
     });
     if (heat > 0.3f)
-        layer.fill(circle(c, R * 0.45f * heat), Col(1, 1, 0.8f, 0.8f * heat), Blend::Add, 1, 4);
+        layer.fill(circle(c, R * 0.6f * heat), Col(1, 1, 0.85f, 0.9f * heat), Blend::Add, 1, 4);
+    // The flash lingers as a glow over the first frames.
+    if (k <= 3)
+        layer.fill(circle(c, std::min(R * 1.35f, S * 0.49f)),
+                   radial(c, std::min(R * 1.35f, S * 0.49f),
+                          Col(1, 0.95f, 0.7f, 0.7f * (1 - k / 4.f)), Col(1, 0.6f, 0.2f, 0)),
+                   Blend::Add);
     // Shock ring in the first frames.
     if (k < 6)
-        layer.fill(ring(c, R * 1.25f, S * 0.012f + 2), Col(1, 0.9f, 0.6f, 0.7f * (1 - k / 6.f)));
+        layer.fill(ring(c, std::min(R * 1.25f, S * 0.46f), S * 0.012f + 2),
+                   Col(1, 0.9f, 0.6f, 0.7f * (1 - k / 6.f)));
     // Flying sparks.
     for (int i = 0; i < 14; ++i) {
         float a = rng.range(0, 2 * kPi);
-        float d = R * (1.0f + 0.6f * t) * rng.range(0.9f, 1.3f);
+        float d = std::min(R * (1.0f + 0.6f * t) * rng.range(0.9f, 1.3f), S * 0.44f);
         V2 p = c + V2(std::cos(a), std::sin(a)) * d;
         V2 q = p - V2(std::cos(a), std::sin(a)) * S * 0.05f;
         layer.fill(taperSegment(p, q, S * 0.012f, 0.5f), Col(1, 0.8f, 0.3f, heat));

@@ -2,15 +2,18 @@
 // games (invented ones, each with an icon and a one-line description).
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "art.h"
 #include "art_util.h"
+#include "juicestorm_config.h"
 
 namespace ag {
 
 namespace {
 
 struct Promo {
+    const char* package;  // the store page the row opens (config/promoted_games.cfg)
     const char* title;
     const char* line;
     uint32_t c0, c1;
@@ -18,17 +21,41 @@ struct Promo {
 };
 
 const Promo kPromos[10] = {
-    {"Bubble Reef", "Pop bubbles with the fish of the coral reef.", 0x3ad0ff, 0x1a5ad0, "bubble"},
-    {"Star Courier", "Fly parcels across the galaxy, right on time.", 0x6a4ae0, 0x1a1050, "rocket"},
-    {"Pancake Tower", "Stack pancakes as high as the clouds.", 0xffd06a, 0xe07a1a, "pancake"},
-    {"Mole Mayhem", "Bop the moles before they steal the carrots.", 0x8ad04a, 0x3a7a1a, "mole"},
-    {"Ice Rink Rush", "Skate, spin and catch every snowflake.", 0xc8f0ff, 0x4a9ae0, "snow"},
-    {"Candy Cannon", "Blast sweets into the hungry monster's mouth.", 0xff8ad0, 0xd02a8a, "candy"},
-    {"Jungle Jump", "Swing from vine to vine to the golden banana.", 0x4ac05a, 0x1a5a2a, "banana"},
-    {"Pixel Pirates", "Sail, dig and find the buried treasure.", 0x3a8ad0, 0x0a2a5a, "chest"},
-    {"Dino Dash", "Run, roar and leap over the volcanoes.", 0xffa04a, 0xc0301a, "dino"},
-    {"Garden Guardians", "Keep the flowers safe from greedy bugs.", 0xa0e07a, 0x2a8a4a, "flower"},
+    {"com.kestrelplay.bubblereef", "Bubble Reef", "Pop bubbles with the fish of the coral reef.",
+     0x3ad0ff, 0x1a5ad0, "bubble"},
+    {"com.kestrelplay.starcourier", "Star Courier", "Fly parcels across the galaxy, right on time.",
+     0x6a4ae0, 0x1a1050, "rocket"},
+    {"com.kestrelplay.pancaketower", "Pancake Tower", "Stack pancakes as high as the clouds.",
+     0xffd06a, 0xe07a1a, "pancake"},
+    {"com.kestrelplay.molemayhem", "Mole Mayhem", "Bop the moles before they steal the carrots.",
+     0x8ad04a, 0x3a7a1a, "mole"},
+    {"com.kestrelplay.icerinkrush", "Ice Rink Rush", "Skate, spin and catch every snowflake.",
+     0xc8f0ff, 0x4a9ae0, "snow"},
+    {"com.kestrelplay.candycannon", "Candy Cannon", "Blast sweets into the hungry monster's mouth.",
+     0xff8ad0, 0xd02a8a, "candy"},
+    {"com.kestrelplay.junglejump", "Jungle Jump", "Swing from vine to vine to the golden banana.",
+     0x4ac05a, 0x1a5a2a, "banana"},
+    {"com.kestrelplay.pixelpirates", "Pixel Pirates", "Sail, dig and find the buried treasure.",
+     0x3a8ad0, 0x0a2a5a, "chest"},
+    {"com.kestrelplay.dinodash", "Dino Dash", "Run, roar and leap over the volcanoes.", 0xffa04a,
+     0xc0301a, "dino"},
+    {"com.kestrelplay.gardenguardians", "Garden Guardians",
+     "Keep the flowers safe from greedy bugs.", 0xa0e07a, 0x2a8a4a, "flower"},
 };
+
+// The art of the game whose store page entry n of the list opens, so that a row's picture and
+// its page cannot part; null when no art is drawn for that page.
+const Promo* promoFor(int n) {
+    const char* package = jsconfig::promotedPackageId(std::clamp(n, 1, 10));
+    for (const Promo& p : kPromos)
+        if (package && std::strcmp(p.package, package) == 0) return &p;
+    return nullptr;
+}
+
+const Promo& promoOrFirst(int n) {
+    const Promo* p = promoFor(n);
+    return p ? *p : kPromos[0];
+}
 
 void motif(Canvas& cv, const std::string& m, V2 c, float s) {
     Col w(1, 1, 1, 1);
@@ -128,7 +155,7 @@ void motif(Canvas& cv, const std::string& m, V2 c, float s) {
 }
 
 Canvas promoIcon(const Entry& e) {
-    const Promo& p = kPromos[std::clamp(e.index, 1, 10) - 1];
+    const Promo& p = promoOrFirst(e.index);
     int S = 80;
     Canvas cv(S, S);
     V2 c{S * 0.5f, S * 0.5f};
@@ -141,7 +168,7 @@ Canvas promoIcon(const Entry& e) {
 }
 
 Canvas promoDesc(const Entry& e) {
-    const Promo& p = kPromos[std::clamp(e.index, 1, 10) - 1];
+    const Promo& p = promoOrFirst(e.index);
     int w = 540, h = 72;
     Canvas cv(w, h);
     WordStyle st;
@@ -213,7 +240,7 @@ Canvas exitPanel(const Entry&) {
 Canvas promoPicture(const Entry&) {
     int w = 600, h = 300;
     Canvas cv(w, h);
-    const Promo& p = kPromos[0];
+    const Promo& p = promoOrFirst(1);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             float t = y / float(h);
@@ -299,6 +326,11 @@ Canvas listRow(const Entry& e) {
 }
 
 }  // namespace
+
+const char* promotedGameTitle(int n) {
+    const Promo* p = promoFor(n);
+    return p ? p->title : nullptr;
+}
 
 void addExitArt(ArtTable& t) {
     t["promo_icon"] = promoIcon;

@@ -962,21 +962,30 @@ Canvas lockedSlice(const Entry& e) {
         float g = (cv.px[i] * 0.3f + cv.px[i + 1] * 0.59f + cv.px[i + 2] * 0.11f);
         cv.px[i] = cv.px[i + 1] = cv.px[i + 2] = g * 0.75f;
     }
-    V2 c{w * 0.5f, h * 0.52f};
+    // A safe's dial over it: round, with a three-spoke handle, so it turns with its button as a
+    // dial would rather than a padlock lying at a tilt.
+    V2 c{w * 0.5f, h * 0.5f};
     float s = w / 104.f;
-    Shape shackle =
-        intersect(ring(c + V2(0, -10 * s), 17 * s, 5 * s), halfPlane(c + V2(0, -6 * s), V2(0, 1)));
-    Shape shackleLegs = unite(segment(c + V2(-17 * s, -8 * s), c + V2(-17 * s, 0), 5 * s),
-                              segment(c + V2(17 * s, -8 * s), c + V2(17 * s, 0), 5 * s));
-    Shape sh = unite(shackle, shackleLegs);
-    cv.fill(offset(sh, 2.5f), hex(0x2a2a30));
-    cv.fill(sh, linear(c + V2(-20 * s, 0), c + V2(20 * s, 0), hex(0xe0e4ea), hex(0x8a9098)));
-    Shape bodyS = rect(c + V2(0, 14 * s), V2(27 * s, 21 * s), 6 * s);
-    cv.fill(offset(bodyS, 2.5f), hex(0x4a2a00));
-    cv.fill(bodyS, linear(c + V2(0, -7 * s), c + V2(0, 35 * s), hex(0xffd23a), hex(0xd08a10)));
-    cv.fill(circle(c + V2(0, 10 * s), 5 * s), hex(0x5a3a00));
-    cv.fill(taperSegment(c + V2(0, 12 * s), c + V2(0, 24 * s), 3 * s, 2 * s), hex(0x5a3a00));
-    cv.fill(ellipse(c + V2(-14 * s, 2 * s), 8 * s, 3 * s), Col(1, 1, 1, 0.5f));
+    Shape dial = circle(c, 30 * s);
+    cv.fill(offset(dial, 2.5f), hex(0x4a2a00));
+    cv.fill(dial, radial(c + V2(-8 * s, -8 * s), 40 * s, hex(0xffe27a), hex(0xc07a10)));
+    cv.stroke(circle(c, 22 * s), 2 * s, hex(0x8a5a10));
+    for (int i = 0; i < 12; ++i) {
+        V2 d{std::cos(i * kPi / 6), std::sin(i * kPi / 6)};
+        const float inner = i % 3 == 0 ? 23 * s : 25 * s;
+        cv.fill(segment(c + d * inner, c + d * (28 * s), 1.2f * s), hex(0x6a4000));
+    }
+    for (int i = 0; i < 3; ++i) {
+        const float a = -kPi / 2 + i * 2 * kPi / 3;
+        V2 d{std::cos(a), std::sin(a)};
+        Shape spoke = unite(segment(c, c + d * (17 * s), 3 * s), circle(c + d * (17 * s), 4 * s));
+        cv.fill(offset(spoke, 1.5f), hex(0x4a2a00));
+        cv.fill(spoke, hex(0xe0e4ea));
+    }
+    cv.fill(offset(circle(c, 7 * s), 1.5f), hex(0x2a2a30));
+    cv.fill(circle(c, 7 * s),
+            linear(c - V2(0, 7 * s), c + V2(0, 7 * s), hex(0xf0f2f6), hex(0x8a9098)));
+    cv.fill(ellipse(c + V2(-12 * s, -14 * s), 9 * s, 3.5f * s, -0.6f), Col(1, 1, 1, 0.45f));
     return cv;
 }
 

@@ -369,11 +369,26 @@ const Canvas& cached(const std::string& key, std::function<Canvas()> make) {
     return fut.get();
 }
 
+// The picture with its edge pixels carried `bleed` pixels further out on every side, centred as
+// before: a screen shake moves the play area by a few pixels and must not show what is behind.
+Canvas withBleed(const Canvas& pic, int bleed) {
+    Canvas out(pic.w + 2 * bleed, pic.h + 2 * bleed);
+    for (int y = 0; y < out.h; ++y) {
+        const int sy = std::clamp(y - bleed, 0, pic.h - 1);
+        for (int x = 0; x < out.w; ++x) {
+            const int sx = std::clamp(x - bleed, 0, pic.w - 1);
+            for (int k = 0; k < 4; ++k)
+                out.px[(size_t(y) * out.w + x) * 4 + k] = pic.px[(size_t(sy) * pic.w + sx) * 4 + k];
+        }
+    }
+    return out;
+}
+
 Canvas backgroundEntry(const Entry& e) {
     std::string which = e.str("scene");
     if (which == "welcome") return welcomeBackground();
     if (which == "level") return cached("level", levelBg);
-    return gameBackground(int(e.num("theme", 1)));
+    return withBleed(gameBackground(int(e.num("theme", 1))), int(e.num("bleed", 0)));
 }
 
 // ------------------------------------------------------------------ title
@@ -550,10 +565,11 @@ Canvas frenzyBackdrop(const Entry&) {
             float a = std::atan2(q.y, q.x);
             float ray = 0.5f + 0.5f * std::cos(a * 18);
             Col col = hsv(a / (2 * kPi) + 0.5f, 0.6f, 1.f);
-            col.a = sat(1 - r) * (0.25f + 0.45f * ray);
+            // It lies over the cut halves, which fall through the middle: the rays stay light and
+            // clear of the middle so the halves keep their colour.
+            col.a = sat(r * 1.6f - 0.2f) * sat((1 - r) * 3) * (0.1f + 0.26f * ray);
             cv.blendPixel(x, y, col, 1.f, Blend::Over);
         }
-    cv.fill(ellipse(c, 160, 90), radial(c, 170, Col(1, 1, 1, 0.5f), Col(1, 1, 1, 0)));
     return cv;
 }
 

@@ -155,9 +155,12 @@ Canvas wordLabel(const Entry& e) {
         cv.fill(wide, radial(c, w * 0.5f, lighten(param(e, "burstcol", 0xff5a1f), 0.3f),
                              param(e, "burstcol", 0xff5a1f)));
     }
-    Canvas txt = wordPicture(words(e, "text"), fontNamed(e.str("font")), e.num("px", h * 0.7f), w,
-                             h, st, e.num("track", 0));
-    cv.draw(txt, V2(w * 0.5f, h * 0.5f));
+    // room= narrows the text and tx=, ty= move it off the centre (a label with a number beside it,
+    // a title placed where the layout puts its picture's centre).
+    const int room = int(e.num("room", float(w)));
+    Canvas txt = wordPicture(words(e, "text"), fontNamed(e.str("font")), e.num("px", h * 0.7f),
+                             room, h, st, e.num("track", 0));
+    cv.draw(txt, V2(e.num("tx", w * 0.5f), e.num("ty", h * 0.5f)));
     return cv;
 }
 
@@ -419,15 +422,20 @@ void board(Canvas& cv, Box b, float radius, Col wood, Col face, bool planks) {
 
 Canvas panel(const Entry& e) {
     int w = int(e.num("w", 500)), h = int(e.num("h", 300));
-    Canvas cv(w, h);
-    board(cv, Box{8, 6, float(w - 8), float(h - 14)}, e.num("radius", 26),
-          param(e, "wood", 0xb9742e), param(e, "face", 0xfff1cf), e.str("planks") == "1");
+    // shift= moves the board off the picture's centre (the picture grows to keep it whole), so a
+    // card whose text runs on into digits placed beside it can sit centred under the whole line.
+    const float shift = e.num("shift", 0);
+    const float margin = std::fabs(shift);
+    Canvas cv(w + 2 * int(margin), h);
+    board(cv, Box{8 + margin + shift, 6, float(w - 8) + margin + shift, float(h - 14)},
+          e.num("radius", 26), param(e, "wood", 0xb9742e), param(e, "face", 0xfff1cf),
+          e.str("planks") == "1");
     std::string title = words(e, "title");
     if (!title.empty()) {
         WordStyle st = styleFrom(e);
         float px = e.num("px", 64);
         float ty = e.num("ty", h * 0.5f);
-        float tx = e.num("tx", w * 0.5f);
+        float tx = e.num("tx", w * 0.5f) + margin;
         const Font& f = fontNamed(e.str("font"));
         float room = e.num("room", w - 80.f);
         px = fitText(f, title, px, room);
@@ -440,10 +448,18 @@ Canvas panel(const Entry& e) {
 // A ribbon banner with the title, for the result screens.
 Canvas banner(const Entry& e) {
     int w = int(e.num("w", 620)), h = int(e.num("h", 150));
-    Canvas cv(w, h);
+    // below= grows the picture evenly by that much above and below the ribbon, for what it shows
+    // under itself (sockets=1: the three stars' empty places, where the won screen's stars land).
+    const int below = int(e.num("below", 0));
+    Canvas cv(w, h + 2 * below);
     Col col = param(e, "base", 0xe8302a);
-    V2 c{w * 0.5f, h * 0.5f};
+    V2 c{w * 0.5f, h * 0.5f + below};
     float bw = w * 0.4f, bh = h * 0.3f;
+    if (e.str("sockets") == "1") {
+        // Offsets of the won screen's stars from the ribbon's centre (the picture's y runs down).
+        for (V2 at : {V2(-96, 117), V2(6, 97), V2(108, 118)})
+            emptyStar(cv, c + at, 27.6f);
+    }
     for (float s : {-1.f, 1.f}) {
         // The folded tails behind the ribbon.
         std::vector<V2> tail = {

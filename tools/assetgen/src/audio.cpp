@@ -16,7 +16,7 @@ namespace ag {
 
 const std::vector<LoudnessKind>& loudnessKinds() {
     static const std::vector<LoudnessKind> kinds = {
-        {"cut", -22, -6},   {"swoosh", -29, -11},   {"ui", -24, -4},    {"jingle", -20, -6},
+        {"cut", -24, -6},   {"swoosh", -30, -11},   {"ui", -24, -4},    {"jingle", -20, -6},
         {"fuse", -25, -10}, {"explosion", -17, -4}, {"music", -26, -9},
     };
     return kinds;
@@ -268,18 +268,29 @@ Sound fuse(const Entry&) {
 
 // A bang a phone's speaker can carry: a crack, a punchy body whose pitch falls from 160 to
 // 70 Hz, driven hard so its harmonics sound in the mid range, a roar that darkens as it spreads,
-// a rumble underneath and debris falling.
+// a rumble underneath and debris falling. The fireball shows half a second after the cut, so the
+// sound opens with the fuse's last hiss rising and the bang lands with the fireball.
+constexpr float kBangAt = 0.5f;
+
 Sound explosion(const Entry&) {
-    Buf b = buf(2.0f);
+    Buf b = buf(2.0f + kBangAt);
     Noise nz(41);
-    Biquad crackHp, roarHp, roarLp, rumbleHp, rumbleLp;
+    Biquad crackHp, roarHp, roarLp, rumbleHp, rumbleLp, hissHp;
     crackHp.set(Biquad::HP, 1500, 0.7f);
     roarHp.set(Biquad::HP, 160, 0.7f);
     rumbleHp.set(Biquad::HP, 55, 0.7f);
     rumbleLp.set(Biquad::LP, 320, 0.7f);
+    hissHp.set(Biquad::HP, 3000, 0.7f);
     float ph = 0;
     for (size_t i = 0; i < b.size(); ++i) {
-        float t = i / kRate;
+        const float at = i / kRate;
+        if (at < kBangAt) {
+            // The hiss swells from nothing and cuts off into the crack.
+            const float swell = at / kBangAt;
+            b[i] = 0.12f * swell * swell * hissHp.run(nz.next());
+            continue;
+        }
+        const float t = at - kBangAt;
         if (i % 32 == 0) roarLp.set(Biquad::LP, 500 + 4500 * std::exp(-t * 6), 0.8f);
         float crack = crackHp.run(nz.next()) * adEnv(t, 0.001f, 0.015f);
         float roar = roarLp.run(roarHp.run(nz.next())) * adEnv(t, 0.005f, 0.35f);
@@ -292,8 +303,8 @@ Sound explosion(const Entry&) {
     Noise r(43);
     for (int i = 0; i < 25; ++i) {
         float hz = 1200 + 3500 * r.uni();
-        noiseBurst(b, 0.15f + 1.2f * r.uni() * r.uni(), 0.008f + 0.025f * r.uni(), Biquad::BP, hz,
-                   hz * 0.8f, 1.2f, 0.5f * (1 - i / 30.f), 0.001f, 100 + i);
+        noiseBurst(b, kBangAt + 0.15f + 1.2f * r.uni() * r.uni(), 0.008f + 0.025f * r.uni(),
+                   Biquad::BP, hz, hz * 0.8f, 1.2f, 0.5f * (1 - i / 30.f), 0.001f, 100 + i);
     }
     fadeOut(b, 0.5f);
     saturate(b, 1.5f);

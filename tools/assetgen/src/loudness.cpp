@@ -55,13 +55,15 @@ std::vector<double> windowLoudness(const Sound& s, double hop, Edges edges) {
     // loop is run through twice so its filters start settled, and its windows wrap round.
     size_t pad = loop ? 0 : win;
     std::vector<double> sq(frames + 2 * pad, 0.0);
+    // As heard: the game plays a mono effect on both speakers, which sums to twice its channel.
+    const double heard = ch == 1 ? 2.0 : 1.0;
     for (size_t c = 0; c < ch; ++c) {
         Stage shelf, highPass;
         kWeighting(s.rate, shelf, highPass);
         for (int pass = loop ? 0 : 1; pass < 2; ++pass)
             for (size_t i = 0; i < frames; ++i) {
                 double y = highPass.run(shelf.run(s.data[i * ch + c]));
-                if (pass == 1) sq[pad + i] += y * y;
+                if (pass == 1) sq[pad + i] += heard * y * y;
             }
     }
     size_t n = sq.size();

@@ -189,6 +189,12 @@ int main(int argc, char** argv) {
             errors.add(where + e->name + " needs loudness= with a known kind of sound, not \"" +
                        e->str("loudness") + "\"");
     }
+    for (int n = 1; n <= 10; ++n) {
+        if (!ag::promotedGameTitle(n)) {
+            errors.add("config/promoted_games.cfg: entry " + std::to_string(n) +
+                       " names a store page no promotion art is drawn for");
+        }
+    }
     if (errors.any()) {
         errors.print();
         return 1;

@@ -3,6 +3,7 @@
 // fruit pictures are cut out cleanly, and generation is repeatable to the byte.
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "art.h"
 #include "engine/image.h"
 #include "engine/particle_config.h"
 #include "engine/plist.h"
@@ -18,6 +20,7 @@
 #include "engine/texture_container.h"
 #include "files.h"
 #include "generated.h"
+#include "juicestorm_config.h"
 #include "manifest.h"
 #include "sound_measure.h"
 
@@ -160,17 +163,21 @@ TEST_F(Generated, GameplayBackgroundsKeepTheHudCornersPlain) {
         const engine::SheetFrame* f = frame(sheet(e->sheet), name);
         ASSERT_NE(f, nullptr);
         FramePixels pic{sheet(e->sheet), *f};
-        ASSERT_EQ(pic.width(), 1280);
+        // The bomb shakes the play area by 5 px: the picture runs on past the screen's edges.
+        const int bleed = int(e->num("bleed", 0));
+        EXPECT_GE(bleed, 5) << "a shake would show the clear colour at an edge";
+        ASSERT_EQ(pic.width(), 1280 + 2 * bleed);
+        ASSERT_EQ(pic.height(), 720 + 2 * bleed);
         for (const Corner& c : corners) {
             int busy = 0, all = 0;
             for (int y = c.y0; y < c.y1; ++y)
                 for (int x = c.x0; x < c.x1; ++x, ++all) {
-                    std::array<int, 4> p = pic.at(x, y);
+                    std::array<int, 4> p = pic.at(x + bleed, y + bleed);
                     double mean[3] = {0, 0, 0}, d = 0;
                     for (int dy = -3; dy <= 3; ++dy)
                         for (int dx = -3; dx <= 3; ++dx) {
-                            std::array<int, 4> q =
-                                pic.at(std::clamp(x + dx, 0, 1279), std::clamp(y + dy, 0, 719));
+                            std::array<int, 4> q = pic.at(bleed + std::clamp(x + dx, 0, 1279),
+                                                          bleed + std::clamp(y + dy, 0, 719));
                             for (int k = 0; k < 3; ++k)
                                 mean[k] += q[size_t(k)] / 49.0;
                         }
@@ -385,3 +392,20 @@ TEST(Manifest, TheGameManifestNamesEveryFamilyInFull) {
 }
 
 }  // namespace
+
+// Each row of the more-games list shows the game whose store page it opens: the art is drawn for
+// the configured identifier, and the identifier is the shown title's own page.
+TEST(MoreGames, EveryRowsPictureBelongsToTheStorePageItOpens) {
+    std::set<std::string> titles;
+    for (int n = 1; n <= jsconfig::kPromotedGameCount; ++n) {
+        const char* title = ag::promotedGameTitle(n);
+        const char* package = jsconfig::promotedPackageId(n);
+        ASSERT_NE(title, nullptr) << "entry " << n << " has no art for " << package;
+        std::string page = "com.kestrelplay.";
+        for (const char* c = title; *c; ++c)
+            if (std::isalpha(static_cast<unsigned char>(*c)))
+                page += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+        EXPECT_EQ(package, page) << "entry " << n << " shows " << title;
+        EXPECT_TRUE(titles.insert(title).second) << title << " is shown twice";
+    }
+}

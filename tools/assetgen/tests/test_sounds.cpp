@@ -107,7 +107,8 @@ Sound tone(float hz, float amp, float seconds, int channels = 1, float silence =
 
 // A sine of amplitude 0.1 has a mean square of 0.005, -23.01 dB; BS.1770 reads it as that
 // plus the K-weighting's gain at its frequency (from the standard's 48 kHz filter: +0.69 dB at
-// 997 Hz, +4.01 at 5 kHz, -1.13 at 100 Hz, -8.30 at 30 Hz) minus 0.691.
+// 997 Hz, +4.01 at 5 kHz, -1.13 at 100 Hz, -8.30 at 30 Hz) minus 0.691. A mono sound is read as
+// it is heard, on both channels: 3.01 dB over its one channel, as loud as the stereo tone.
 TEST(Loudness, TheMeterReadsWhatTheStandardDoes) {
     struct Case {
         const char* what;
@@ -115,14 +116,14 @@ TEST(Loudness, TheMeterReadsWhatTheStandardDoes) {
         double lufs;
     };
     const Case cases[] = {
-        {"997 Hz at -20 dBFS", tone(997, 0.1f, 2), -23.01},
-        {"997 Hz at full scale", tone(997, 1, 2), -3.01},
-        {"5 kHz", tone(5000, 0.1f, 2), -23.01 - 0.69 + 4.01},
-        {"100 Hz", tone(100, 0.1f, 2), -23.01 - 0.69 - 1.13},
-        {"30 Hz", tone(30, 0.1f, 2), -23.01 - 0.69 - 8.30},
+        {"997 Hz at -20 dBFS", tone(997, 0.1f, 2), -23.01 + 3.01},
+        {"997 Hz at full scale", tone(997, 1, 2), 0.0},
+        {"5 kHz", tone(5000, 0.1f, 2), -20.0 - 0.69 + 4.01},
+        {"100 Hz", tone(100, 0.1f, 2), -20.0 - 0.69 - 1.13},
+        {"30 Hz", tone(30, 0.1f, 2), -20.0 - 0.69 - 8.30},
         {"both channels", tone(997, 0.1f, 2, 2), -20.0},
         // A quarter of the window's energy: 6 dB down.
-        {"a 100 ms burst", tone(997, 0.1f, 0.1f, 1, 1), -29.03},
+        {"a 100 ms burst", tone(997, 0.1f, 0.1f, 1, 1), -29.03 + 3.01},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(ag::loudestWindow(c.sound), c.lufs, 0.06) << c.what;
@@ -130,16 +131,17 @@ TEST(Loudness, TheMeterReadsWhatTheStandardDoes) {
 }
 
 TEST(Loudness, TheMeanOfALoopLeavesOutItsQuietStretches) {
-    // Two seconds at -23 LUFS and two 40 dB below, as 40 blocks of 400 ms: the relative gate
-    // drops the 17 quiet ones and keeps the 17 loud ones and the 6 that straddle a change
-    // (3/4, 1/2 and 1/4 loud at each), which hold 20 blocks' worth of the tone.
+    // Two seconds at -20 LUFS (a mono tone, heard on both channels) and two 40 dB below, as 40
+    // blocks of 400 ms: the relative gate drops the 17 quiet ones and keeps the 17 loud ones and
+    // the 6 that straddle a change (3/4, 1/2 and 1/4 loud at each), which hold 20 blocks' worth of
+    // the tone.
     Sound s = tone(997, 0.1f, 2);
     Sound quiet = tone(997, 0.001f, 2);
     s.data.insert(s.data.end(), quiet.data.begin(), quiet.data.end());
-    EXPECT_NEAR(ag::integratedLoudness(s, ag::Edges::Loop), -23.01 + 10 * std::log10(20 / 23.),
+    EXPECT_NEAR(ag::integratedLoudness(s, ag::Edges::Loop), -20.0 + 10 * std::log10(20 / 23.),
                 0.05);
     // Without the quiet half it is the tone's own loudness; a loop's windows wrap round.
-    EXPECT_NEAR(ag::integratedLoudness(tone(997, 0.1f, 2), ag::Edges::Loop), -23.01, 0.05);
+    EXPECT_NEAR(ag::integratedLoudness(tone(997, 0.1f, 2), ag::Edges::Loop), -20.0, 0.05);
 }
 
 // ------------------------------------------------------------------ the decoded sounds
@@ -212,9 +214,10 @@ TEST_F(GeneratedSounds, TheMusicIsABedUnderTheEffects) {
         quietestCut = std::min(quietestCut, ag::measuredLoudness(d->sound));
     for (const Decoded* d : made("music"))
         loudestMusic = std::max(loudestMusic, ag::measuredLoudness(d->sound));
-    // A cut lasts a tenth of the 400 ms it is measured over, so it stands some 10 LU above the
-    // music even at 3 LU on the meter.
-    EXPECT_LE(loudestMusic, quietestCut - 3);
+    // A cut lasts a tenth of the 400 ms it is measured over, so to the ear it stands some 6 LU
+    // over the music at 2 on the meter: over it, and the music still heard under play.
+    EXPECT_LE(loudestMusic, quietestCut - 1.5);
+    EXPECT_GE(loudestMusic, quietestCut - 4);
     // The swoosh plays at every touch and comes before the cut: it sits well under it.
     EXPECT_LE(ag::measuredLoudness(named("sounds/opensword.mp3").sound), quietestCut - 5);
 }
@@ -317,3 +320,28 @@ TEST_F(GeneratedSounds, TheLoopsJoinWithoutASeam) {
 }
 
 }  // namespace
+
+// The explosion starts with the cut, and its fireball shows half a second later: the crack and
+// the body must land with the fireball, with no more than a fuse's hiss before it.
+TEST_F(GeneratedSounds, TheBangLandsWithTheFireball) {
+    constexpr double kFireballAt = 0.5;  // the bomb's explosion frames start this long after a cut
+    const Sound& s = named("sounds/explode.mp3").sound;
+    ASSERT_FALSE(s.data.empty());
+    double before = 0, total = 0, loudest = 0, loudestAt = 0;
+    const size_t window = static_cast<size_t>(s.rate / 100) * static_cast<size_t>(s.channels);
+    for (size_t start = 0; start + window <= s.data.size(); start += window) {
+        double energy = 0;
+        for (size_t i = start; i < start + window; ++i)
+            energy += double(s.data[i]) * s.data[i];
+        const double at = double(start / static_cast<size_t>(s.channels)) / s.rate;
+        total += energy;
+        if (at + 0.01 <= kFireballAt) before += energy;
+        if (energy > loudest) {
+            loudest = energy;
+            loudestAt = at;
+        }
+    }
+    EXPECT_LT(before / total, 0.05) << "heard before it is seen";
+    EXPECT_GE(loudestAt, kFireballAt - 0.01);
+    EXPECT_LT(loudestAt, kFireballAt + 0.15) << "the bang comes late after the fireball";
+}

@@ -22,6 +22,10 @@ public:
     bool handle(const SDL_Event& event, const Size& windowSize);
     // Delivers the held touch set, if any (call after each round of events).
     void flush();
+    // Ends a frame's round of events: flushes, and when the left button is held but the mouse
+    // sent nothing this round, delivers its resting position as a move, as a touch screen keeps
+    // reporting a resting finger (the game pays a combo when the finger pauses).
+    void finishRound();
     // Every finger and the mouse let go as cancelled (the window lost focus mid-swipe).
     void cancelAll();
     std::size_t activeTouches() const { return fingers_.size() + (mouseDown_ ? 1 : 0); }
@@ -43,6 +47,7 @@ private:
     Held held_;
     std::map<SDL_FingerID, Finger> fingers_;
     bool mouseDown_ = false;
+    bool mouseSent_ = false;  // the mouse delivered something this round
     Vec2 mouse_;
 };
 

@@ -5,7 +5,9 @@
 // What it supports:
 //  - the canvas letterboxed at 16:9 inside the browser window, its pixels at the device's pixel
 //    ratio; a window resize (or a phone turned) reaches the loop and the renderer;
-//  - the mouse as touch 0 while its button is down, and every finger of a touch screen by its id;
+//  - the mouse as touch 0 while its button is down (held still, it rests like a finger: its
+//    position is delivered each frame), and every finger of a touch screen by its id;
+//  - Escape and Backspace as the back key, F1 as the menu key, as on the desktop;
 //  - a hidden page (another tab, a minimised window, a phone's home button) sends the loop to the
 //    background and calls the hidden hook (the store syncs there); showing it brings it back;
 //  - a lost WebGL context stops the frames with one message in the page.
@@ -62,6 +64,7 @@ public:
     // The html5 callbacks' way in; not for other callers.
     void mouse(int type, float x, float y, bool buttonDown);
     void touches(int type, int count, const int* ids, const float* xs, const float* ys);
+    void key(KeyCode code);
     void visibility(bool hidden);
     void refit();
     void lose();
@@ -75,6 +78,7 @@ private:
     HostLoop* loop_ = nullptr;
     intptr_t context_ = 0;
     bool mouseDown_ = false;
+    bool mouseSent_ = false;  // the mouse delivered something since the last frame
     float mouseX_ = 0, mouseY_ = 0;
     bool lost_ = false;
     bool ended_ = false;
