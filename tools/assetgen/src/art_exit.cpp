@@ -23,24 +23,24 @@ struct Promo {
 const Promo kPromos[10] = {
     {"com.kestrelplay.bubblereef", "Bubble Reef", "Pop bubbles with the fish of the coral reef.",
      0x3ad0ff, 0x1a5ad0, "bubble"},
-    {"com.kestrelplay.starcourier", "Star Courier", "Fly parcels across the galaxy, right on time.",
+    {"com.kestrelplay.pancakepanic", "Pancake Panic",
+     "Flip pancakes faster than the breakfast rush.", 0xffd06a, 0xe07a1a, "pancake"},
+    {"com.kestrelplay.skyferry", "Sky Ferry", "Ferry travellers between the floating islands.",
+     0x8ad8ff, 0x2a7ad0, "ferry"},
+    {"com.kestrelplay.mossyknights", "Mossy Knights",
+     "Quest through the mossy woods for the lost treasure.", 0x8ac05a, 0x2a5a1a, "chest"},
+    {"com.kestrelplay.lanternlake", "Lantern Lake", "Light the lanterns and guide the boats home.",
+     0x5a5ac0, 0x14144a, "lantern"},
+    {"com.kestrelplay.snowplowrally", "Snowplow Rally",
+     "Plough the snowy roads and race to the finish.", 0xc8f0ff, 0x4a9ae0, "snow"},
+    {"com.kestrelplay.pebblepets", "Pebble Pets", "Dig up pebbles and raise a burrow of pets.",
+     0xd0b08a, 0x7a5a3a, "mole"},
+    {"com.kestrelplay.comettaxi", "Comet Taxi", "Pick up fares from planet to planet, on time.",
      0x6a4ae0, 0x1a1050, "rocket"},
-    {"com.kestrelplay.pancaketower", "Pancake Tower", "Stack pancakes as high as the clouds.",
-     0xffd06a, 0xe07a1a, "pancake"},
-    {"com.kestrelplay.molemayhem", "Mole Mayhem", "Bop the moles before they steal the carrots.",
-     0x8ad04a, 0x3a7a1a, "mole"},
-    {"com.kestrelplay.icerinkrush", "Ice Rink Rush", "Skate, spin and catch every snowflake.",
-     0xc8f0ff, 0x4a9ae0, "snow"},
-    {"com.kestrelplay.candycannon", "Candy Cannon", "Blast sweets into the hungry monster's mouth.",
-     0xff8ad0, 0xd02a8a, "candy"},
-    {"com.kestrelplay.junglejump", "Jungle Jump", "Swing from vine to vine to the golden banana.",
-     0x4ac05a, 0x1a5a2a, "banana"},
-    {"com.kestrelplay.pixelpirates", "Pixel Pirates", "Sail, dig and find the buried treasure.",
-     0x3a8ad0, 0x0a2a5a, "chest"},
-    {"com.kestrelplay.dinodash", "Dino Dash", "Run, roar and leap over the volcanoes.", 0xffa04a,
-     0xc0301a, "dino"},
-    {"com.kestrelplay.gardenguardians", "Garden Guardians",
-     "Keep the flowers safe from greedy bugs.", 0xa0e07a, 0x2a8a4a, "flower"},
+    {"com.kestrelplay.honeyheist", "Honey Heist", "Sneak past the bees to the sweetest honey.",
+     0xffd23a, 0xc08a1a, "flower"},
+    {"com.kestrelplay.tinytrains", "Tiny Trains",
+     "Lay the tracks and keep the little trains running.", 0xff8a6a, 0xc03a2a, "train"},
 };
 
 // The art of the game whose store page entry n of the list opens, so that a row's picture and
@@ -105,19 +105,27 @@ void motif(Canvas& cv, const std::string& m, V2 c, float s) {
             cv.fill(segment(c + d * 0.6f, c + d * 0.6f + rot(d * 0.3f, 0.8f), 0.025f * s), w);
             cv.fill(segment(c + d * 0.6f, c + d * 0.6f + rot(d * 0.3f, -0.8f), 0.025f * s), w);
         }
-    } else if (m == "candy") {
-        Shape b = circle(c, 0.2f * s);
-        for (float sx : {-1.f, 1.f})
-            cv.fill(polygon({c + V2(sx * 0.15f * s, 0), c + V2(sx * 0.38f * s, -0.15f * s),
-                             c + V2(sx * 0.38f * s, 0.15f * s)}),
-                    hex(0xfff06a));
-        cv.fill(offset(b, 2), hex(0x6a0a3a));
-        cv.fill(b, [=](V2 p) {
-            float a = std::atan2(p.y - c.y, p.x - c.x) + len(p - c) * 0.1f;
-            return std::sin(a * 3) > 0 ? hex(0xffffff) : hex(0xff3a8a);
-        });
-    } else if (m == "banana") {
-        cv.draw(fruitPicture("banana", int(0.8f * s), int(0.55f * s)), c, 1.f, -0.3f);
+    } else if (m == "ferry") {
+        for (V2 o : {V2(-0.22f, 0.32f), V2(0.0f, 0.36f), V2(0.22f, 0.32f)})
+            cv.fill(circle(c + o * s, 0.13f * s), Col(1, 1, 1, 0.9f));
+        Shape hull = polygon({c + V2(-0.38f * s, 0.06f * s), c + V2(0.38f * s, 0.06f * s),
+                              c + V2(0.27f * s, 0.24f * s), c + V2(-0.27f * s, 0.24f * s)});
+        Shape cabin = rect(c + V2(-0.03f * s, -0.05f * s), V2(0.2f * s, 0.11f * s), 3);
+        cv.fill(offset(unite(hull, cabin), 2), hex(0x1a2a4a));
+        cv.fill(cabin, w);
+        for (float dx : {-0.14f, -0.03f, 0.08f})
+            cv.fill(circle(c + V2(dx * s, -0.05f * s), 0.035f * s), hex(0x3ab0ff));
+        cv.fill(hull, hex(0xd03a2a));
+        cv.fill(rect(c + V2(0.1f * s, -0.22f * s), V2(0.04f * s, 0.07f * s), 2), hex(0xffd23a));
+    } else if (m == "lantern") {
+        cv.fill(circle(c + V2(0, 0.04f * s), 0.36f * s), Col(1, 0.85f, 0.35f, 0.3f));
+        cv.stroke(circle(c + V2(0, -0.28f * s), 0.08f * s), 2.5f, hex(0x2a1400));
+        Shape body = rect(c + V2(0, 0.04f * s), V2(0.16f * s, 0.22f * s), 6);
+        cv.fill(offset(body, 2), hex(0x2a1400));
+        cv.fill(body, hex(0xffd23a));
+        cv.fill(ellipse(c + V2(0, 0.06f * s), 0.06f * s, 0.11f * s), hex(0xfff8d0));
+        for (float dy : {-0.2f, 0.28f})
+            cv.fill(rect(c + V2(0, dy * s), V2(0.2f * s, 0.04f * s), 2), hex(0x6a3a0a));
     } else if (m == "chest") {
         Shape box = rect(c + V2(0, 0.08f * s), V2(0.3f * s, 0.18f * s), 3);
         Shape lid = rect(c + V2(0, -0.16f * s), V2(0.3f * s, 0.09f * s), 6);
@@ -126,22 +134,19 @@ void motif(Canvas& cv, const std::string& m, V2 c, float s) {
         cv.fill(lid, hex(0xc0782a));
         cv.fill(rect(c + V2(0, -0.04f * s), V2(0.32f * s, 0.03f * s)), hex(0xffd23a));
         cv.fill(rect(c + V2(0, 0.02f * s), V2(0.05f * s, 0.07f * s), 2), hex(0xffd23a));
-    } else if (m == "dino") {
-        Shape b = smoothUnite(ellipse(c + V2(0.02f * s, 0.08f * s), 0.26f * s, 0.18f * s),
-                              circle(c + V2(-0.2f * s, -0.14f * s), 0.13f * s), 0.06f * s);
-        b = smoothUnite(
-            b,
-            taperSegment(c + V2(0.2f * s, 0.1f * s), c + V2(0.4f * s, 0.0f), 0.08f * s, 0.02f * s),
-            0.04f * s);
-        cv.fill(offset(b, 2), hex(0x1a3a0a));
-        cv.fill(b, hex(0x6ad04a));
-        for (int i = 0; i < 4; ++i) {
-            V2 p = c + V2((-0.08f + i * 0.1f) * s, -0.1f * s + std::fabs(i - 1.5f) * 0.02f * s);
-            cv.fill(polygon({p + V2(-0.04f * s, 0.02f * s), p + V2(0, -0.07f * s),
-                             p + V2(0.04f * s, 0.02f * s)}),
-                    hex(0xffa01a));
+    } else if (m == "train") {
+        for (V2 o : {V2(-0.3f, -0.36f), V2(-0.2f, -0.3f)})
+            cv.fill(circle(c + o * s, 0.06f * s), Col(1, 1, 1, 0.85f));
+        Shape engine = unite(rect(c + V2(-0.04f * s, 0.02f * s), V2(0.26f * s, 0.13f * s), 4),
+                             rect(c + V2(0.17f * s, -0.15f * s), V2(0.1f * s, 0.1f * s), 3));
+        engine = unite(engine, rect(c + V2(-0.18f * s, -0.17f * s), V2(0.05f * s, 0.07f * s), 2));
+        cv.fill(offset(engine, 2), hex(0x2a0a0a));
+        cv.fill(engine, hex(0xd03a2a));
+        cv.fill(rect(c + V2(0.17f * s, -0.15f * s), V2(0.05f * s, 0.05f * s), 2), hex(0x3ab0ff));
+        for (float dx : {-0.2f, 0.0f, 0.2f}) {
+            cv.fill(circle(c + V2(dx * s, 0.2f * s), 0.075f * s), hex(0x202020));
+            cv.fill(circle(c + V2(dx * s, 0.2f * s), 0.03f * s), hex(0xffd23a));
         }
-        cv.fill(circle(c + V2(-0.24f * s, -0.17f * s), 0.03f * s), hex(0x101010));
     } else {
         for (int i = 0; i < 6; ++i) {
             V2 d = rot(V2(0, -0.16f * s), i * kPi / 3);
