@@ -80,6 +80,9 @@ bool runGenerator(const std::string& out, std::string& error) {
 
 void Generated::SetUpTestSuite() {
     std::string err;
+    // Every suite of generated assets sets up again in the same process: start from an empty
+    // manifest, or the second suite sees every entry twice.
+    manifest() = ag::Manifest{};
     ASSERT_TRUE(ag::loadManifest(ASSETGEN_MANIFEST, manifest(), err)) << err;
     // The CTest fixture leaves two finished runs (each with its stamp); otherwise make them.
     std::string runs = ASSETGEN_RUNS_DIR;
