@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/director.h"
@@ -68,6 +69,8 @@ bool GlesRenderer::init() {
     state_.applyDefaults();
     const auto* driver = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     llvmpipe_ = driver && std::strstr(driver, "llvmpipe");
+    if (const char* all = std::getenv("JUICESTORM_BLEND_ALL"); all && std::strcmp(all, "1") == 0)
+        opaqueWithoutBlending_ = false;
     ready_ = true;
     return true;
 }
@@ -207,7 +210,7 @@ Program* GlesRenderer::useProgram(const std::string& key) {
 // --- batching ---
 
 Quad* GlesRenderer::reserveQuads(GLuint texture, Program* program, const BlendFunc& blend,
-                                 std::size_t count) {
+                                 std::size_t count, bool opaque) {
     if (quadCount_ + count > kMaxQuadsPerBatch) flush();
     if (quadCount_ + count > quads_.size()) {
         // Grown to what frames use (a level draws a few hundred quads), not to the most a flush
@@ -216,7 +219,12 @@ Quad* GlesRenderer::reserveQuads(GLuint texture, Program* program, const BlendFu
     }
     if (batches_.empty() || batches_.back().texture != texture ||
         batches_.back().program != program || batches_.back().blend != blend) {
-        batches_.push_back(Batch{texture, program, blend, static_cast<uint32_t>(quadCount_), 0});
+        batches_.push_back(
+            Batch{texture, program, blend, static_cast<uint32_t>(quadCount_), 0, opaque});
+    } else {
+        // A blended quad joins a batch of opaque ones rather than costing a draw call of its own:
+        // blending draws the opaque ones exactly too.
+        batches_.back().opaque = batches_.back().opaque && opaque;
     }
     batches_.back().quadCount += static_cast<uint32_t>(count);
     Quad* first = &quads_[quadCount_];
@@ -247,7 +255,11 @@ void GlesRenderer::flush() {
         loadProjection(program);
         state_.enableAttributes(program.attributes);
         if (program.sampler >= 0) state_.bindTexture(batch.texture);
-        state_.blendFunc(batch.blend.src, batch.blend.dst);
+        if (batch.opaque) {
+            state_.noBlending();
+        } else {
+            state_.blendFunc(batch.blend.src, batch.blend.dst);
+        }
         glDrawElements(
             GL_TRIANGLES, static_cast<GLsizei>(batch.quadCount * 6), GL_UNSIGNED_SHORT,
             byteOffset(static_cast<std::size_t>(batch.firstQuad) * 6 * sizeof(GLushort)));
@@ -270,21 +282,36 @@ void GlesRenderer::sendToBuffer(VertexBuffer& buffer, const void* data, std::siz
 
 // --- what nodes draw ---
 
+bool GlesRenderer::replacesWhatIsUnder(const BlendFunc& blend, const Quad& quad) const {
+    // Every texel of a picture without alpha has alpha 1; times a vertex alpha of 255 that stays
+    // 1, and both "over" blends then keep nothing of the destination (colour times 1 plus the
+    // destination times 0; alpha 1 + 0): bit for bit what blending off writes.
+    if (!opaqueWithoutBlending_ || lastUpload_.format != PixelLayout::RGB565) return false;
+    if (blend.dst != gl::ONE_MINUS_SRC_ALPHA ||
+        (blend.src != gl::ONE && blend.src != gl::SRC_ALPHA))
+        return false;
+    return quad.bl.a == 255 && quad.br.a == 255 && quad.tl.a == 255 && quad.tr.a == 255;
+}
+
 void GlesRenderer::drawSprite(const Sprite& sprite, const AffineTransform& transform) {
     if (!ready_) return;
     const GLuint name = textureName(sprite.getTexture());
     if (name == 0) return;
+    const BlendFunc& blend = sprite.getBlendFunc();
     // Most sprites continue the batch before them: the quad goes straight into its slot.
     if (!batches_.empty() && quadCount_ < quads_.size()) {
         Batch& last = batches_.back();
-        if (last.texture == name && last.program == texturedColor_ &&
-            last.blend == sprite.getBlendFunc()) {
+        if (last.texture == name && last.program == texturedColor_ && last.blend == blend) {
+            Quad& slot = quads_[quadCount_++];
+            sprite.buildQuad(transform, slot);
             ++last.quadCount;
-            sprite.buildQuad(transform, quads_[quadCount_++]);
+            if (last.opaque) last.opaque = replacesWhatIsUnder(blend, slot);
             return;
         }
     }
-    sprite.buildQuad(transform, *reserveQuads(name, texturedColor_, sprite.getBlendFunc(), 1));
+    Quad quad;
+    sprite.buildQuad(transform, quad);
+    *reserveQuads(name, texturedColor_, blend, 1, replacesWhatIsUnder(blend, quad)) = quad;
 }
 
 void GlesRenderer::drawColorRect(const Size& size, const Color4B& color, uint8_t opacity,

@@ -137,6 +137,13 @@ public:
     // All of the above plus TextureCache::reloadAllTextures(), for hosts that need nothing between.
     bool recoverLostContext();
 
+    // Sprites of opaque pictures (those uploaded without alpha) drawn at full opacity with an
+    // "over" blend replace what is under them exactly, so they are drawn with blending off: the
+    // same pixels for less work a pixel. On by default; tests and benchmarks turn it off to
+    // compare. The environment variable JUICESTORM_BLEND_ALL=1 turns it off at init().
+    void setOpaqueWithoutBlending(bool on) { opaqueWithoutBlending_ = on; }
+    bool opaqueWithoutBlending() const { return opaqueWithoutBlending_; }
+
     // The framebuffer's pixels as drawn in the last frame (top row first).
     bool readPixels(Image& out) override;
 
@@ -152,6 +159,7 @@ private:
         BlendFunc blend;
         uint32_t firstQuad;
         uint32_t quadCount;
+        bool opaque;  // drawn with blending off
     };
     struct Upload {
         GLuint name = 0;
@@ -161,7 +169,11 @@ private:
     };
     static std::size_t texelBytes(int width, int height, PixelLayout format);
 
-    Quad* reserveQuads(GLuint texture, Program* program, const BlendFunc& blend, std::size_t count);
+    Quad* reserveQuads(GLuint texture, Program* program, const BlendFunc& blend, std::size_t count,
+                       bool opaque = false);
+    // Whether a quad of the texture looked up last, drawn with this blend, covers what is under it
+    // exactly as if it were drawn with blending off.
+    bool replacesWhatIsUnder(const BlendFunc& blend, const Quad& quad) const;
     void bindTarget(const Target& target);
     void loadProjection(Program& program);
     void applyClip();
@@ -180,6 +192,7 @@ private:
     Program* texturedColor_ = nullptr;  // sprites and particles
     Program* color_ = nullptr;          // colour rectangles
     bool ready_ = false;
+    bool opaqueWithoutBlending_ = true;
 
     // The quads go to a small ring of vertex buffers whose storage is kept from frame to frame:
     // specifying a buffer anew every flush had the driver free and allocate its storage each
