@@ -41,6 +41,9 @@ double quadArea(const Quad& q) {
     return 0.5 * (std::fabs(ax * cy - ay * cx) + std::fabs(cx * by - cy * bx));
 }
 
+// Only big quads pay for the bands; each band then still covers a good many pixels.
+constexpr double kLeastTrimmedArea = 128.0 * 128.0;
+
 bool sameColor(const QuadVertex& a, const QuadVertex& b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
@@ -318,9 +321,7 @@ bool GlesRenderer::drawTrimmed(GLuint name, const BlendFunc& blend, const Quad& 
     if ((blend.src != gl::ONE && blend.src != gl::SRC_ALPHA) ||
         (blend.dst != gl::ONE_MINUS_SRC_ALPHA && blend.dst != gl::ONE))
         return false;
-    // Only big quads pay for the bands; each band then still covers a good many pixels.
-    constexpr double kLeastArea = 128.0 * 128.0;
-    if (quadArea(q) < kLeastArea) return false;
+    if (quadArea(q) < kLeastTrimmedArea) return false;
     // A frame as the sheet holds it, not turned: u runs along the bottom edge, v up the sides.
     if (q.bl.u != q.tl.u || q.br.u != q.tr.u || q.bl.v != q.br.v || q.tl.v != q.tr.v) return false;
     if (!sameColor(q.bl, q.br) || !sameColor(q.bl, q.tl) || !sameColor(q.bl, q.tr)) return false;
@@ -415,7 +416,8 @@ void GlesRenderer::drawSprite(const Sprite& sprite, const AffineTransform& trans
         if (last.texture == name && last.program == texturedColor_ && last.blend == blend) {
             Quad& slot = quads_[quadCount_];
             sprite.buildQuad(transform, slot);
-            if (!lastUpload_.coverage || !trimTransparentEdges_) {
+            if (!lastUpload_.coverage || !trimTransparentEdges_ ||
+                quadArea(slot) < kLeastTrimmedArea) {
                 ++quadCount_;
                 ++last.quadCount;
                 if (last.opaque) last.opaque = replacesWhatIsUnder(blend, slot);
