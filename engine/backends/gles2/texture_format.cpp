@@ -108,22 +108,18 @@ bool Coverage::visibleColumns(int left, int right, int y0, int y1, int& x0, int&
     right = std::min(right, width - 1);
     if (y0 >= y1 || left > right) return false;
     const int c0 = left / kBlock, c1 = right / kBlock;
+    const int w0 = c0 / 64, w1 = c1 / 64;
+    // The blocks of the rows together, a word at a time, those outside [c0, c1] masked off.
     int first = c1 + 1, last = c0 - 1;
-    for (int row = y0 / kBlock; row <= (y1 - 1) / kBlock; ++row) {
-        const uint64_t* words = &visible[static_cast<std::size_t>(row) * wordsPerRow];
-        const auto on = [&](int c) { return (words[c / 64] >> (c % 64)) & 1u; };
-        for (int c = c0; c < first; ++c) {
-            if (on(c)) {
-                first = c;
-                break;
-            }
-        }
-        for (int c = c1; c > last && c >= first; --c) {
-            if (on(c)) {
-                last = c;
-                break;
-            }
-        }
+    for (int w = w0; w <= w1; ++w) {
+        uint64_t any = 0;
+        for (int row = y0 / kBlock; row <= (y1 - 1) / kBlock; ++row)
+            any |= visible[static_cast<std::size_t>(row) * wordsPerRow + w];
+        if (w == w0) any &= ~uint64_t{0} << (c0 % 64);
+        if (w == w1 && c1 % 64 != 63) any &= (uint64_t{1} << (c1 % 64 + 1)) - 1;
+        if (!any) continue;
+        if (first > c1) first = w * 64 + __builtin_ctzll(any);
+        last = w * 64 + 63 - __builtin_clzll(any);
     }
     if (last < first) return false;
     x0 = std::max(first * kBlock, left);
