@@ -10,6 +10,7 @@
 
 #include "engine/blend.h"
 #include "engine/sprite.h"
+#include "engine_gles2/texture_format.h"
 #include "render_fixture.h"
 
 using namespace engine;
@@ -189,6 +190,55 @@ TEST_F(OpaqueDrawing, ATranslucentPictureIsAlwaysBlended) {
     scene_->addChild(sprite);
     frame();
     EXPECT_EQ(glIsEnabled(GL_BLEND), GL_TRUE);
+}
+
+}  // namespace
+}  // namespace jsrender
+
+namespace jsrender {
+namespace {
+
+// The block search behind the bands, on a 300 x 24 sheet with three frames side by side: texels
+// at columns 5 (rows 0-3), 255 and 256 (row 10: the last block of one word and the first of the
+// next) and 290 (row 20).
+TEST(Coverage, FindsTheBlocksOfAFrameAndNothingBeyondIt) {
+    Image sheet = solidImage(300, 24, Rgba{0, 0, 0, 0});
+    for (int y = 0; y < 4; ++y)
+        setImagePixel(sheet, 5, y, Rgba{10, 0, 0, 10});
+    setImagePixel(sheet, 255, 10, Rgba{0, 0, 0, 1});
+    setImagePixel(sheet, 256, 10, Rgba{0, 0, 1, 0});
+    setImagePixel(sheet, 290, 20, Rgba{9, 9, 9, 9});
+    const auto coverage = gles2::Coverage::of(sheet);
+    ASSERT_NE(coverage, nullptr);
+    struct Query {
+        const char* name;
+        int left, right, y0, y1;
+        bool found;
+        int x0, x1;
+    };
+    const Query queries[] = {
+        {"the whole sheet", 0, 299, 0, 24, true, 4, 291},
+        {"the first frame's rows", 0, 299, 0, 4, true, 4, 7},
+        {"rows with nothing", 0, 299, 12, 16, false, 0, 0},
+        {"across the word boundary", 200, 280, 8, 12, true, 252, 259},
+        {"only the last block of the word", 0, 255, 8, 12, true, 252, 255},
+        {"only the first block of the next", 256, 299, 8, 12, true, 256, 259},
+        {"a frame beside the dots", 100, 250, 0, 24, false, 0, 0},
+        {"a frame cut inside a block", 6, 299, 0, 4, true, 6, 7},
+        {"rows beyond the sheet", 0, 299, 20, 99, true, 288, 291},
+        {"columns beyond the sheet", 280, 999, -5, 30, true, 288, 291},
+    };
+    for (const Query& q : queries) {
+        SCOPED_TRACE(q.name);
+        int x0 = -1, x1 = -1;
+        EXPECT_EQ(coverage->visibleColumns(q.left, q.right, q.y0, q.y1, x0, x1), q.found);
+        if (q.found) {
+            EXPECT_EQ(x0, q.x0);
+            EXPECT_EQ(x1, q.x1);
+        }
+    }
+    sheet.layout = PixelLayout::RGB565;
+    EXPECT_EQ(gles2::Coverage::of(sheet), nullptr) << "an opaque layout has nothing to trim";
 }
 
 }  // namespace
