@@ -392,8 +392,84 @@ void BM_FlatQuadLoop(benchmark::State& state) {
         timed * 1e9 / (static_cast<double>(state.iterations()) * count);
 }
 
+// A frenzy's fill at 1280 x 720: an opaque full-screen background and the soft-edged ellipse of
+// glow stretched over it, as a frenzy frame draws them. range(0) picks what the renderer may save:
+// 0 nothing (everything blended, whole quads), 1 the background unblended, 2 that and the glow
+// cut to its ellipse; 3 is 2 with the background in RGBA8888 instead of RGB565, what a 16-bit
+// picture costs the software rasteriser to sample. Counter filled_px: the pixels the quads cover.
+void BM_FrenzyFill(benchmark::State& state) {
+    Ours& o = ours();
+    if (!o.ok) {
+        state.SkipWithError("no offscreen GLES 2 context");
+        return;
+    }
+    o.offscreen.context().makeCurrent();
+    gles2::GlesRenderer& r = o.offscreen.renderer();
+    r.invalidateStateCache();
+    const int mode = static_cast<int>(state.range(0));
+    Image background;
+    background.width = kWidth;
+    background.height = kHeight;
+    background.rgba.resize(static_cast<size_t>(kWidth) * kHeight * 4);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            uint8_t* p = &background.rgba[(static_cast<size_t>(y) * kWidth + x) * 4];
+            p[0] = static_cast<uint8_t>(x / 5);
+            p[1] = static_cast<uint8_t>(y / 3);
+            p[2] = static_cast<uint8_t>(120 + (x + y) % 60);
+            p[3] = 255;
+        }
+    }
+    constexpr int kGlowW = 958, kGlowH = 476;
+    Image glow;
+    glow.width = kGlowW;
+    glow.height = kGlowH;
+    glow.rgba.assign(static_cast<size_t>(kGlowW) * kGlowH * 4, 0);
+    for (int y = 0; y < kGlowH; ++y) {
+        for (int x = 0; x < kGlowW; ++x) {
+            const double dx = (x + 0.5 - kGlowW / 2.0) / (kGlowW / 2.0);
+            const double dy = (y + 0.5 - kGlowH / 2.0) / (kGlowH / 2.0);
+            const double d = std::sqrt(dx * dx + dy * dy);
+            if (d >= 1.0) continue;
+            uint8_t* p = &glow.rgba[(static_cast<size_t>(y) * kGlowW + x) * 4];
+            p[0] = 250;
+            p[1] = static_cast<uint8_t>(120 + y / 4);
+            p[2] = static_cast<uint8_t>(x / 4);
+            p[3] = static_cast<uint8_t>(200 * (1.0 - d));
+        }
+    }
+    Retained<Texture2D> backgroundTexture = Texture2D::createWithImage(background, "");
+    if (mode == 3) backgroundTexture->setPixelFormat(TexturePixelFormat::RGBA8888);
+    Retained<Texture2D> glowTexture = Texture2D::createWithImage(glow, "");
+    Retained<Node> scene = Node::create();
+    Sprite* back = Sprite::createWithTexture(backgroundTexture.get());
+    back->setPosition(kWidth / 2.0f, kHeight / 2.0f);
+    scene->addChild(back);
+    Sprite* ellipse = Sprite::createWithTexture(glowTexture.get());
+    ellipse->setPosition(kWidth / 2.0f, kHeight / 2.0f - 60);
+    ellipse->setScale(1.35f, 1.5f);
+    scene->addChild(ellipse);
+    AutoreleasePool::shared().drain();
+    r.setOpaqueWithoutBlending(mode >= 1);
+    r.setTrimTransparentEdges(mode >= 2);
+    for (auto _ : state) {
+        r.beginFrame();
+        scene->visit(r, AffineTransform::identity());
+        r.endFrame();
+        glFinish();
+    }
+    state.counters["filled_px"] = r.filledArea();
+    r.setOpaqueWithoutBlending(true);
+    r.setTrimTransparentEdges(true);
+}
+
 }  // namespace
 
+BENCHMARK(BM_FrenzyFill)
+    ->DenseRange(0, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0)
+    ->UseRealTime();
 BENCHMARK(BM_VisitIntoQuads)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK(BM_FlatQuadLoop)->Arg(10000)->Unit(benchmark::kMicrosecond)->UseManualTime();
 BENCHMARK_CAPTURE(BM_Gles2Renderer, full, false)

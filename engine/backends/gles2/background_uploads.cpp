@@ -67,6 +67,7 @@ BackgroundUploads::Outcome BackgroundUploads::outcomeOf(Job& job) {
     out.name = job.name;
     out.generation = job.generation;
     out.format = job.format;
+    out.coverage = std::move(job.coverage);
     out.pixels = std::move(job.pixels);
     return out;
 }
@@ -162,7 +163,8 @@ GLuint BackgroundUploads::uploadPixels(const Image& pixels) {
     return name;
 }
 
-GLuint BackgroundUploads::uploadFile(const std::string& path, PixelLayout layout) {
+GLuint BackgroundUploads::uploadFile(const std::string& path, PixelLayout layout,
+                                     std::shared_ptr<Coverage>& coverage) {
     GLuint name = 0;
     glGenTextures(1, &name);
     glBindTexture(GL_TEXTURE_2D, name);
@@ -177,7 +179,7 @@ GLuint BackgroundUploads::uploadFile(const std::string& path, PixelLayout layout
             glFlush();
             std::this_thread::sleep_for(kPauseBetweenBands);
         },
-        error);
+        error, &coverage);
     glBindTexture(GL_TEXTURE_2D, 0);
     if (!read || glGetError() != GL_NO_ERROR) {
         glDeleteTextures(1, &name);
@@ -215,11 +217,12 @@ void BackgroundUploads::run() {
         lock.unlock();
         PixelLayout format = job->pixels.layout;
         GLuint name = 0;
+        std::shared_ptr<Coverage> coverage;
         PixelLayout banded = PixelLayout::RGBA8888;
         if (!job->file.empty() && explicitLayout(job->wanted, banded)) {
             // Read here too, straight into the texture; what fails is left to the renderer, which
             // reads the file again when the texture is drawn and reports why.
-            name = uploadFile(job->file, banded);
+            name = uploadFile(job->file, banded, coverage);
             format = banded;
         } else {
             if (!job->file.empty()) {
@@ -237,6 +240,7 @@ void BackgroundUploads::run() {
                     packForUpload(job->pixels, job->wanted, job->keepPixels, scratch);
                 format = sent.layout;
                 name = uploadPixels(sent);
+                if (name != 0) coverage = Coverage::of(sent);
             }
         }
         Image spent;
@@ -244,6 +248,7 @@ void BackgroundUploads::run() {
         lock.lock();
         job->name = name;
         job->format = format;
+        job->coverage = name != 0 ? std::move(coverage) : nullptr;
         job->state = Job::State::Done;
         done_.notify_all();
         // The copy in GL is the one that counts; the pixels are freed here, off the main thread.

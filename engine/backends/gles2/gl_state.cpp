@@ -10,6 +10,7 @@ constexpr int kMaxAttributes = 8;
 void GlStateCache::invalidate() {
     program_ = texture_ = kUnknown;
     blendSrc_ = blendDst_ = kUnknown;
+    blendOn_ = -1;
     attributesKnown_ = false;
     arrayBuffer_ = elementBuffer_ = kUnknown;
     framebuffer_ = kUnknown;
@@ -24,6 +25,7 @@ void GlStateCache::applyDefaults() {
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_DITHER);
     glEnable(GL_BLEND);
+    blendOn_ = 1;
     glActiveTexture(GL_TEXTURE0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -48,12 +50,24 @@ void GlStateCache::bindTexture(GLuint texture) {
 }
 
 void GlStateCache::blendFunc(GLenum src, GLenum dst) {
+    if (blendOn_ != 1) {
+        glEnable(GL_BLEND);
+        blendOn_ = 1;
+        ++calls_;
+    }
     if (src == blendSrc_ && dst == blendDst_) return;
     blendSrc_ = src;
     blendDst_ = dst;
     // Alpha always adds coverage, whatever the colour factors: pictures drawn into a render
     // target keep the alpha that composes them correctly later.
     glBlendFuncSeparate(src, dst, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    ++calls_;
+}
+
+void GlStateCache::noBlending() {
+    if (blendOn_ == 0) return;
+    glDisable(GL_BLEND);
+    blendOn_ = 0;
     ++calls_;
 }
 

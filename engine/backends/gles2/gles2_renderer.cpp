@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 
 #include "engine/director.h"
@@ -31,6 +32,20 @@ void transformQuad(const Quad& in, const AffineTransform& t, Quad& out) {
         v->x = t.a * x + t.c * y + t.tx;
         v->y = t.b * x + t.d * y + t.ty;
     }
+}
+
+// Of the parallelogram a quad is: the two triangles' areas.
+double quadArea(const Quad& q) {
+    const double ax = q.br.x - q.bl.x, ay = q.br.y - q.bl.y, bx = q.tl.x - q.bl.x,
+                 by = q.tl.y - q.bl.y, cx = q.tr.x - q.bl.x, cy = q.tr.y - q.bl.y;
+    return 0.5 * (std::fabs(ax * cy - ay * cx) + std::fabs(cx * by - cy * bx));
+}
+
+// Only big quads pay for the bands; each band then still covers a good many pixels.
+constexpr double kLeastTrimmedArea = 128.0 * 128.0;
+
+bool sameColor(const QuadVertex& a, const QuadVertex& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
 }
 
 }  // namespace
@@ -68,6 +83,11 @@ bool GlesRenderer::init() {
     state_.applyDefaults();
     const auto* driver = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     llvmpipe_ = driver && std::strstr(driver, "llvmpipe");
+    if (const char* all = std::getenv("JUICESTORM_BLEND_ALL"); all && std::strcmp(all, "1") == 0)
+        opaqueWithoutBlending_ = false;
+    if (const char* full = std::getenv("JUICESTORM_FULL_QUADS");
+        full && std::strcmp(full, "1") == 0)
+        trimTransparentEdges_ = false;
     ready_ = true;
     return true;
 }
@@ -116,6 +136,7 @@ void GlesRenderer::setFramebuffer(GLuint framebuffer, int width, int height) {
 
 void GlesRenderer::beginFrame() {
     drawCalls_ = 0;
+    filledArea_ = 0;
     if (!ready_) return;
     if (!pendingAhead_.empty()) adoptFinishedUploads();
     quadCount_ = 0;
@@ -177,6 +198,7 @@ void GlesRenderer::endFrame() {
         }
     }
     lastDrawCalls_ = drawCalls_;
+    lastFilledArea_ = filledArea_;
 }
 
 void GlesRenderer::bindTarget(const Target& target) {
@@ -207,7 +229,7 @@ Program* GlesRenderer::useProgram(const std::string& key) {
 // --- batching ---
 
 Quad* GlesRenderer::reserveQuads(GLuint texture, Program* program, const BlendFunc& blend,
-                                 std::size_t count) {
+                                 std::size_t count, bool opaque) {
     if (quadCount_ + count > kMaxQuadsPerBatch) flush();
     if (quadCount_ + count > quads_.size()) {
         // Grown to what frames use (a level draws a few hundred quads), not to the most a flush
@@ -216,7 +238,12 @@ Quad* GlesRenderer::reserveQuads(GLuint texture, Program* program, const BlendFu
     }
     if (batches_.empty() || batches_.back().texture != texture ||
         batches_.back().program != program || batches_.back().blend != blend) {
-        batches_.push_back(Batch{texture, program, blend, static_cast<uint32_t>(quadCount_), 0});
+        batches_.push_back(
+            Batch{texture, program, blend, static_cast<uint32_t>(quadCount_), 0, opaque});
+    } else {
+        // A blended quad joins a batch of opaque ones rather than costing a draw call of its own:
+        // blending draws the opaque ones exactly too.
+        batches_.back().opaque = batches_.back().opaque && opaque;
     }
     batches_.back().quadCount += static_cast<uint32_t>(count);
     Quad* first = &quads_[quadCount_];
@@ -229,6 +256,8 @@ void GlesRenderer::flush() {
         batches_.clear();
         return;
     }
+    for (std::size_t i = 0; i < quadCount_; ++i)
+        filledArea_ += quadArea(quads_[i]);
     VertexBuffer& buffer = quadBuffers_[nextQuadBuffer_];
     nextQuadBuffer_ = (nextQuadBuffer_ + 1) % kQuadBuffers;
     sendToBuffer(buffer, quads_.data(), quadCount_ * sizeof(Quad));
@@ -247,7 +276,11 @@ void GlesRenderer::flush() {
         loadProjection(program);
         state_.enableAttributes(program.attributes);
         if (program.sampler >= 0) state_.bindTexture(batch.texture);
-        state_.blendFunc(batch.blend.src, batch.blend.dst);
+        if (batch.opaque) {
+            state_.noBlending();
+        } else {
+            state_.blendFunc(batch.blend.src, batch.blend.dst);
+        }
         glDrawElements(
             GL_TRIANGLES, static_cast<GLsizei>(batch.quadCount * 6), GL_UNSIGNED_SHORT,
             byteOffset(static_cast<std::size_t>(batch.firstQuad) * 6 * sizeof(GLushort)));
@@ -270,21 +303,136 @@ void GlesRenderer::sendToBuffer(VertexBuffer& buffer, const void* data, std::siz
 
 // --- what nodes draw ---
 
+bool GlesRenderer::replacesWhatIsUnder(const BlendFunc& blend, const Quad& quad) const {
+    // Every texel of a picture without alpha has alpha 1; times a vertex alpha of 255 that stays
+    // 1, and both "over" blends then keep nothing of the destination (colour times 1 plus the
+    // destination times 0; alpha 1 + 0): bit for bit what blending off writes.
+    if (!opaqueWithoutBlending_ || lastUpload_.format != PixelLayout::RGB565) return false;
+    if (blend.dst != gl::ONE_MINUS_SRC_ALPHA ||
+        (blend.src != gl::ONE && blend.src != gl::SRC_ALPHA))
+        return false;
+    return quad.bl.a == 255 && quad.br.a == 255 && quad.tl.a == 255 && quad.tr.a == 255;
+}
+
+bool GlesRenderer::drawTrimmed(GLuint name, const BlendFunc& blend, const Quad& q) {
+    const Coverage* coverage = lastUpload_.coverage.get();
+    if (!trimTransparentEdges_ || !coverage) return false;
+    // A texel of all zeros must leave what is under it as it is.
+    if ((blend.src != gl::ONE && blend.src != gl::SRC_ALPHA) ||
+        (blend.dst != gl::ONE_MINUS_SRC_ALPHA && blend.dst != gl::ONE))
+        return false;
+    if (quadArea(q) < kLeastTrimmedArea) return false;
+    // A frame as the sheet holds it, not turned: u runs along the bottom edge, v up the sides.
+    if (q.bl.u != q.tl.u || q.br.u != q.tr.u || q.bl.v != q.br.v || q.tl.v != q.tr.v) return false;
+    if (!sameColor(q.bl, q.br) || !sameColor(q.bl, q.tl) || !sameColor(q.bl, q.tr)) return false;
+    const float texelsWide = (q.br.u - q.bl.u) * static_cast<float>(coverage->width);
+    const float texelsHigh = (q.tl.v - q.bl.v) * static_cast<float>(coverage->height);
+    if (std::fabs(texelsWide) < 1.0f || std::fabs(texelsHigh) < 1.0f) return false;
+
+    // Bands of about 12 texel rows, at most 32.
+    constexpr int kMostBands = 32;
+    const int bands = std::clamp(static_cast<int>(std::fabs(texelsHigh) / 12.0f), 1, kMostBands);
+    const auto lerp = [](const QuadVertex& a, const QuadVertex& b, float t) {
+        QuadVertex v = a;
+        v.x = a.x + (b.x - a.x) * t;
+        v.y = a.y + (b.y - a.y) * t;
+        v.u = a.u + (b.u - a.u) * t;
+        v.v = a.v + (b.v - a.v) * t;
+        return v;
+    };
+    const float u0 = q.bl.u * static_cast<float>(coverage->width);
+    const float v0 = q.bl.v * static_cast<float>(coverage->height);
+    // The frame's own columns of the sheet, and one more each side that the filter reaches.
+    const int left = static_cast<int>(std::floor(std::min(u0, u0 + texelsWide))) - 1;
+    const int right = static_cast<int>(std::ceil(std::max(u0, u0 + texelsWide))) + 1;
+    // What each band needs, as a range of the quad's parameter along its bottom edge.
+    struct Span {
+        float s0 = 1, s1 = 0;  // empty
+        bool empty() const { return s0 >= s1; }
+    };
+    Span need[kMostBands];
+    for (int b = 0; b < bands; ++b) {
+        const float t0 = static_cast<float>(b) / static_cast<float>(bands);
+        const float t1 = static_cast<float>(b + 1) / static_cast<float>(bands);
+        // The band's texel rows, and one more each side for the bilinear filter's reach.
+        const float ya = v0 + texelsHigh * t0, yb = v0 + texelsHigh * t1;
+        const int row0 = static_cast<int>(std::floor(std::min(ya, yb))) - 1;
+        const int row1 = static_cast<int>(std::ceil(std::max(ya, yb))) + 1;
+        int x0 = 0, x1 = 0;
+        if (!coverage->visibleColumns(left, right, row0, row1, x0, x1)) continue;
+        // A texel of reach each side of the columns that hold anything.
+        float s0 = (static_cast<float>(x0 - 1) - u0) / texelsWide;
+        float s1 = (static_cast<float>(x1 + 2) - u0) / texelsWide;
+        if (s0 > s1) std::swap(s0, s1);
+        need[b] = Span{std::max(s0, 0.0f), std::min(s1, 1.0f)};
+    }
+    // Neighbouring bands share the line between them with the very same vertices (the span both
+    // need), so no pixel on it is drawn twice or left out: each band is the trapezoid from its
+    // lower line's span to its upper line's, which holds the rectangle it needs.
+    const auto vertexAt = [&](int line, float s) {
+        const float t = static_cast<float>(line) / static_cast<float>(bands);
+        const QuadVertex l = line == 0 ? q.bl : line == bands ? q.tl : lerp(q.bl, q.tl, t);
+        const QuadVertex r = line == 0 ? q.br : line == bands ? q.tr : lerp(q.br, q.tr, t);
+        return s <= 0.0f ? l : s >= 1.0f ? r : lerp(l, r, s);
+    };
+    const auto lineSpan = [&](int line) {
+        Span span;
+        for (int b : {line - 1, line}) {
+            if (b < 0 || b >= bands || need[b].empty()) continue;
+            span.s0 = std::min(span.s0, need[b].s0);
+            span.s1 = std::max(span.s1, need[b].s1);
+        }
+        return span;
+    };
+    Quad pieces[kMostBands];
+    int count = 0;
+    Span below = lineSpan(0);
+    for (int b = 0; b < bands; ++b) {
+        const Span above = lineSpan(b + 1);
+        if (!need[b].empty()) {
+            Quad& piece = pieces[count++];
+            piece.bl = vertexAt(b, below.s0);
+            piece.br = vertexAt(b, below.s1);
+            piece.tl = vertexAt(b + 1, above.s0);
+            piece.tr = vertexAt(b + 1, above.s1);
+        }
+        below = above;
+    }
+    if (count > 0) {
+        Quad* out = reserveQuads(name, texturedColor_, blend, static_cast<std::size_t>(count));
+        std::copy(pieces, pieces + count, out);
+    }
+    return true;
+}
+
 void GlesRenderer::drawSprite(const Sprite& sprite, const AffineTransform& transform) {
     if (!ready_) return;
     const GLuint name = textureName(sprite.getTexture());
     if (name == 0) return;
+    const BlendFunc& blend = sprite.getBlendFunc();
     // Most sprites continue the batch before them: the quad goes straight into its slot.
     if (!batches_.empty() && quadCount_ < quads_.size()) {
         Batch& last = batches_.back();
-        if (last.texture == name && last.program == texturedColor_ &&
-            last.blend == sprite.getBlendFunc()) {
-            ++last.quadCount;
-            sprite.buildQuad(transform, quads_[quadCount_++]);
+        if (last.texture == name && last.program == texturedColor_ && last.blend == blend) {
+            Quad& slot = quads_[quadCount_];
+            sprite.buildQuad(transform, slot);
+            if (!lastUpload_.coverage || !trimTransparentEdges_ ||
+                quadArea(slot) < kLeastTrimmedArea) {
+                ++quadCount_;
+                ++last.quadCount;
+                if (last.opaque) last.opaque = replacesWhatIsUnder(blend, slot);
+                return;
+            }
+            const Quad quad = slot;
+            if (drawTrimmed(name, blend, quad)) return;
+            *reserveQuads(name, texturedColor_, blend, 1, replacesWhatIsUnder(blend, quad)) = quad;
             return;
         }
     }
-    sprite.buildQuad(transform, *reserveQuads(name, texturedColor_, sprite.getBlendFunc(), 1));
+    Quad quad;
+    sprite.buildQuad(transform, quad);
+    if (drawTrimmed(name, blend, quad)) return;
+    *reserveQuads(name, texturedColor_, blend, 1, replacesWhatIsUnder(blend, quad)) = quad;
 }
 
 void GlesRenderer::drawColorRect(const Size& size, const Color4B& color, uint8_t opacity,
@@ -501,7 +649,9 @@ GLuint GlesRenderer::uploadFromFile(Texture2D* texture, Upload* known, PixelLayo
     setSampling();
     int width = 0, height = 0;
     std::string error;
-    if (!uploadFileInBands(texture->getSource(), layout, width, height, nullptr, error)) {
+    std::shared_ptr<Coverage> coverage;
+    if (!uploadFileInBands(texture->getSource(), layout, width, height, nullptr, error,
+                           &coverage)) {
         if (firstTime("gles2-reload-" + texture->getSource()))
             logError("a picture cannot be drawn: %s", error.c_str());
         if (!known) {
@@ -511,8 +661,8 @@ GLuint GlesRenderer::uploadFromFile(Texture2D* texture, Upload* known, PixelLayo
         return 0;
     }
     texture->setName(name);
-    uploads_[texture] =
-        Upload{name, texture->generation(), layout, texelBytes(width, height, layout)};
+    uploads_[texture] = Upload{name, texture->generation(), layout,
+                               texelBytes(width, height, layout), std::move(coverage)};
     return name;
 }
 
@@ -567,8 +717,9 @@ GLuint GlesRenderer::upload(Texture2D* texture, Upload* known) {
         return 0;
     }
     texture->setName(name);
-    uploads_[texture] = Upload{name, texture->generation(), format,
-                               texelBytes(pixels.width, pixels.height, format)};
+    uploads_[texture] =
+        Upload{name, texture->generation(), format, texelBytes(pixels.width, pixels.height, format),
+               Coverage::of(pixels)};
     // File-backed pictures can be read again; the GPU copy is the one that counts now.
     if (!texture->getSource().empty()) texture->dropPixels();
     return name;
@@ -666,7 +817,8 @@ void GlesRenderer::adoptUpload(BackgroundUploads::Outcome&& outcome) {
         // into the same name when drawn.
         uploads_[texture] =
             Upload{outcome.name, outcome.generation, outcome.format,
-                   texelBytes(texture->getPixelsWide(), texture->getPixelsHigh(), outcome.format)};
+                   texelBytes(texture->getPixelsWide(), texture->getPixelsHigh(), outcome.format),
+                   std::move(outcome.coverage)};
         if (texture->getSource().empty() && texture->pixels().rgba.empty())
             texture->putPixelsBack(std::move(outcome.pixels));
     } else if (!outcome.pixels.rgba.empty() && texture->pixels().rgba.empty()) {

@@ -1,5 +1,7 @@
 #include "engine_gles2/texture_format.h"
 
+#include <algorithm>
+
 namespace engine {
 namespace gles2 {
 
@@ -45,7 +47,9 @@ const Image& packForUpload(Image& pixels, TexturePixelFormat wanted, bool keepOr
 }
 
 bool uploadFileInBands(const std::string& path, PixelLayout layout, int& width, int& height,
-                       const std::function<void()>& betweenBands, std::string& error) {
+                       const std::function<void()>& betweenBands, std::string& error,
+                       std::shared_ptr<Coverage>* coverage) {
+    if (coverage) coverage->reset();
     // 32 rows of a 2048-texel sheet in RGBA8 are 256 KB.
     constexpr int kBandRows = 32;
     const GLenum glFormat = glFormatOf(layout), glType = glTypeOf(layout);
@@ -55,6 +59,8 @@ bool uploadFileInBands(const std::string& path, PixelLayout layout, int& width, 
         [&](int w, int h) {
             width = w;
             height = h;
+            if (coverage && layout == PixelLayout::RGBA8888)
+                *coverage = std::make_shared<Coverage>(w, h);
             glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormat), w, h, 0, glFormat, glType,
                          nullptr);
             if (glGetError() == GL_NO_ERROR) return true;
@@ -63,11 +69,71 @@ bool uploadFileInBands(const std::string& path, PixelLayout layout, int& width, 
             return false;
         },
         [&](int y, int rows, const uint8_t* bytes) {
+            if (coverage && *coverage) (*coverage)->addRows(y, rows, bytes);
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width, rows, glFormat, glType, bytes);
             if (betweenBands) betweenBands();
             return true;
         },
         error);
+}
+
+Coverage::Coverage(int w, int h)
+    : width(std::max(w, 0)),
+      height(std::max(h, 0)),
+      columns((width + kBlock - 1) / kBlock),
+      rows((height + kBlock - 1) / kBlock),
+      wordsPerRow((columns + 63) / 64),
+      visible(static_cast<std::size_t>(wordsPerRow) * static_cast<std::size_t>(rows), 0) {}
+
+void Coverage::addRows(int y, int count, const uint8_t* rgba) {
+    for (int r = 0; r < count; ++r) {
+        const int row = y + r;
+        if (row < 0 || row >= height) continue;
+        const uint8_t* texel =
+            rgba + static_cast<std::size_t>(r) * static_cast<std::size_t>(width) * 4;
+        uint64_t* words = &visible[static_cast<std::size_t>(row / kBlock) * wordsPerRow];
+        for (int x = 0; x < width; ++x, texel += 4) {
+            if (texel[0] | texel[1] | texel[2] | texel[3]) {
+                const int c = x / kBlock;
+                words[c / 64] |= uint64_t{1} << (c % 64);
+            }
+        }
+    }
+}
+
+bool Coverage::visibleColumns(int left, int right, int y0, int y1, int& x0, int& x1) const {
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, height);
+    left = std::max(left, 0);
+    right = std::min(right, width - 1);
+    if (y0 >= y1 || left > right) return false;
+    const int c0 = left / kBlock, c1 = right / kBlock;
+    const int w0 = c0 / 64, w1 = c1 / 64;
+    // The blocks of the rows together, a word at a time, those outside [c0, c1] masked off.
+    int first = c1 + 1, last = c0 - 1;
+    for (int w = w0; w <= w1; ++w) {
+        uint64_t any = 0;
+        for (int row = y0 / kBlock; row <= (y1 - 1) / kBlock; ++row)
+            any |= visible[static_cast<std::size_t>(row) * wordsPerRow + w];
+        if (w == w0) any &= ~uint64_t{0} << (c0 % 64);
+        if (w == w1 && c1 % 64 != 63) any &= (uint64_t{1} << (c1 % 64 + 1)) - 1;
+        if (!any) continue;
+        if (first > c1) first = w * 64 + __builtin_ctzll(any);
+        last = w * 64 + 63 - __builtin_clzll(any);
+    }
+    if (last < first) return false;
+    x0 = std::max(first * kBlock, left);
+    x1 = std::min((last + 1) * kBlock - 1, right);
+    return true;
+}
+
+std::shared_ptr<Coverage> Coverage::of(const Image& pixels) {
+    if (pixels.layout != PixelLayout::RGBA8888 || pixels.width <= 0 || pixels.height <= 0 ||
+        pixels.rgba.size() < static_cast<std::size_t>(pixels.width) * pixels.height * 4)
+        return nullptr;
+    auto coverage = std::make_shared<Coverage>(pixels.width, pixels.height);
+    coverage->addRows(0, pixels.height, pixels.rgba.data());
+    return coverage;
 }
 
 }  // namespace gles2

@@ -40,6 +40,7 @@ public:
         GLuint name = 0;          // the uploaded texture, 0 when not uploaded
         uint32_t generation = 0;  // the texture's generation when it was handed over
         PixelLayout format = PixelLayout::RGBA8888;
+        std::shared_ptr<Coverage> coverage;  // of an RGBA8888 upload
         Image pixels;  // given back when the upload did not happen, or the texture
                        // has no file to read them from again
     };
@@ -75,6 +76,7 @@ private:
         bool keepPixels = false;  // a picture from memory keeps them: there is no file to reread
         TexturePixelFormat wanted = TexturePixelFormat::Automatic;
         PixelLayout format = PixelLayout::RGBA8888;
+        std::shared_ptr<Coverage> coverage;
         Image pixels;
         std::string file;  // read on the thread: the texture had no pixels yet
         GLuint name = 0;
@@ -83,7 +85,8 @@ private:
     void run();
     static GLuint uploadPixels(const Image& pixels);
     // Reads a file straight into a new texture in bands (no copy of the whole picture).
-    static GLuint uploadFile(const std::string& path, PixelLayout layout);
+    static GLuint uploadFile(const std::string& path, PixelLayout layout,
+                             std::shared_ptr<Coverage>& coverage);
     static Outcome outcomeOf(Job& job);
 
     std::unique_ptr<SharedContext> context_;

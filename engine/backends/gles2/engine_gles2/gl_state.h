@@ -32,7 +32,11 @@ public:
 
     void useProgram(GLuint program);
     void bindTexture(GLuint texture);
+    // Turns blending on (if it was off) with these colour factors.
     void blendFunc(GLenum src, GLenum dst);
+    // Turns blending off: what is drawn replaces what is there. The factors are kept for the next
+    // blendFunc().
+    void noBlending();
     // Bit i set = attribute array i enabled; arrays outside the mask are disabled.
     void enableAttributes(uint32_t mask);
     void bindArrayBuffer(GLuint buffer);
@@ -57,6 +61,7 @@ private:
     GLuint program_ = kUnknown;
     GLuint texture_ = kUnknown;
     GLenum blendSrc_ = kUnknown, blendDst_ = kUnknown;
+    int blendOn_ = -1;  // -1 unknown
     uint32_t attributes_ = 0;
     bool attributesKnown_ = false;
     GLuint arrayBuffer_ = kUnknown, elementBuffer_ = kUnknown;

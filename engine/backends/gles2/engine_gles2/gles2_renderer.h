@@ -142,6 +142,22 @@ public:
     // All of the above plus TextureCache::reloadAllTextures(), for hosts that need nothing between.
     bool recoverLostContext();
 
+    // Sprites of opaque pictures (those uploaded without alpha) drawn at full opacity with an
+    // "over" blend replace what is under them exactly, so they are drawn with blending off: the
+    // same pixels for less work a pixel. On by default; tests and benchmarks turn it off to
+    // compare. The environment variable JUICESTORM_BLEND_ALL=1 turns it off at init().
+    void setOpaqueWithoutBlending(bool on) { opaqueWithoutBlending_ = on; }
+    bool opaqueWithoutBlending() const { return opaqueWithoutBlending_; }
+
+    // Big sprites of pictures with alpha are drawn as a stack of bands, each cut to the columns
+    // of its rows that hold anything: the texels left out are wholly transparent, so the picture
+    // is the same and fewer pixels are filled. On by default; JUICESTORM_FULL_QUADS=1 turns it
+    // off at init().
+    void setTrimTransparentEdges(bool on) { trimTransparentEdges_ = on; }
+    // The area of the quads the last frame drew, in design units squared (what the driver fills,
+    // scaled from the framebuffer's pixels to the design's).
+    double filledArea() const { return lastFilledArea_; }
+
     // The framebuffer's pixels as drawn in the last frame (top row first).
     bool readPixels(Image& out) override;
 
@@ -157,16 +173,25 @@ private:
         BlendFunc blend;
         uint32_t firstQuad;
         uint32_t quadCount;
+        bool opaque;  // drawn with blending off
     };
     struct Upload {
         GLuint name = 0;
         uint32_t generation = 0;
         PixelLayout format = PixelLayout::RGBA8888;
-        std::size_t bytes = 0;  // texels as uploaded
+        std::size_t bytes = 0;               // texels as uploaded
+        std::shared_ptr<Coverage> coverage;  // of an RGBA8888 picture
     };
     static std::size_t texelBytes(int width, int height, PixelLayout format);
 
-    Quad* reserveQuads(GLuint texture, Program* program, const BlendFunc& blend, std::size_t count);
+    Quad* reserveQuads(GLuint texture, Program* program, const BlendFunc& blend, std::size_t count,
+                       bool opaque = false);
+    // Whether a quad of the texture looked up last, drawn with this blend, covers what is under it
+    // exactly as if it were drawn with blending off.
+    bool replacesWhatIsUnder(const BlendFunc& blend, const Quad& quad) const;
+    // Draws the quad of the texture looked up last as trimmed bands; false (nothing drawn) when
+    // that does not apply or would not pay.
+    bool drawTrimmed(GLuint name, const BlendFunc& blend, const Quad& quad);
     void bindTarget(const Target& target);
     void loadProjection(Program& program);
     void applyClip();
@@ -185,6 +210,9 @@ private:
     Program* texturedColor_ = nullptr;  // sprites and particles
     Program* color_ = nullptr;          // colour rectangles
     bool ready_ = false;
+    bool opaqueWithoutBlending_ = true;
+    bool trimTransparentEdges_ = true;
+    double filledArea_ = 0, lastFilledArea_ = 0;
 
     // The quads go to a small ring of vertex buffers whose storage is kept from frame to frame:
     // specifying a buffer anew every flush had the driver free and allocate its storage each

@@ -8,7 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/image.h"
 #include "engine/texture.h"
@@ -35,8 +37,32 @@ const Image& packForUpload(Image& pixels, TexturePixelFormat wanted, bool keepOr
 // band (the upload thread pauses there). The rows go up with the context's unpack alignment, which
 // must suit them. False with the reason when the file cannot be read; the texture may then hold
 // part of it.
+// With `coverage`, an RGBA8888 picture's coverage is built from the same bands.
+struct Coverage;
 bool uploadFileInBands(const std::string& path, PixelLayout layout, int& width, int& height,
-                       const std::function<void()>& betweenBands, std::string& error);
+                       const std::function<void()>& betweenBands, std::string& error,
+                       std::shared_ptr<Coverage>* coverage = nullptr);
+
+// Which blocks of a picture's texels hold any texel that draws something (not all four bytes 0,
+// premultiplied), so that a big sprite need not fill the parts of its quad that would draw
+// nothing.
+struct Coverage {
+    static constexpr int kBlock = 4;  // texels a side
+    int width = 0, height = 0;        // texels
+    int columns = 0, rows = 0;        // blocks
+    int wordsPerRow = 0;
+    std::vector<uint64_t> visible;  // a bit a block, rows of blocks from the top
+
+    Coverage(int w, int h);
+    // RGBA8888 rows [y, y + count) of the picture.
+    void addRows(int y, int count, const uint8_t* rgba);
+    // Within texel columns [left, right], the first and last texel column of the blocks holding
+    // anything in texel rows [y0, y1); false when they hold nothing. What lies outside the
+    // picture is ignored.
+    bool visibleColumns(int left, int right, int y0, int y1, int& x0, int& x1) const;
+    // Of a whole RGBA8888 picture; null for other layouts.
+    static std::shared_ptr<Coverage> of(const Image& pixels);
+};
 
 }  // namespace gles2
 }  // namespace engine

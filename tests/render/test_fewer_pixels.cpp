@@ -1,0 +1,245 @@
+// Fewer and cheaper pixels for the same picture: sprites of opaque pictures go out with blending
+// off, and big sprites of pictures with transparent edges as bands cut to what their rows hold.
+// Every case draws the same frame with the saving on and off and compares every pixel: the
+// picture must not change, whatever the sprite's tint, opacity, turn, flip or blend, and whatever
+// lies under and over it.
+#include <GLES2/gl2.h>
+
+#include <cmath>
+#include <functional>
+
+#include "engine/blend.h"
+#include "engine/sprite.h"
+#include "engine_gles2/texture_format.h"
+#include "render_fixture.h"
+
+using namespace engine;
+
+namespace jsrender {
+namespace {
+
+// Opaque noise-like colours, so a shifted or rounded texel shows.
+Image opaquePicture() {
+    Image image = solidImage(48, 40, kBlack);
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 48; ++x)
+            setImagePixel(
+                image, x, y,
+                Rgba{(x * 37 + y * 11) % 256, (x * 5 + y * 53) % 256, (x * 91 + y * 7) % 256, 255});
+    }
+    return image;
+}
+
+struct Case {
+    const char* name;
+    std::function<void(Sprite&)> setUp;
+    bool withoutBlending;  // whether the saving applies (blending off, or bands)
+};
+
+class OpaqueDrawing : public RenderTest {
+protected:
+    // Under: a translucent square; then the opaque sprite as the case sets it; over: a translucent
+    // square across its corner.
+    Image draw(const Case& c, bool optimised, bool& blendingWasOn) {
+        scene_->removeAllChildren();
+        renderer().setOpaqueWithoutBlending(optimised);
+        Sprite* under =
+            Sprite::createWithTexture(memoryTexture(solidImage(60, 60, {200, 40, 90, 120})));
+        under->setPosition(150, 95);
+        scene_->addChild(under);
+        Sprite* sprite = Sprite::createWithTexture(memoryTexture(opaquePicture()));
+        sprite->setPosition(160, 90);
+        c.setUp(*sprite);
+        scene_->addChild(sprite);
+        const Image drawn = frame();
+        // The opaque sprite's batch was the frame's last: the GL still has its blend state.
+        blendingWasOn = glIsEnabled(GL_BLEND) == GL_TRUE;
+        Sprite* over =
+            Sprite::createWithTexture(memoryTexture(solidImage(30, 30, {20, 220, 60, 90})));
+        over->setPosition(180, 105);
+        scene_->addChild(over);
+        return frame();
+    }
+};
+
+TEST_F(OpaqueDrawing, DrawsTheSamePixelsWithBlendingOff) {
+    const Case cases[] = {
+        {"as it is", [](Sprite&) {}, true},
+        {"tinted", [](Sprite& s) { s.setColor(Color3B(250, 120, 30)); }, true},
+        {"turned and scaled",
+         [](Sprite& s) {
+             s.setRotation(23.5f);
+             s.setScale(2.3f, 1.7f);
+         },
+         true},
+        {"non-premultiplied blend",
+         [](Sprite& s) { s.setBlendFunc(BlendFunc::ALPHA_NON_PREMULTIPLIED); }, true},
+        {"half opacity", [](Sprite& s) { s.setOpacity(128); }, false},
+        {"nearly opaque", [](Sprite& s) { s.setOpacity(254); }, false},
+        {"additive", [](Sprite& s) { s.setBlendFunc(BlendFunc::ADDITIVE); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bool blendedBefore = true, blendedAfter = true;
+        const Image before = draw(c, false, blendedBefore);
+        const Image after = draw(c, true, blendedAfter);
+        EXPECT_TRUE(blendedBefore) << "with the switch off everything is blended";
+        EXPECT_EQ(!blendedAfter, c.withoutBlending);
+        ASSERT_EQ(before.rgba.size(), after.rgba.size());
+        int differing = 0, worst = 0;
+        for (std::size_t i = 0; i < before.rgba.size(); ++i) {
+            const int d = std::abs(before.rgba[i] - after.rgba[i]);
+            if (d > 0) ++differing;
+            worst = std::max(worst, d);
+        }
+        EXPECT_EQ(worst, 0) << differing << " channel values differ";
+    }
+}
+
+// The worst channel difference between two pictures of the same size.
+int worstDifference(const Image& a, const Image& b) {
+    int worst = a.rgba.size() == b.rgba.size() ? 0 : 256;
+    for (std::size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); ++i)
+        worst = std::max(worst, std::abs(a.rgba[i] - b.rgba[i]));
+    return worst;
+}
+
+// A soft-edged ellipse over the middle (transparent corners, as the frenzy's glow), and a lone
+// dot near one corner that must not be cut off.
+Image ellipsePicture(int w, int h) {
+    Image image = solidImage(w, h, Rgba{0, 0, 0, 0});
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const double dx = (x + 0.5 - w / 2.0) / (w / 2.0), dy = (y + 0.5 - h / 2.0) / (h / 2.0);
+            const double d = std::sqrt(dx * dx + dy * dy);
+            if (d >= 1.0) continue;
+            const int a = static_cast<int>(255 * std::min(1.0, (1.0 - d) * 3.0));
+            setImagePixel(image, x, y, Rgba{(x * 7) % 256, (y * 5) % 256, 180, a});
+        }
+    }
+    setImagePixel(image, 3, 2, Rgba{255, 255, 255, 255});
+    return image;
+}
+
+class TrimmedQuads : public RenderTest {
+protected:
+    Image draw(const Case& c, bool trimmed) {
+        scene_->removeAllChildren();
+        renderer().setTrimTransparentEdges(trimmed);
+        Sprite* under = Sprite::createWithTexture(memoryTexture(noise_));
+        under->setPosition(160, 90);
+        under->setScale(7.0f, 5.0f);
+        scene_->addChild(under);
+        Sprite* sprite = Sprite::createWithTexture(memoryTexture(ellipsePicture(230, 150)));
+        sprite->setPosition(160, 90);
+        c.setUp(*sprite);
+        scene_->addChild(sprite);
+        Image drawn = frame();
+        area_ = renderer().filledArea();
+        scale_ = std::fabs(sprite->getScaleX() * sprite->getScaleY());
+        return drawn;
+    }
+
+    Image noise_ = opaquePicture();
+    double area_ = 0, scale_ = 1;
+};
+
+TEST_F(TrimmedQuads, DrawTheSamePixelsWithFewerFilled) {
+    const Case cases[] = {
+        {"as it is", [](Sprite&) {}, true},
+        {"stretched like the frenzy's glow", [](Sprite& s) { s.setScale(1.35f, 1.5f); }, true},
+        {"turned", [](Sprite& s) { s.setRotation(33.0f); }, true},
+        {"flipped both ways",
+         [](Sprite& s) {
+             s.setScale(-1.1f, -0.9f);
+             s.setRotation(-12.0f);
+         },
+         true},
+        {"tinted and faded",
+         [](Sprite& s) {
+             s.setColor(Color3B(255, 140, 60));
+             s.setOpacity(170);
+         },
+         true},
+        {"additive", [](Sprite& s) { s.setBlendFunc(BlendFunc::ADDITIVE); }, true},
+        {"non-premultiplied blend",
+         [](Sprite& s) { s.setBlendFunc(BlendFunc::ALPHA_NON_PREMULTIPLIED); }, true},
+        {"small: drawn whole", [](Sprite& s) { s.setScale(0.4f); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image whole = draw(c, false);
+        const double wholeArea = area_;
+        const Image trimmed = draw(c, true);
+        EXPECT_LE(worstDifference(whole, trimmed), 1);
+        if (c.withoutBlending) {
+            // The ellipse's quad is 230 x 150 before scaling; its corners are a fifth of that, and
+            // the bands, cut to blocks of texels and joined without seams, leave out a third.
+            const double saved = (wholeArea - area_) / (230.0 * 150.0 * scale_);
+            EXPECT_GT(saved, 0.06) << "the ellipse's corners are filled";
+        } else {
+            EXPECT_EQ(area_, wholeArea);
+        }
+    }
+}
+
+TEST_F(OpaqueDrawing, ATranslucentPictureIsAlwaysBlended) {
+    Sprite* sprite =
+        Sprite::createWithTexture(memoryTexture(solidImage(40, 40, {90, 90, 250, 254})));
+    sprite->setPosition(160, 90);
+    scene_->addChild(sprite);
+    frame();
+    EXPECT_EQ(glIsEnabled(GL_BLEND), GL_TRUE);
+}
+
+}  // namespace
+}  // namespace jsrender
+
+namespace jsrender {
+namespace {
+
+// The block search behind the bands, on a 300 x 24 sheet with three frames side by side: texels
+// at columns 5 (rows 0-3), 255 and 256 (row 10: the last block of one word and the first of the
+// next) and 290 (row 20).
+TEST(Coverage, FindsTheBlocksOfAFrameAndNothingBeyondIt) {
+    Image sheet = solidImage(300, 24, Rgba{0, 0, 0, 0});
+    for (int y = 0; y < 4; ++y)
+        setImagePixel(sheet, 5, y, Rgba{10, 0, 0, 10});
+    setImagePixel(sheet, 255, 10, Rgba{0, 0, 0, 1});
+    setImagePixel(sheet, 256, 10, Rgba{0, 0, 1, 0});
+    setImagePixel(sheet, 290, 20, Rgba{9, 9, 9, 9});
+    const auto coverage = gles2::Coverage::of(sheet);
+    ASSERT_NE(coverage, nullptr);
+    struct Query {
+        const char* name;
+        int left, right, y0, y1;
+        bool found;
+        int x0, x1;
+    };
+    const Query queries[] = {
+        {"the whole sheet", 0, 299, 0, 24, true, 4, 291},
+        {"the first frame's rows", 0, 299, 0, 4, true, 4, 7},
+        {"rows with nothing", 0, 299, 12, 16, false, 0, 0},
+        {"across the word boundary", 200, 280, 8, 12, true, 252, 259},
+        {"only the last block of the word", 0, 255, 8, 12, true, 252, 255},
+        {"only the first block of the next", 256, 299, 8, 12, true, 256, 259},
+        {"a frame beside the dots", 100, 250, 0, 24, false, 0, 0},
+        {"a frame cut inside a block", 6, 299, 0, 4, true, 6, 7},
+        {"rows beyond the sheet", 0, 299, 20, 99, true, 288, 291},
+        {"columns beyond the sheet", 280, 999, -5, 30, true, 288, 291},
+    };
+    for (const Query& q : queries) {
+        SCOPED_TRACE(q.name);
+        int x0 = -1, x1 = -1;
+        EXPECT_EQ(coverage->visibleColumns(q.left, q.right, q.y0, q.y1, x0, x1), q.found);
+        if (q.found) {
+            EXPECT_EQ(x0, q.x0);
+            EXPECT_EQ(x1, q.x1);
+        }
+    }
+    sheet.layout = PixelLayout::RGB565;
+    EXPECT_EQ(gles2::Coverage::of(sheet), nullptr) << "an opaque layout has nothing to trim";
+}
+
+}  // namespace
+}  // namespace jsrender
