@@ -21,12 +21,14 @@ public:
     void onTouchesCancelled(const std::vector<engine::Touch*>& touches,
                             engine::Event* event) override;
 
+    // What the gameplay layer's slice test reads every frame: whether a finger is down, its
+    // latest movement step, and the spark (null when "firestar.plist" is missing).
     bool isTouching() const { return touching; }
     const engine::Vec2& getCurrentPoint() const { return currentPoint; }
     const engine::Vec2& getPreviousPoint() const { return previousPoint; }
     engine::ParticleSystem* getSpark() const { return spark; }
 
-    // Read directly by the gameplay layer's slice test.
+private:
     engine::ParticleSystem* spark = nullptr;  // a child; null when "firestar.plist" is missing
     bool touching = false;
     engine::Vec2 currentPoint;

@@ -19,7 +19,7 @@ void setGameTextureKey();
 const std::vector<std::string>& launchSheets();
 const std::vector<std::string>& launchPictures();
 
-// The sheets each kind of screen draws from (property-list names). Mesa's software driver keeps
+// The sheets each kind of screen draws from (property-list names). A renderer may keep a copy of
 // every texel in the process, so a screen gives up the sheets it does not draw once its
 // transition has ended; one drawn again later is read from its file then.
 enum class ScreenSheets {

@@ -21,8 +21,8 @@ void LayerGamePlay::update(float dt) {
 
     // Objects cut this frame, in the order they were cut.
     std::vector<engine::Retained<SpriteFruit>> cut;
-    if (drawLines && drawLines->touching) {
-        const segment swipe{drawLines->currentPoint, drawLines->previousPoint};
+    if (drawLines && drawLines->isTouching()) {
+        const segment swipe{drawLines->getCurrentPoint(), drawLines->getPreviousPoint()};
         // Indices: a cut effect may launch nothing, but keep the walk independent of the array.
         for (std::size_t i = 0; i < fruits.size(); ++i) {
             SpriteFruit* fruit = fruits[i].get();

@@ -6,7 +6,6 @@
 #include "engine/layer.h"
 
 class AAANumber4;
-// namespace engine
 
 // The result background (z 0), the score board (z 10) and the banner frame `banner` (z 11), which
 // slides from the top edge down to its place in 0.2 s.

@@ -128,11 +128,9 @@ int main(int argc, char** argv) {
             return 128 + signal;
         }
         if (!options.replayFile.empty()) replay.installStore();
-        std::unique_ptr<engine::egl::DriverWarmUp> warmUp;
-        if (engine::sdl::Window::displayNamed()) {
-            warmUp = std::make_unique<engine::egl::DriverWarmUp>();
-            warmUp->start();
-        }
+        // A display is named (checked above): the GL driver starts while the window opens.
+        auto warmUp = std::make_unique<engine::egl::DriverWarmUp>();
+        warmUp->start();
         // Pictures the read-ahead does not bring are read when first drawn, not when loaded: a
         // sheet no screen has drawn yet holds no memory.
         engine::TextureCache::getInstance().setDecodeOnLoad(false);
