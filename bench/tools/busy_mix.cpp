@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "AAAUserDefaultManager.h"
 #include "GameApplication.h"
 #include "engine/audio_output.h"
 #include "engine/key_value_store.h"
@@ -24,6 +23,7 @@
 #include "engine/texture_cache.h"
 #include "engine_headless/headless.h"
 #include "engine_sdl/sound_decoder.h"
+#include "services/AAAUserDefaultManager.h"
 #include "sweeping_finger.h"
 
 namespace {

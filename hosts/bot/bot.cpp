@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "LayerGamePlay.h"
-#include "SpriteFruit.h"
+#include "gameplay/LayerGamePlay.h"
+#include "gameplay/SpriteFruit.h"
 #include "state_dump.h"
 
 namespace bot {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "LayerGamePlay.h"
-#include "LayerLevelSelect.h"
-#include "LevelTable.h"
+#include "data/LevelTable.h"
+#include "gameplay/LayerGamePlay.h"
+#include "menus/LayerLevelSelect.h"
 
 namespace bot {
 namespace {

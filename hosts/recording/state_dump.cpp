@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "ControlLayer.h"
-#include "LayerGamePlay.h"
-#include "SpriteFruit.h"
 #include "engine/audio_recorder.h"
 #include "engine/director.h"
 #include "engine/host_calls.h"
 #include "engine/key_value_store.h"
 #include "engine/layer.h"
 #include "engine/node_description.h"
+#include "gameplay/ControlLayer.h"
+#include "gameplay/LayerGamePlay.h"
+#include "gameplay/SpriteFruit.h"
 
 namespace sim {
 namespace {

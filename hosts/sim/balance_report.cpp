@@ -9,9 +9,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "LevelTable.h"
 #include "bot.h"
 #include "bot_runs.h"
+#include "data/LevelTable.h"
 #include "engine/image.h"
 
 namespace sim {

@@ -11,10 +11,8 @@
 #include <map>
 #include <random>
 
-#include "AAAUserDefaultManager.h"
 #include "GameApplication.h"
-#include "LayerGamePlay.h"
-#include "LevelTable.h"
+#include "data/LevelTable.h"
 #include "engine/director.h"
 #include "engine/file_store.h"
 #include "engine/key_value_store.h"
@@ -23,8 +21,10 @@
 #include "engine/texture_cache.h"
 #include "engine/transition.h"
 #include "engine_headless/headless.h"
+#include "gameplay/LayerGamePlay.h"
 #include "level_ceiling.h"
 #include "menu_path.h"
+#include "services/AAAUserDefaultManager.h"
 #include "state_dump.h"
 
 namespace sim {

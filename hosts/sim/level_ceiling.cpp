@@ -6,15 +6,15 @@
 #include <utility>
 
 #include "GameApplication.h"
-#include "LayerGamePlay.h"
-#include "LevelTable.h"
-#include "SpriteFruit.h"
 #include "bot.h"
 #include "bot_runs.h"
+#include "data/LevelTable.h"
 #include "engine/director.h"
 #include "engine/particle_system.h"
 #include "engine/retained.h"
 #include "engine_headless/headless.h"
+#include "gameplay/LayerGamePlay.h"
+#include "gameplay/SpriteFruit.h"
 #include "state_dump.h"
 
 namespace sim {

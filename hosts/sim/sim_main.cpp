@@ -19,8 +19,6 @@
 #include <vector>
 
 #include "GameApplication.h"
-#include "LayerGamePlay.h"
-#include "LayerGamePlayRoutines.h"
 #include "bot.h"
 #include "bot_runs.h"
 #include "engine/director.h"
@@ -34,6 +32,8 @@
 #include "engine/sprite_frame_cache.h"
 #include "engine/texture_cache.h"
 #include "engine_headless/headless.h"
+#include "gameplay/LayerGamePlay.h"
+#include "gameplay/launch/LayerGamePlayRoutines.h"
 #include "menu_path.h"
 #include "offscreen_renderer.h"
 #include "recording.h"

@@ -8,20 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "AAANumber.h"
-#include "ControlLayer.h"
-#include "LaunchSchedule.h"
-#include "LayerGamePlay.h"
-#include "LayerLevelFailed.h"
-#include "LayerLevelWin.h"
-#include "LevelTable.h"
-#include "ResultScreens.h"
-#include "SpriteFruit.h"
+#include "Screens.h"
+#include "data/LevelTable.h"
 #include "engine/director.h"
 #include "engine/keypad.h"
 #include "engine/scheduler.h"
 #include "engine/transition.h"
 #include "game_fixture.h"
+#include "gameplay/ControlLayer.h"
+#include "gameplay/LayerGamePlay.h"
+#include "gameplay/SpriteFruit.h"
+#include "gameplay/launch/LaunchSchedule.h"
+#include "results/LayerLevelFailed.h"
+#include "results/LayerLevelWin.h"
+#include "widgets/AAANumber.h"
 
 using engine::Vec2;
 using L = LayerGamePlay;

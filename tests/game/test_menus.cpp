@@ -9,17 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "AAAUserDefaultManager.h"
 #include "GameApplication.h"
-#include "GameAssets.h"
-#include "GameSound.h"
-#include "LayerGamePlay.h"
-#include "LayerHelp.h"
-#include "LayerLevelSelect.h"
-#include "LayerThemeSelect.h"
-#include "LayerWelcome.h"
-#include "MenuScreens.h"
-#include "SoundToggles.h"
+#include "Screens.h"
 #include "engine/director.h"
 #include "engine/host_calls.h"
 #include "engine/image.h"
@@ -28,9 +19,18 @@
 #include "engine/texture_cache.h"
 #include "engine/transition.h"
 #include "game_fixture.h"
+#include "gameplay/LayerGamePlay.h"
 #include "juicestorm_config.h"
+#include "menus/LayerHelp.h"
+#include "menus/LayerLevelSelect.h"
+#include "menus/LayerThemeSelect.h"
+#include "menus/LayerWelcome.h"
+#include "services/AAAUserDefaultManager.h"
+#include "services/GameAssets.h"
+#include "services/GameSound.h"
 #include "support/encoders.h"
 #include "support/log_expectations.h"
+#include "widgets/SoundToggles.h"
 
 using engine::Vec2;
 

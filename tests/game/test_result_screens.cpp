@@ -10,19 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "AAANumber.h"
-#include "AAAUserDefaultManager.h"
-#include "FruitButton.h"
-#include "GameSound.h"
-#include "LayerGamePlay.h"
-#include "LayerLevelFailed.h"
-#include "LayerLevelSelect.h"
-#include "LayerLevelWin.h"
-#include "LayerThemeSelect.h"
-#include "LayerWelcome.h"
-#include "LevelTable.h"
-#include "ResultScreens.h"
-#include "SoundToggles.h"
+#include "Screens.h"
+#include "data/LevelTable.h"
 #include "engine/director.h"
 #include "engine/file_store.h"
 #include "engine/host_calls.h"
@@ -31,6 +20,17 @@
 #include "engine/particle_system.h"
 #include "engine/transition.h"
 #include "game_fixture.h"
+#include "gameplay/LayerGamePlay.h"
+#include "menus/LayerLevelSelect.h"
+#include "menus/LayerThemeSelect.h"
+#include "menus/LayerWelcome.h"
+#include "results/LayerLevelFailed.h"
+#include "results/LayerLevelWin.h"
+#include "services/AAAUserDefaultManager.h"
+#include "services/GameSound.h"
+#include "widgets/AAANumber.h"
+#include "widgets/FruitButton.h"
+#include "widgets/SoundToggles.h"
 
 using engine::Vec2;
 

@@ -2,11 +2,11 @@
 // moving finger, and the bursts a cut leaves behind go once their particles have died.
 #include <gtest/gtest.h>
 
-#include "Blade.h"
-#include "DrawLines.h"
-#include "LayerGamePlay.h"
-#include "SpriteFruit.h"
 #include "game_fixture.h"
+#include "gameplay/Blade.h"
+#include "gameplay/DrawLines.h"
+#include "gameplay/LayerGamePlay.h"
+#include "gameplay/SpriteFruit.h"
 
 using engine::Vec2;
 

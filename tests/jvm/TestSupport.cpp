@@ -15,13 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "AAABridge.h"
-#include "Blade.h"
-#include "DrawLines.h"
 #include "GameApplication.h"
-#include "HostCallHelpers.h"
 #include "JniEntry.h"
-#include "LayerGamePlay.h"
 #include "RendererEntry.h"
 #include "engine/application.h"
 #include "engine/director.h"
@@ -36,7 +31,12 @@
 #include "engine/touch.h"
 #include "engine_egl/offscreen.h"
 #include "engine_jni/jni_host.h"
+#include "gameplay/Blade.h"
+#include "gameplay/DrawLines.h"
+#include "gameplay/LayerGamePlay.h"
 #include "juicestorm_config.h"
+#include "services/AAABridge.h"
+#include "services/HostCallHelpers.h"
 
 namespace {
 
