@@ -1,9 +1,9 @@
 // Set-up of a level and the start of play.
 #include "gameplay/LayerGamePlay.h"
-#include "Screens.h"
 
 #include <cstdio>
 
+#include "Screens.h"
 #include "data/LevelTable.h"
 #include "engine/actions.h"
 #include "engine/actions_instant.h"
@@ -30,31 +30,11 @@ const Vec2 kStarSlots[3] = {{149, 685}, {223, 685}, {297, 685}};
 
 namespace {
 
-// The four cloud paths: from, to, seconds of travel; each waits 2 s before moving.
-struct CloudPath {
-    Vec2 from, to;
-    int seconds;
-};
-const CloudPath kCloudPaths[4] = {
-    {{-313, 933}, {1650, -176}, 40},
-    {{-347, -178}, {1674, 853}, 50},
-    {{-383, 353}, {1672, 377}, 60},
-    {{626, 983}, {642, -278}, 50},
-};
-
-// What a level range brings: its music, its background and the routine that starts its play.
-// Row 0 is for a level outside 1..40.
-struct RangeChoice {
-    int track;
-    const char* background;
-    void (LayerGamePlay::*startGame)();
-};
-const RangeChoice kRangeChoices[5] = {
-    {kTrackNone, "ktgamebg1.png", &LayerGamePlay::startGame1},
-    {kTrackLevels1To10, "ktgamebg1.png", &LayerGamePlay::startGame1},
-    {kTrackLevels11To20, "ktgamebg2.png", &LayerGamePlay::startGame2},
-    {kTrackLevels21To30, "ktgamebg3.png", &LayerGamePlay::startGame3},
-    {kTrackLevels31To40, "ktgamebg4.png", &LayerGamePlay::startGame4},
+// The routine that starts a level range's play (its music and background are in the level
+// table). Row 0 is for a level outside 1..40.
+void (LayerGamePlay::*const kRangeStarts[5])() = {
+    &LayerGamePlay::startGame1, &LayerGamePlay::startGame1, &LayerGamePlay::startGame2,
+    &LayerGamePlay::startGame3, &LayerGamePlay::startGame4,
 };
 
 // A 1-based choice of `count` from one draw of the game's generator: int(r / 2^31 * count + 1).
@@ -93,7 +73,7 @@ LayerGamePlay* LayerGamePlay::create(int theme, int level) {
 LayerGamePlay::~LayerGamePlay() = default;
 
 void LayerGamePlay::startMusic() {
-    const int track = kRangeChoices[levelRange(level)].track;
+    const int track = levelRangeLook(level).track;
     if (track != kTrackNone) playMusicTrack(track);
 }
 
@@ -128,7 +108,7 @@ bool LayerGamePlay::init() {
     fruits.clear();
 
     engine::logDebug("level %d", level);
-    if (engine::Sprite* bg = frameSprite(kRangeChoices[levelRange(level)].background,
+    if (engine::Sprite* bg = frameSprite(levelRangeLook(level).background,
                                          Vec2(visibleSize.width / 2, visibleSize.height / 2))) {
         addChild(bg, 0);
     }
@@ -234,9 +214,9 @@ void LayerGamePlay::removePromptSprite(engine::Node*) {
     if (promptBackdrop) removeChild(promptBackdrop, true);
     promptSprite = nullptr;
     promptBackdrop = nullptr;
-    (this->*kRangeChoices[levelRange(level)].startGame)();
+    (this->*kRangeStarts[levelRange(level)])();
     if (level != 1 && (level - 1) % 3 == 0) {
-        const CloudPath& c = kCloudPaths[drawOneOf(4) - 1];
+        const CloudPath& c = kCloudPaths[drawOneOf(kCloudPathCount) - 1];
         createCloud(c.from.x, c.from.y, c.to.x, c.to.y, c.seconds, 2);
     }
 }

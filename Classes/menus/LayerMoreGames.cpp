@@ -1,9 +1,9 @@
 #include "menus/LayerMoreGames.h"
-#include "Screens.h"
 
 #include <cmath>
 #include <cstdio>
 
+#include "Screens.h"
 #include "engine/director.h"
 #include "engine/touch.h"
 #include "juicestorm_config.h"

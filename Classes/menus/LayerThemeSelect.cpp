@@ -1,9 +1,9 @@
 #include "menus/LayerThemeSelect.h"
-#include "Screens.h"
 
 #include <cmath>
 #include <cstdio>
 
+#include "Screens.h"
 #include "engine/director.h"
 #include "engine/node_description.h"
 #include "engine/touch.h"

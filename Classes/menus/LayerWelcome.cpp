@@ -1,9 +1,9 @@
 #include "menus/LayerWelcome.h"
-#include "Screens.h"
 
 #include <string>
 #include <vector>
 
+#include "Screens.h"
 #include "engine/actions.h"
 #include "engine/animation.h"
 #include "engine/director.h"

@@ -7,17 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "data/MusicTracks.h"
 #include "services/GameAssets.h"
-
-// Track ids kept in playingMusic.
-enum MusicTrack {
-    kTrackNone = 0,
-    kTrackMenu = 1,
-    kTrackLevels1To10 = 2,
-    kTrackLevels11To20 = 3,
-    kTrackLevels21To30 = 4,
-    kTrackLevels31To40 = 5,
-};
 
 // Plays an effect when sound is on; the effect's id, or 0 when nothing played.
 uint32_t playSound(const char* file);
