@@ -170,9 +170,9 @@ int main(int argc, char** argv) {
         const double readAheadWait = millisecondsSince(waitStarted);
 
         // Recording: every input set, key, lifecycle change and frame step goes to the file.
-        sim::SessionRecorder recorder;
+        recording::SessionRecorder recorder;
         if (!options.recordFile.empty()) {
-            sim::Recording header;
+            recording::Recording header;
             header.seed = options.seed;
             header.level = options.level;
             const engine::Size frame = window.viewSize();

@@ -29,7 +29,7 @@ int worth(int type) {
     return 1;
 }
 
-float pointBoxDistance(float x, float y, const sim::Box& b) {
+float pointBoxDistance(float x, float y, const recording::Box& b) {
     const float dx = std::max({b.left - x, 0.0f, x - b.right});
     const float dy = std::max({b.bottom - y, 0.0f, y - b.top});
     return std::sqrt(dx * dx + dy * dy);
@@ -45,7 +45,7 @@ float pointSegmentDistance(float px, float py, float x0, float y0, float x1, flo
 }
 
 // Clips the segment against the box, slab by slab; true when some part of it lies inside.
-bool segmentCrossesBox(float x0, float y0, float x1, float y1, const sim::Box& b) {
+bool segmentCrossesBox(float x0, float y0, float x1, float y1, const recording::Box& b) {
     float t0 = 0, t1 = 1;
     const float d[2] = {x1 - x0, y1 - y0};
     const float p[2] = {x0, y0};
@@ -64,8 +64,8 @@ bool segmentCrossesBox(float x0, float y0, float x1, float y1, const sim::Box& b
     return true;
 }
 
-sim::Box boxAt(const Track& t, float x, float y) {
-    return sim::Box{x + t.left, y + t.bottom, x + t.right, y + t.top};
+recording::Box boxAt(const Track& t, float x, float y) {
+    return recording::Box{x + t.left, y + t.bottom, x + t.right, y + t.top};
 }
 
 }  // namespace
@@ -76,7 +76,7 @@ void predict(const Track& t, float frames, float lookAhead, float& x, float& y) 
     y = t.y + t.vy * n + 0.5f * t.ay * n * n;
 }
 
-float segmentBoxDistance(float x0, float y0, float x1, float y1, const sim::Box& box) {
+float segmentBoxDistance(float x0, float y0, float x1, float y1, const recording::Box& box) {
     if (segmentCrossesBox(x0, y0, x1, y1, box)) return 0;
     float d = std::min(pointBoxDistance(x0, y0, box), pointBoxDistance(x1, y1, box));
     const float cx[2] = {box.left, box.right}, cy[2] = {box.bottom, box.top};
@@ -89,12 +89,12 @@ float segmentBoxDistance(float x0, float y0, float x1, float y1, const sim::Box&
 
 int firstBlockedStep(const std::vector<float>& xs, const std::vector<float>& ys, float lag,
                      const std::vector<Track>& bombs, float clearance, float lookAhead,
-                     const std::vector<sim::Box>& buttons, float margin) {
+                     const std::vector<recording::Box>& buttons, float margin) {
     const std::size_t n = std::min(xs.size(), ys.size());
     for (std::size_t i = 0; i < n; ++i) {
         const float x0 = xs[i > 0 ? i - 1 : 0], y0 = ys[i > 0 ? i - 1 : 0];
         const float x1 = xs[i], y1 = ys[i];
-        for (const sim::Box& b : buttons) {
+        for (const recording::Box& b : buttons) {
             if (segmentBoxDistance(x0, y0, x1, y1, b) < margin) return static_cast<int>(i);
         }
         const float at = lag + static_cast<float>(i);
@@ -155,7 +155,7 @@ std::vector<Track> Player::tracks(std::size_t age) const {
         if (a >= history_.size()) return false;
         float best = 80 * 80;
         bool found = false;
-        for (const sim::SeenObject& p : history_[a]) {
+        for (const recording::SeenObject& p : history_[a]) {
             if (p.type != type) continue;
             const float d = (p.x - ox) * (p.x - ox) + (p.y - oy) * (p.y - oy);
             if (d < best) {
@@ -168,7 +168,7 @@ std::vector<Track> Player::tracks(std::size_t age) const {
         return found;
     };
     for (std::size_t k = 0; k < history_[age].size(); ++k) {
-        const sim::SeenObject& o = history_[age][k];
+        const recording::SeenObject& o = history_[age][k];
         Track t{o.type,
                 o.x,
                 o.y,
@@ -365,7 +365,7 @@ bool Player::plan() {
 }
 
 // The pause menu froze the game: after a look at it, a tap on the pause button goes on.
-bool Player::resume(const sim::GameView& view, std::vector<Touch>& out) {
+bool Player::resume(const recording::GameView& view, std::vector<Touch>& out) {
     if (tapping_) {
         out.push_back(Touch{Touch::Phase::Up, tapX_, tapY_});
         tapping_ = false;
@@ -375,7 +375,7 @@ bool Player::resume(const sim::GameView& view, std::vector<Touch>& out) {
                         view.gameState == kGamePlaying && !view.buttons.empty();
     pausedFor_ = frozen ? pausedFor_ + 1 : 0;
     if (!frozen || pausedFor_ < kResumeAfter) return false;
-    const sim::Box& b = view.buttons.front();
+    const recording::Box& b = view.buttons.front();
     tapX_ = (b.left + b.right) / 2;
     tapY_ = (b.bottom + b.top) / 2;
     out.push_back(Touch{Touch::Phase::Down, tapX_, tapY_});
@@ -384,7 +384,7 @@ bool Player::resume(const sim::GameView& view, std::vector<Touch>& out) {
     return true;
 }
 
-void Player::observe(const sim::GameView& view) {
+void Player::observe(const recording::GameView& view) {
     if (hasLast_ && last_.inLevel && view.inLevel && last_.level == view.level) {
         if (last_.pendingCombo > 2 && view.pendingCombo == 0 &&
             view.score - last_.score >= last_.pendingCombo)
@@ -393,9 +393,9 @@ void Player::observe(const sim::GameView& view) {
             ++tally_.bombsCut;
         }
         if (view.timeLeft > last_.timeLeft) ++tally_.timeBonuses;
-        const auto count = [](const sim::GameView& v, int type) {
+        const auto count = [](const recording::GameView& v, int type) {
             int n = 0;
-            for (const sim::SeenObject& o : v.fruits) {
+            for (const recording::SeenObject& o : v.fruits) {
                 if (o.type == type && o.y > 0) ++n;
             }
             return n;
@@ -407,7 +407,7 @@ void Player::observe(const sim::GameView& view) {
     hasLast_ = true;
 }
 
-void Player::frame(const sim::GameView& view, std::vector<Touch>& out) {
+void Player::frame(const recording::GameView& view, std::vector<Touch>& out) {
     ++frame_;
     observe(view);
     if (view.inLevel) buttons_ = view.buttons;
@@ -425,14 +425,14 @@ void Player::frame(const sim::GameView& view, std::vector<Touch>& out) {
     }
     std::vector<char> overlooked(view.fruits.size(), 0);
     for (std::size_t i = 0; i < view.fruits.size(); ++i) {
-        const sim::SeenObject& o = view.fruits[i];
+        const recording::SeenObject& o = view.fruits[i];
         if (o.type != kFruitBomb) continue;
         // The same bomb a frame ago is the nearest one within a frame's flight.
         int same = -1;
         float best = 60 * 60;
         if (!history_.empty()) {
             for (std::size_t j = 0; j < history_[0].size(); ++j) {
-                const sim::SeenObject& p = history_[0][j];
+                const recording::SeenObject& p = history_[0][j];
                 const float d = (p.x - o.x) * (p.x - o.x) + (p.y - o.y) * (p.y - o.y);
                 if (p.type == kFruitBomb && d < best) {
                     best = d;

@@ -57,7 +57,7 @@ void predict(const Track& t, float frames, float lookAhead, float& x, float& y);
 
 // The distance between a finger's step (a segment; a point when both ends agree) and a box; 0
 // when they touch.
-float segmentBoxDistance(float x0, float y0, float x1, float y1, const sim::Box& box);
+float segmentBoxDistance(float x0, float y0, float x1, float y1, const recording::Box& box);
 
 // The first point of a finger path that comes too close to something it must not touch: step 0
 // is the touch down, step i > 0 the move from point i - 1 to point i, made `lag + i` frames after
@@ -67,7 +67,7 @@ float segmentBoxDistance(float x0, float y0, float x1, float y1, const sim::Box&
 // time, so its box grows with the frames. -1 when the whole path is clear.
 int firstBlockedStep(const std::vector<float>& xs, const std::vector<float>& ys, float lag,
                      const std::vector<Track>& bombs, float clearance, float lookAhead,
-                     const std::vector<sim::Box>& buttons, float margin);
+                     const std::vector<recording::Box>& buttons, float margin);
 
 // How far the finger keeps from a button over the play area.
 constexpr float kButtonMargin = 30;
@@ -85,7 +85,7 @@ class Player {
 public:
     Player(long seed, double skill);
     // The view after a frame; the touches to deliver before the next one.
-    void frame(const sim::GameView& view, std::vector<Touch>& out);
+    void frame(const recording::GameView& view, std::vector<Touch>& out);
     const Tally& tally() const { return tally_; }
     // True while the finger is on the glass.
     bool touching() const { return stroke_.active; }
@@ -105,13 +105,13 @@ private:
     bool plan();
     bool pathClear(const std::vector<float>& xs, const std::vector<float>& ys, float lag,
                    const std::vector<Track>& bombs) const;
-    bool resume(const sim::GameView& view, std::vector<Touch>& out);
+    bool resume(const recording::GameView& view, std::vector<Touch>& out);
     float gauss();
-    void observe(const sim::GameView& view);
+    void observe(const recording::GameView& view);
 
     Skill skill_;
     std::mt19937_64 rng_;
-    std::deque<std::vector<sim::SeenObject>> history_;  // newest first
+    std::deque<std::vector<recording::SeenObject>> history_;  // newest first
     // For each object of each picture: a bomb the player overlooks. Each bomb is noticed or not
     // once, when it first shows, and stays so through its flight.
     std::deque<std::vector<char>> overlooked_;
@@ -121,9 +121,9 @@ private:
     long pausedFor_ = 0;  // frames the game has stood frozen under its pause menu
     bool tapping_ = false;
     float tapX_ = 0, tapY_ = 0;
-    std::vector<sim::Box> buttons_;
+    std::vector<recording::Box> buttons_;
     Tally tally_;
-    sim::GameView last_;
+    recording::GameView last_;
     bool hasLast_ = false;
 };
 

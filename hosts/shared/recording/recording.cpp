@@ -13,7 +13,7 @@
 #include "engine/touch.h"
 #include "state_dump.h"
 
-namespace sim {
+namespace recording {
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -178,4 +178,4 @@ void SessionRecorder::detach() {
     loop_ = nullptr;
 }
 
-}  // namespace sim
+}  // namespace recording

@@ -17,7 +17,7 @@ class Node;
 class RecordingAudio;
 }  // namespace engine
 
-namespace sim {
+namespace recording {
 
 // Every stored setting as one JSON object, in the store's key order: booleans as true or false,
 // integers as numbers. Linear in the keys (an ordered JSON object looks a key up by walking it,
@@ -63,4 +63,4 @@ nlohmann::ordered_json screenState();
 // Takes (and so clears) the sounds and host requests recorded since the last dump.
 nlohmann::ordered_json makeDump(double t, uint64_t frame, engine::RecordingAudio& audio);
 
-}  // namespace sim
+}  // namespace recording

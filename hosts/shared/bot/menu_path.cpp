@@ -47,7 +47,7 @@ bool placeFor(const std::string& scene, int level, Place& out) {
 
 }  // namespace
 
-void MenuPath::frame(const sim::GameView& view, std::vector<Touch>& out) {
+void MenuPath::frame(const recording::GameView& view, std::vector<Touch>& out) {
     if (lifting_) {
         out.push_back(Touch{Touch::Phase::Up, liftX_, liftY_});
         lifting_ = false;

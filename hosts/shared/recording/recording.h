@@ -21,7 +21,7 @@
 #include "engine/platform.h"
 #include "engine/touch.h"
 
-namespace sim {
+namespace recording {
 
 constexpr int kRecordingVersion = 1;
 
@@ -116,4 +116,4 @@ bool readRecording(const std::string& path, Recording& out, std::string& error);
 bool parseRecording(const char* data, size_t size, const std::string& name, Recording& out,
                     std::string& error);
 
-}  // namespace sim
+}  // namespace recording

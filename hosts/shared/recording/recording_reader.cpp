@@ -8,7 +8,7 @@
 #include "engine/read_file.h"
 #include "recording.h"
 
-namespace sim {
+namespace recording {
 namespace {
 
 // Read into objects that find a key in logarithmic time: a recording's header holds every stored
@@ -258,4 +258,4 @@ bool readRecording(const std::string& path, Recording& out, std::string& error) 
                           error);
 }
 
-}  // namespace sim
+}  // namespace recording

@@ -13,7 +13,7 @@
 #include "gameplay/LayerGamePlay.h"
 #include "gameplay/SpriteFruit.h"
 
-namespace sim {
+namespace recording {
 namespace {
 
 using json = nlohmann::ordered_json;
@@ -185,4 +185,4 @@ json makeDump(double t, uint64_t frame, engine::RecordingAudio& audio) {
     return dump;
 }
 
-}  // namespace sim
+}  // namespace recording

@@ -18,7 +18,7 @@ public:
     int heading() const { return level_; }
     // The view after a frame; taps to deliver before the next. A won level heads for the next
     // one, a failed level is retried.
-    void frame(const sim::GameView& view, std::vector<Touch>& out);
+    void frame(const recording::GameView& view, std::vector<Touch>& out);
 
 private:
     int level_;
