@@ -48,44 +48,13 @@ float ReplayDriver::nextStep() const {
 
 void ReplayDriver::deliver(const std::vector<recording::RecordedInput>& inputs,
                            const engine::Size& view) {
-    engine::Director* director = engine::Director::getInstance();
-    const float sx = rec_.frameWidth > 0 ? view.width / rec_.frameWidth : 1;
-    const float sy = rec_.frameHeight > 0 ? view.height / rec_.frameHeight : 1;
-    for (const recording::RecordedInput& in : inputs) {
-        switch (in.kind) {
-            case recording::RecordedInput::Kind::Touch: {
-                const engine::TouchPhase phase = recording::touchPhaseOf(in.name);
-                std::vector<float> xs(in.xs), ys(in.ys);
-                for (float& x : xs)
-                    x *= sx;
-                for (float& y : ys)
-                    y *= sy;
-                director->getTouchDispatcher()->handleTouches(
-                    phase, static_cast<int>(in.ids.size()), in.ids.data(), xs.data(), ys.data());
-                break;
-            }
-            case recording::RecordedInput::Kind::Key:
-                director->getKeypadDispatcher()->dispatchKey(
-                    in.name == "back" ? engine::KeyCode::Back : engine::KeyCode::Menu);
-                break;
-            case recording::RecordedInput::Kind::App:
-                // The window stays in front; the game is told as the recorded one was.
-                if (in.name == "background") {
-                    loop_->enterBackground();
-                } else {
-                    loop_->enterForeground();
-                }
-                break;
-            case recording::RecordedInput::Kind::Resize:
-                break;  // this window keeps its size; touches are scaled to it
-            case recording::RecordedInput::Kind::Fit:
-                // The picture follows the recorded player's letterbox switch.
-                director->getOpenGLView()->setResolutionPolicy(
-                    in.name == "letterbox" ? engine::ResolutionPolicy::Letterbox
-                                           : engine::ResolutionPolicy::ExactFit);
-                break;
-        }
-    }
+    // The window stays in front and keeps its size; the game is told of lifecycle changes as the
+    // recorded one was, and the touches are scaled to this window.
+    recording::ReplayView target;
+    target.followResizes = false;
+    target.scaleX = rec_.frameWidth > 0 ? view.width / rec_.frameWidth : 1;
+    target.scaleY = rec_.frameHeight > 0 ? view.height / rec_.frameHeight : 1;
+    if (loop_) recording::deliverInput(inputs, *loop_, target);
 }
 
 void ReplayDriver::frameStarts(float, const engine::Size& view) {

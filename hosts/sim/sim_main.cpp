@@ -104,7 +104,6 @@ int replay(const sim::Options& options, std::ostream& out, const std::string& as
     GameApplication::setFixedSeed(rec.seed);
     GameApplication::setStartLevel(rec.level, rec.theme);
     if (!platform.loop().launch(app)) return failWith(1, "the game did not start");
-    engine::TouchDispatcher* touches = engine::Director::getInstance()->getTouchDispatcher();
     offscreen::OffscreenRenderer offscreen;
     sim::GameVideo video;
     if (!options.videoFile.empty() || !options.shots.empty()) {
@@ -120,35 +119,7 @@ int replay(const sim::Options& options, std::ostream& out, const std::string& as
             return failWith(1, "--video: " + error);
     }
     const auto deliver = [&](const std::vector<recording::RecordedInput>& inputs) {
-        for (const recording::RecordedInput& in : inputs) {
-            switch (in.kind) {
-                case recording::RecordedInput::Kind::Touch: {
-                    const engine::TouchPhase phase = recording::touchPhaseOf(in.name);
-                    touches->handleTouches(phase, static_cast<int>(in.ids.size()), in.ids.data(),
-                                           in.xs.data(), in.ys.data());
-                    break;
-                }
-                case recording::RecordedInput::Kind::Resize:
-                    engine::Director::getInstance()->getOpenGLView()->setFrameSize(in.width,
-                                                                                   in.height);
-                    break;
-                case recording::RecordedInput::Kind::Fit:
-                    engine::Director::getInstance()->getOpenGLView()->setResolutionPolicy(
-                        in.name == "letterbox" ? engine::ResolutionPolicy::Letterbox
-                                               : engine::ResolutionPolicy::ExactFit);
-                    break;
-                case recording::RecordedInput::Kind::Key:
-                    platform.key(in.name == "back" ? engine::KeyCode::Back : engine::KeyCode::Menu);
-                    break;
-                case recording::RecordedInput::Kind::App:
-                    if (in.name == "background") {
-                        platform.loop().enterBackground();
-                    } else {
-                        platform.loop().enterForeground();
-                    }
-                    break;
-            }
-        }
+        recording::deliverInput(inputs, platform.loop(), recording::ReplayView{});
     };
     double t = 0;
     for (const recording::RecordedFrame& frame : rec.frames) {

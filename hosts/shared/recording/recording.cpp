@@ -178,4 +178,44 @@ void SessionRecorder::detach() {
     loop_ = nullptr;
 }
 
+void deliverInput(const std::vector<RecordedInput>& inputs, engine::HostLoop& loop,
+                  const ReplayView& view) {
+    engine::GLView* glview = engine::Director::getInstance()->getOpenGLView();
+    for (const RecordedInput& in : inputs) {
+        switch (in.kind) {
+            case RecordedInput::Kind::Touch: {
+                std::vector<float> xs(in.xs), ys(in.ys);
+                for (float& x : xs)
+                    x *= view.scaleX;
+                for (float& y : ys)
+                    y *= view.scaleY;
+                loop.touches(touchPhaseOf(in.name), static_cast<int>(in.ids.size()), in.ids.data(),
+                             xs.data(), ys.data());
+                break;
+            }
+            case RecordedInput::Kind::Key:
+                loop.key(in.name == "back" ? engine::KeyCode::Back : engine::KeyCode::Menu);
+                break;
+            case RecordedInput::Kind::App:
+                if (in.name == "background") {
+                    loop.enterBackground();
+                } else {
+                    loop.enterForeground();
+                }
+                break;
+            case RecordedInput::Kind::Resize:
+                if (view.followResizes && glview) glview->setFrameSize(in.width, in.height);
+                break;
+            case RecordedInput::Kind::Fit:
+                // The picture follows the recorded player's letterbox switch.
+                if (glview) {
+                    glview->setResolutionPolicy(in.name == "letterbox"
+                                                    ? engine::ResolutionPolicy::Letterbox
+                                                    : engine::ResolutionPolicy::ExactFit);
+                }
+                break;
+        }
+    }
+}
+
 }  // namespace recording

@@ -106,6 +106,17 @@ private:
 // The engine's phase of a recorded touch ("down", "move", "up", "cancel").
 engine::TouchPhase touchPhaseOf(const std::string& name);
 
+// How a replay's view meets the recorded one. The simulator's view takes every recorded resize;
+// a desktop window keeps its own size and scales the recorded touches to it.
+struct ReplayView {
+    bool followResizes = true;
+    float scaleX = 1, scaleY = 1;
+};
+// Hands one frame's recorded input to the game through the host loop, as the recorded host
+// handed it: touch sets, keys, lifecycle changes, resizes (as `view` says) and fit switches.
+void deliverInput(const std::vector<RecordedInput>& inputs, engine::HostLoop& loop,
+                  const ReplayView& view);
+
 // The longest line a recording may have.
 constexpr size_t kMaxRecordingLine = size_t(64) << 20;
 
