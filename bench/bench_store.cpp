@@ -13,7 +13,7 @@
 #include <map>
 #include <string>
 
-#include "engine/file_store.h"
+#include "engine/host/file_store.h"
 #include "engine/log.h"
 #include "recording.h"
 #include "state_dump.h"

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "engine/image.h"
+#include "engine/formats/image.h"
 #include "services/GameAssets.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "bot.h"
 #include "bot_runs.h"
 #include "data/LevelTable.h"
-#include "engine/image.h"
+#include "engine/formats/image.h"
 
 namespace sim {
 namespace {

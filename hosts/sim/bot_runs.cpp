@@ -14,7 +14,7 @@
 #include "GameApplication.h"
 #include "data/LevelTable.h"
 #include "engine/director.h"
-#include "engine/file_store.h"
+#include "engine/host/file_store.h"
 #include "engine/key_value_store.h"
 #include "engine/log.h"
 #include "engine/particle_system.h"

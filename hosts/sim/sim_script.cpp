@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
-#include "engine/read_file.h"
+#include "engine/formats/read_file.h"
 #include "gameplay/launch/LayerGamePlayRoutines.h"
 
 namespace sim {

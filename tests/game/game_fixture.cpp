@@ -14,8 +14,8 @@
 
 #include "engine/autorelease_pool.h"
 #include "engine/director.h"
+#include "engine/formats/image.h"
 #include "engine/glview.h"
-#include "engine/image.h"
 #include "engine/key_value_store.h"
 #include "engine/layer.h"
 #include "engine/particle_system.h"

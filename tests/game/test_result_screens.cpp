@@ -13,7 +13,7 @@
 #include "Screens.h"
 #include "data/LevelTable.h"
 #include "engine/director.h"
-#include "engine/file_store.h"
+#include "engine/host/file_store.h"
 #include "engine/host_calls.h"
 #include "engine/key_value_store.h"
 #include "engine/keypad.h"

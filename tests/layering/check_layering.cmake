@@ -1,6 +1,7 @@
 # Checks who may include whom, over the sources under ROOT:
-#   - the game (Classes/) includes only its own headers, the engine's API (engine/...) and the
-#     build configuration: no backend (engine_<name>/...), no host, no system graphics or JNI;
+#   - the game (Classes/) includes only its own headers, the engine's API (engine/..., but not
+#     the host contracts in engine/host/ or the file formats in engine/formats/) and the build
+#     configuration: no backend (engine_<name>/...), no host, no system graphics or JNI;
 #   - the engine core (engine/src, engine/include) includes no backend header, except from
 #     engine/compat/, where the browser build's stand-ins live;
 #   - a backend (engine/backends/<name>) includes no other backend's headers.
@@ -50,6 +51,8 @@ foreach(rel IN LISTS game_files)
     if(inc MATCHES "^q:")
       if(name MATCHES "^engine_[a-z0-9]+/")
         js_layering_fault("${rel}" "${name}" "the game reaches a backend")
+      elseif(name MATCHES "^engine/(host|formats)/")
+        js_layering_fault("${rel}" "${name}" "a host contract or file format, not the game's API")
       elseif(name MATCHES "^engine/")
         if(NOT EXISTS "${ROOT}/engine/include/${name}")
           js_layering_fault("${rel}" "${name}" "not a header of the engine's API")

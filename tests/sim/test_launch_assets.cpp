@@ -10,8 +10,8 @@
 #include <string>
 
 #include "GameApplication.h"
-#include "engine/plist.h"
-#include "engine/sprite_sheet_data.h"
+#include "engine/formats/plist.h"
+#include "engine/formats/sprite_sheet_data.h"
 #include "engine/texture_cache.h"
 #include "engine_headless/headless.h"
 #include "services/GameAssets.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/image.h"
+#include "engine/formats/image.h"
 #include "engine_egl/offscreen.h"
 #include "engine_gles2/gles2_renderer.h"
 

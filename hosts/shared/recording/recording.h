@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio_recorder.h"
+#include "engine/host/audio_recorder.h"
+#include "engine/host/platform.h"
 #include "engine/key_value_store.h"
-#include "engine/platform.h"
 #include "engine/touch.h"
 
 namespace recording {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-#include "engine/read_file.h"
+#include "engine/formats/read_file.h"
 #include "recording.h"
 
 namespace recording {

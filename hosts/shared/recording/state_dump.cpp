@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/audio_recorder.h"
 #include "engine/director.h"
+#include "engine/host/audio_recorder.h"
 #include "engine/host_calls.h"
 #include "engine/key_value_store.h"
 #include "engine/layer.h"

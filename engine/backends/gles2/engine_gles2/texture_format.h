@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/image.h"
+#include "engine/formats/image.h"
 #include "engine/texture.h"
 
 namespace engine {

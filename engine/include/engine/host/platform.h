@@ -27,8 +27,8 @@
 #include <memory>
 
 #include "engine/audio.h"
-#include "engine/frame_clock.h"
 #include "engine/geometry.h"
+#include "engine/host/frame_clock.h"
 #include "engine/key_value_store.h"
 
 namespace engine {

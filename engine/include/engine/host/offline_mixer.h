@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio_recorder.h"
+#include "engine/host/audio_recorder.h"
 
 namespace engine {
 

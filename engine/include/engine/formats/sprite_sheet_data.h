@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/formats/plist.h"
 #include "engine/geometry.h"
-#include "engine/plist.h"
 
 namespace engine {
 
