@@ -51,34 +51,31 @@ bool LayerLevelFailed::init() {
 }
 
 void LayerLevelFailed::createScore(float) {
-    scoreDisplay = addResultScore(this, score);
+    scoreDisplay = addResultScore(this, result.score);
 }
 
 void LayerLevelFailed::createButtons(float) {
     const FruitButton menu = addFruitButton(this, kMenuButton, &LayerLevelFailed::menuAction);
-    menuRing = menu.ring;
-    menuFruit = menu.fruit;
+    menuButton = menu;
     const FruitButton more = addFruitButton(this, kMoreButton, &LayerLevelFailed::moreAction);
-    moreRing = more.ring;
-    moreFruit = more.fruit;
+    moreButton = more;
     const FruitButton retry = addFruitButton(this, kRetryButton, &LayerLevelFailed::retryAction);
-    retryRing = retry.ring;
-    retryFruit = retry.fruit;
+    retryButton = retry;
 }
 
 void LayerLevelFailed::menuAction(engine::Ref*) {
-    if (runFruitSlice(this, menuRing, menuFruit, sliceRecipe(kSliceFailedMenu),
+    if (runFruitSlice(this, menuButton.ring, menuButton.fruit, sliceRecipe(kSliceFailedMenu),
                       &LayerLevelFailed::menufun))
         prepareSheetsFor(ScreenSheets::TitleAndHelp);
 }
 
 void LayerLevelFailed::retryAction(engine::Ref*) {
-    runFruitSlice(this, retryRing, retryFruit, sliceRecipe(kSliceFailedRetry),
+    runFruitSlice(this, retryButton.ring, retryButton.fruit, sliceRecipe(kSliceFailedRetry),
                   &LayerLevelFailed::retryfun);
 }
 
 void LayerLevelFailed::moreAction(engine::Ref*) {
-    runFruitSlice(this, moreRing, moreFruit, sliceRecipe(kSliceFailedMore),
+    runFruitSlice(this, moreButton.ring, moreButton.fruit, sliceRecipe(kSliceFailedMore),
                   &LayerLevelFailed::morefun);
 }
 
@@ -88,7 +85,7 @@ void LayerLevelFailed::menufun(engine::Node*) {
 }
 
 void LayerLevelFailed::retryfun(engine::Node*) {
-    pageTurnTo(openLevel(theme, level), false);
+    pageTurnTo(openLevel(result.theme, result.level), false);
     AAABridge::hideBanner();
 }
 
@@ -98,8 +95,9 @@ engine::Layer* LayerLevelFailed::playLayer() const {
 
 void LayerLevelFailed::morefun(engine::Node*) {
     // The more button comes back and every button reacts again, the overlay open or not.
-    if (moreRing) moreRing->runAction(engine::JumpTo::create(1.0f, kMoreButton.at, 150, 1));
-    if (moreFruit) moreFruit->setVisible(true);
+    if (moreButton.ring)
+        moreButton.ring->runAction(engine::JumpTo::create(1.0f, kMoreButton.at, 150, 1));
+    if (moreButton.fruit) moreButton.fruit->setVisible(true);
     buttonBusy = false;
     if (moreGames) {
         closeShowMoreGames();
@@ -130,11 +128,11 @@ void LayerLevelFailed::removeShowMoreGames(engine::Node*) {
 
 void LayerLevelFailed::describe(engine::NodeDescription& out) const {
     Layer::describe(out);
-    out.fieldInt("score", score);
-    out.fieldInt("stars", stars);
-    out.fieldInt("level", level);
-    out.fieldInt("theme", theme);
-    out.fieldInt("targetScore", targetScore);
+    out.fieldInt("score", result.score);
+    out.fieldInt("stars", result.stars);
+    out.fieldInt("level", result.level);
+    out.fieldInt("theme", result.theme);
+    out.fieldInt("targetScore", result.targetScore);
     out.fieldBool("buttonBusy", buttonBusy);
 }
 

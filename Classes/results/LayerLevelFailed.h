@@ -3,10 +3,12 @@
 // the frozen play area when a bomb ended the level. Nothing is stored.
 #pragma once
 
+#include "Screens.h"
 #include "engine/layer.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
 #include "menus/LayerMoreGames.h"
+#include "widgets/FruitButton.h"
 
 class AAANumber4;
 
@@ -33,18 +35,9 @@ public:
     void closeShowMoreGames() override;
     void removeShowMoreGames(engine::Node* sender);
 
-    int score = 0;
-    int stars = 0;
-    int level = 1;
-    int theme = 1;
-    int targetScore = 0;
+    LevelResult result{0, 0, 1, 1, 0};  // score, stars, theme, level, target score
     AAANumber4* scoreDisplay = nullptr;
-    engine::Sprite* menuFruit = nullptr;
-    engine::Menu* menuRing = nullptr;
-    engine::Sprite* moreFruit = nullptr;
-    engine::Menu* moreRing = nullptr;
-    engine::Sprite* retryFruit = nullptr;
-    engine::Menu* retryRing = nullptr;
+    FruitButton menuButton, moreButton, retryButton;
     bool buttonBusy = false;
     engine::Layer* moreGames = nullptr;  // the open overlay, a child
 

@@ -78,9 +78,9 @@ void LayerLevelWin::recordResult() {
     AAAUserDefaultManager* s = store();
     // The level's records belong to the theme that holds it, whichever theme is current, so that
     // the level select, the gameplay scene's best score and the badge all read the same keys.
-    const int levelTheme = themeOfLevel(level);
-    s->setLevelUnlocked(level + 1);
-    s->saveStarsNumber(levelTheme, level, stars);
+    const int levelTheme = themeOfLevel(result.level);
+    s->setLevelUnlocked(result.level + 1);
+    s->saveStarsNumber(levelTheme, result.level, result.stars);
     // The theme select follows the player into the next theme once its first level is open; the
     // last theme wraps round to the first.
     switch (s->unlockedLevel) {
@@ -99,8 +99,8 @@ void LayerLevelWin::recordResult() {
         default:
             break;
     }
-    previousBest = s->getBestScore(levelTheme, level);
-    s->saveBestScore(levelTheme, level, score);
+    previousBest = s->getBestScore(levelTheme, result.level);
+    s->saveBestScore(levelTheme, result.level, result.score);
 }
 
 void LayerLevelWin::dropStar(int index, void (LayerLevelWin::*landed)(engine::Node*)) {
@@ -116,16 +116,16 @@ void LayerLevelWin::dropStar(int index, void (LayerLevelWin::*landed)(engine::No
 }
 
 void LayerLevelWin::createStar1(float) {
-    if (stars >= 1) dropStar(0, &LayerLevelWin::createStar2);
+    if (result.stars >= 1) dropStar(0, &LayerLevelWin::createStar2);
 }
 
 void LayerLevelWin::createStar2(engine::Node*) {
     playSound("sounds/winstar1.mp3");
-    if (stars >= 2) dropStar(1, &LayerLevelWin::createStar3);
+    if (result.stars >= 2) dropStar(1, &LayerLevelWin::createStar3);
 }
 
 void LayerLevelWin::createStar3(engine::Node*) {
-    if (stars < 3) return;
+    if (result.stars < 3) return;
     playSound("sounds/winstar2.mp3");
     dropStar(2, &LayerLevelWin::createFeidao);
 }
@@ -135,24 +135,21 @@ void LayerLevelWin::createFeidao(engine::Node*) {
 }
 
 void LayerLevelWin::createScore(float) {
-    scoreDisplay = addResultScore(this, score);
+    scoreDisplay = addResultScore(this, result.score);
 }
 
 void LayerLevelWin::createButtons(float) {
     const FruitButton retry = addFruitButton(this, kRetryButton, &LayerLevelWin::retryAction);
-    retryRing = retry.ring;
-    retryFruit = retry.fruit;
+    retryButton = retry;
     const FruitButton menu = addFruitButton(this, kMenuButton, &LayerLevelWin::menuAction);
-    menuRing = menu.ring;
-    menuFruit = menu.fruit;
+    menuButton = menu;
     const FruitButton next = addFruitButton(this, kNextButton, &LayerLevelWin::nextAction);
-    nextRing = next.ring;
-    nextFruit = next.fruit;
+    nextButton = next;
     AAABridge::showOfferWall();
 }
 
 void LayerLevelWin::createNewRecord(float) {
-    if (store()->getBestScore(themeOfLevel(level), level) <= previousBest) return;
+    if (store()->getBestScore(themeOfLevel(result.level), result.level) <= previousBest) return;
     if (engine::Sprite* front = engine::Sprite::createWithSpriteFrameName("ktnewrecordbg2.png")) {
         front->setScale(2.0f);
         front->setPosition(967, -414);
@@ -176,19 +173,19 @@ void LayerLevelWin::createNewRecordSND(float) {
 }
 
 void LayerLevelWin::menuAction(engine::Ref*) {
-    if (runFruitSlice(this, menuRing, menuFruit, sliceRecipe(kSliceWonMenu),
+    if (runFruitSlice(this, menuButton.ring, menuButton.fruit, sliceRecipe(kSliceWonMenu),
                       &LayerLevelWin::menufun))
         prepareSheetsFor(ScreenSheets::TitleAndHelp);
 }
 
 void LayerLevelWin::nextAction(engine::Ref*) {
-    if (runFruitSlice(this, nextRing, nextFruit, sliceRecipe(kSliceWonNext),
+    if (runFruitSlice(this, nextButton.ring, nextButton.fruit, sliceRecipe(kSliceWonNext),
                       &LayerLevelWin::nextfun))
         prepareSheetsFor(ScreenSheets::Menus);
 }
 
 void LayerLevelWin::retryAction(engine::Ref*) {
-    runFruitSlice(this, retryRing, retryFruit, sliceRecipe(kSliceWonRetry),
+    runFruitSlice(this, retryButton.ring, retryButton.fruit, sliceRecipe(kSliceWonRetry),
                   &LayerLevelWin::retryfun);
 }
 
@@ -200,26 +197,26 @@ void LayerLevelWin::menufun(engine::Node*) {
 void LayerLevelWin::nextfun(engine::Node*) {
     // The last level of the first three themes leads on to the next theme; every other level,
     // the last of all included, back to its theme's levels.
-    if (level == 10 || level == 20 || level == 30) {
-        store()->currentTheme = level / 10 + 1;
+    if (result.level == 10 || result.level == 20 || result.level == 30) {
+        store()->currentTheme = result.level / 10 + 1;
         pageTurnTo(openThemeSelect(), true);
     } else {
-        pageTurnTo(openLevelSelect(theme), true);
+        pageTurnTo(openLevelSelect(result.theme), true);
     }
 }
 
 void LayerLevelWin::retryfun(engine::Node*) {
-    pageTurnTo(openLevel(theme, level), false);
+    pageTurnTo(openLevel(result.theme, result.level), false);
     AAABridge::hideBanner();
 }
 
 void LayerLevelWin::describe(engine::NodeDescription& out) const {
     Layer::describe(out);
-    out.fieldInt("score", score);
-    out.fieldInt("stars", stars);
-    out.fieldInt("level", level);
-    out.fieldInt("theme", theme);
-    out.fieldInt("targetScore", targetScore);
+    out.fieldInt("score", result.score);
+    out.fieldInt("stars", result.stars);
+    out.fieldInt("level", result.level);
+    out.fieldInt("theme", result.theme);
+    out.fieldInt("targetScore", result.targetScore);
     out.fieldInt("previousBest", previousBest);
     out.fieldBool("buttonBusy", buttonBusy);
 }

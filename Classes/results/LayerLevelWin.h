@@ -3,9 +3,11 @@
 // score counting up, confetti and a new-record badge, and offers menu, retry and next.
 #pragma once
 
+#include "Screens.h"
 #include "engine/layer.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
+#include "widgets/FruitButton.h"
 
 class AAANumber4;
 
@@ -36,19 +38,10 @@ public:
     void retryfun(engine::Node* sender);
 
     engine::Size visibleSize;
-    int score = 0;
-    int stars = 0;
-    int level = 1;
-    int theme = 1;
-    int targetScore = 0;
+    LevelResult result{0, 0, 1, 1, 0};  // score, stars, theme, level, target score
     AAANumber4* scoreDisplay = nullptr;
-    engine::Sprite* menuFruit = nullptr;
-    engine::Menu* menuRing = nullptr;
+    FruitButton menuButton, nextButton, retryButton;
     bool buttonBusy = false;
-    engine::Sprite* nextFruit = nullptr;
-    engine::Menu* nextRing = nullptr;
-    engine::Sprite* retryFruit = nullptr;
-    engine::Menu* retryRing = nullptr;
     int previousBest = 0;
 
 private:

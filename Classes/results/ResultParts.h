@@ -22,11 +22,7 @@ void fadeTo(engine::Scene* scene);
 template <class Screen>
 Screen* createResultScreen(int score, int stars, int theme, int level, int targetScore) {
     auto* screen = new Screen();
-    screen->score = score;
-    screen->stars = stars;
-    screen->level = level;
-    screen->theme = theme;
-    screen->targetScore = targetScore;
+    screen->result = {score, stars, theme, level, targetScore};
     if (screen->init()) {
         screen->autorelease();
         return screen;

@@ -48,12 +48,9 @@ protected:
     };
     static std::optional<Shown> shownBy(engine::Node* node) {
         if (auto* won = dynamic_cast<LayerLevelWin*>(node))
-            return Shown{won->typeName(),
-                         {won->score, won->stars, won->theme, won->level, won->targetScore}};
+            return Shown{won->typeName(), won->result};
         if (auto* failed = dynamic_cast<LayerLevelFailed*>(node))
-            return Shown{
-                failed->typeName(),
-                {failed->score, failed->stars, failed->theme, failed->level, failed->targetScore}};
+            return Shown{failed->typeName(), failed->result};
         return std::nullopt;
     }
     std::optional<Shown> resultScreen() const {
