@@ -2,18 +2,18 @@
 
 #include <ctime>
 
-#include "AAABridge.h"
-#include "AAAUserDefaultManager.h"
-#include "ControlLayer.h"
-#include "GameAssets.h"
-#include "GameSound.h"
-#include "LayerGamePlay.h"
-#include "LayerWelcome.h"
-#include "LevelTable.h"
+#include "data/LevelTable.h"
 #include "engine/director.h"
 #include "engine/glview.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "gameplay/ControlLayer.h"
+#include "gameplay/LayerGamePlay.h"
+#include "menus/LayerWelcome.h"
+#include "services/AAABridge.h"
+#include "services/AAAUserDefaultManager.h"
+#include "services/GameAssets.h"
+#include "services/GameSound.h"
 
 namespace {
 int gStartLevel = 0;

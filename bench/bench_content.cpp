@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/base64.h"
-#include "engine/image.h"
+#include "engine/formats/base64.h"
+#include "engine/formats/image.h"
+#include "engine/formats/plist.h"
+#include "engine/formats/sprite_sheet_data.h"
 #include "engine/particle_config.h"
-#include "engine/plist.h"
-#include "engine/sprite_sheet_data.h"
 #include "engine/texture_container.h"
 
 namespace {

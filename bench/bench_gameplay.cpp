@@ -8,10 +8,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "AAAUserDefaultManager.h"
-#include "LayerGamePlay.h"
-#include "PromptSprite.h"
-#include "SpriteFruit.h"
 #include "engine/autorelease_pool.h"
 #include "engine/director.h"
 #include "engine/glview.h"
@@ -21,8 +17,12 @@
 #include "engine/sprite_frame_cache.h"
 #include "engine/texture_cache.h"
 #include "engine_headless/headless.h"
+#include "gameplay/LayerGamePlay.h"
+#include "gameplay/SpriteFruit.h"
 #include "scratch_assets.h"
+#include "services/AAAUserDefaultManager.h"
 #include "sweeping_finger.h"
+#include "widgets/PromptSprite.h"
 
 using engine::Vec2;
 

@@ -9,10 +9,6 @@
 #include <ctime>
 #include <memory>
 
-#include "AAAUserDefaultManager.h"
-#include "GameAssets.h"
-#include "LayerGamePlay.h"
-#include "SpriteFruit.h"
 #include "engine/action_manager.h"
 #include "engine/autorelease_pool.h"
 #include "engine/director.h"
@@ -24,7 +20,11 @@
 #include "engine/scheduler.h"
 #include "engine/texture_cache.h"
 #include "engine_headless/headless.h"
+#include "gameplay/LayerGamePlay.h"
+#include "gameplay/SpriteFruit.h"
 #include "offscreen_renderer.h"
+#include "services/AAAUserDefaultManager.h"
+#include "services/GameAssets.h"
 #include "sweeping_finger.h"
 
 using engine::Vec2;

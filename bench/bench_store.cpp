@@ -13,7 +13,7 @@
 #include <map>
 #include <string>
 
-#include "engine/file_store.h"
+#include "engine/host/file_store.h"
 #include "engine/log.h"
 #include "recording.h"
 #include "state_dump.h"
@@ -73,12 +73,12 @@ void BM_StoreSavedAndLoaded(benchmark::State& state) {
 void BM_StoreInADump(benchmark::State& state) {
     const auto values = manyKeys(state.range(0));
     for (auto _ : state)
-        benchmark::DoNotOptimize(sim::storeJson(values).dump());
+        benchmark::DoNotOptimize(recording::storeJson(values).dump());
     perKey(state);
 }
 
 void BM_RecordingHeaderRead(benchmark::State& state) {
-    sim::Recording header;
+    recording::Recording header;
     header.seed = 1;
     header.frameWidth = 1280;
     header.frameHeight = 720;
@@ -86,15 +86,15 @@ void BM_RecordingHeaderRead(benchmark::State& state) {
     const std::string folder = scratchFolder();
     const std::string path = folder + "/header.rec";
     {
-        sim::Recorder recorder;
+        recording::Recorder recorder;
         std::string error;
         if (!recorder.open(path, header, error)) state.SkipWithError(error.c_str());
         recorder.finish("{}");
     }
     for (auto _ : state) {
-        sim::Recording read;
+        recording::Recording read;
         std::string error;
-        if (!sim::readRecording(path, read, error)) state.SkipWithError(error.c_str());
+        if (!recording::readRecording(path, read, error)) state.SkipWithError(error.c_str());
         benchmark::DoNotOptimize(read.store.size());
     }
     std::filesystem::remove_all(folder);

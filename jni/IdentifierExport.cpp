@@ -2,8 +2,8 @@
 // call it; it reads only constant data.
 #include <jni.h>
 
-#include "AAABridge.h"
 #include "engine_jni/jni_host.h"
+#include "services/AAABridge.h"
 
 extern "C" JNIEXPORT jstring JNICALL Java_com_kestrelplay_juicestormgame_TopActivity_nativeGetID(
     JNIEnv* env, jclass /*caller*/, jint id) {

@@ -14,16 +14,16 @@
 #include <string>
 #include <vector>
 
-#include "AAAUserDefaultManager.h"
 #include "GameApplication.h"
-#include "engine/audio_output.h"
+#include "engine/host/audio_output.h"
+#include "engine/host/offline_mixer.h"
 #include "engine/key_value_store.h"
 #include "engine/log.h"
-#include "engine/offline_mixer.h"
 #include "engine/particle_system.h"
 #include "engine/texture_cache.h"
 #include "engine_headless/headless.h"
 #include "engine_sdl/sound_decoder.h"
+#include "services/AAAUserDefaultManager.h"
 #include "sweeping_finger.h"
 
 namespace {

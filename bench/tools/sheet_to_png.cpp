@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <string>
 
-#include "GameAssets.h"
-#include "engine/image.h"
+#include "engine/formats/image.h"
+#include "services/GameAssets.h"
 
 namespace {
 

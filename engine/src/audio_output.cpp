@@ -1,4 +1,4 @@
-#include "engine/audio_output.h"
+#include "engine/host/audio_output.h"
 
 #include <algorithm>
 #include <cmath>

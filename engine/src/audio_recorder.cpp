@@ -1,4 +1,4 @@
-#include "engine/audio_recorder.h"
+#include "engine/host/audio_recorder.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "engine/base64.h"
+#include "engine/formats/base64.h"
 
 namespace engine {
 namespace {

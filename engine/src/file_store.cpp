@@ -1,4 +1,4 @@
-#include "engine/file_store.h"
+#include "engine/host/file_store.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/formats/read_file.h"
 #include "engine/log.h"
-#include "engine/read_file.h"
 
 namespace engine {
 

@@ -1,4 +1,4 @@
-#include "engine/frame_clock.h"
+#include "engine/host/frame_clock.h"
 
 #include <algorithm>
 

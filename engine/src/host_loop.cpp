@@ -2,10 +2,10 @@
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/glview.h"
+#include "engine/host/platform.h"
 #include "engine/key_value_store.h"
 #include "engine/keypad.h"
 #include "engine/log.h"
-#include "engine/platform.h"
 #include "engine/touch.h"
 
 namespace engine {

@@ -1,7 +1,7 @@
 // Picture decoding and PNG writing. PNG goes through libpng's simplified API (it converts every
 // colour type to 8-bit RGBA and reports errors as text, with no longjmp in our code); JPEG through
 // libjpeg(-turbo), whose error longjmp is confined to one function holding no C++ objects.
-#include "engine/image.h"
+#include "engine/formats/image.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -19,7 +19,7 @@
 #include <png.h>
 #endif
 
-#include "engine/read_file.h"
+#include "engine/formats/read_file.h"
 #include "engine/texture_container.h"
 #include "tiff_reader.h"
 

@@ -1,11 +1,11 @@
-#include "engine/offline_mixer.h"
+#include "engine/host/offline_mixer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
 
-#include "engine/audio_output.h"
+#include "engine/host/audio_output.h"
 
 namespace engine {
 namespace {

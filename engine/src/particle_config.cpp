@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "engine/base64.h"
-#include "engine/sprite_sheet_data.h"
+#include "engine/formats/base64.h"
+#include "engine/formats/sprite_sheet_data.h"
 
 namespace engine {
 namespace {

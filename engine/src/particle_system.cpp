@@ -6,9 +6,9 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/formats/plist.h"
 #include "engine/log.h"
 #include "engine/node_description.h"
-#include "engine/plist.h"
 #include "engine/renderer.h"
 #include "engine/texture.h"
 #include "engine/texture_cache.h"

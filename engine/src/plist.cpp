@@ -2,7 +2,7 @@
 // tiny, fixed part of XML, and reading it directly gives errors in property-list terms ("line 12:
 // expected <key> in a dict") with exact line numbers, no extra dependency for the Android build,
 // and one pass with no intermediate DOM. Anything outside that part of XML is refused.
-#include "engine/plist.h"
+#include "engine/formats/plist.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,9 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/base64.h"
+#include "engine/formats/base64.h"
+#include "engine/formats/read_file.h"
 #include "engine/log.h"
-#include "engine/read_file.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 // The property-list value tree: construction, typed access and key lookup.
 #include <algorithm>
 
-#include "engine/plist.h"
+#include "engine/formats/plist.h"
 
 namespace engine {
 

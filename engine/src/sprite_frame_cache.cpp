@@ -1,8 +1,8 @@
 #include "engine/sprite_frame_cache.h"
 
+#include "engine/formats/plist.h"
+#include "engine/formats/sprite_sheet_data.h"
 #include "engine/log.h"
-#include "engine/plist.h"
-#include "engine/sprite_sheet_data.h"
 #include "engine/texture_cache.h"
 
 namespace engine {

@@ -1,4 +1,4 @@
-#include "engine/sprite_sheet_data.h"
+#include "engine/formats/sprite_sheet_data.h"
 
 #include <sys/stat.h>
 

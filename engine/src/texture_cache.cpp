@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/image.h"
+#include "engine/formats/image.h"
+#include "engine/formats/read_file.h"
 #include "engine/log.h"
-#include "engine/read_file.h"
 #include "engine/texture_container.h"
 
 namespace engine {

@@ -97,8 +97,8 @@ std::string format(const char* fmt, unsigned long long a, unsigned long long b =
 
 // Inflates a whole zlib stream into exactly `expected` bytes; anything else is damage.
 #if defined(JS_HAVE_LIBDEFLATE)
-// libdeflate inflates a whole buffer two to three times faster than zlib, which is most of a
-// large sheet's load time.
+// libdeflate inflates a whole buffer in one call, faster than zlib's streaming inflate, and the
+// inflate is most of a large sheet's load time (bench_content times the decode).
 bool inflateExactly(const uint8_t* in, size_t inLength, uint8_t* out, size_t expected,
                     std::string& error) {
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();

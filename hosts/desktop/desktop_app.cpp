@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "GameApplication.h"
-#include "GameAssets.h"
 #include "engine/texture_cache.h"
+#include "services/GameAssets.h"
 
 namespace desktop {
 

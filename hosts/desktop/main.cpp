@@ -20,9 +20,9 @@
 #include "engine/audio.h"
 #include "engine/director.h"
 #include "engine/glview.h"
+#include "engine/host/platform.h"
 #include "engine/key_value_store.h"
 #include "engine/log.h"
-#include "engine/platform.h"
 #include "engine/texture_cache.h"
 #include "engine_egl/shared_context.h"
 #include "engine_gles2/gles2_renderer.h"
@@ -128,11 +128,9 @@ int main(int argc, char** argv) {
             return 128 + signal;
         }
         if (!options.replayFile.empty()) replay.installStore();
-        std::unique_ptr<engine::egl::DriverWarmUp> warmUp;
-        if (engine::sdl::Window::displayNamed()) {
-            warmUp = std::make_unique<engine::egl::DriverWarmUp>();
-            warmUp->start();
-        }
+        // A display is named (checked above): the GL driver starts while the window opens.
+        auto warmUp = std::make_unique<engine::egl::DriverWarmUp>();
+        warmUp->start();
         // Pictures the read-ahead does not bring are read when first drawn, not when loaded: a
         // sheet no screen has drawn yet holds no memory.
         engine::TextureCache::getInstance().setDecodeOnLoad(false);
@@ -172,9 +170,9 @@ int main(int argc, char** argv) {
         const double readAheadWait = millisecondsSince(waitStarted);
 
         // Recording: every input set, key, lifecycle change and frame step goes to the file.
-        sim::SessionRecorder recorder;
+        recording::SessionRecorder recorder;
         if (!options.recordFile.empty()) {
-            sim::Recording header;
+            recording::Recording header;
             header.seed = options.seed;
             header.level = options.level;
             const engine::Size frame = window.viewSize();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/plist.h"
+#include "engine/formats/plist.h"
 #include "engine/sprite_frame_cache.h"
 #include "engine/texture_cache.h"
 

@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "engine/image.h"
-#include "engine/sprite_sheet_data.h"
+#include "engine/formats/image.h"
+#include "engine/formats/sprite_sheet_data.h"
 #include "engine/texture.h"
 
 namespace engine {

@@ -18,7 +18,7 @@
 namespace desktop {
 
 bool ReplayDriver::load(const std::string& path, DesktopOptions& options, std::string& error) {
-    if (!sim::readRecording(path, rec_, error)) return false;
+    if (!recording::readRecording(path, rec_, error)) return false;
     options.seed = rec_.seed;
     options.seedGiven = true;
     options.level = rec_.level;
@@ -46,46 +46,15 @@ float ReplayDriver::nextStep() const {
     return next_ < rec_.frames.size() ? static_cast<float>(rec_.frames[next_].dt) : 1.0f / 60.0f;
 }
 
-void ReplayDriver::deliver(const std::vector<sim::RecordedInput>& inputs,
+void ReplayDriver::deliver(const std::vector<recording::RecordedInput>& inputs,
                            const engine::Size& view) {
-    engine::Director* director = engine::Director::getInstance();
-    const float sx = rec_.frameWidth > 0 ? view.width / rec_.frameWidth : 1;
-    const float sy = rec_.frameHeight > 0 ? view.height / rec_.frameHeight : 1;
-    for (const sim::RecordedInput& in : inputs) {
-        switch (in.kind) {
-            case sim::RecordedInput::Kind::Touch: {
-                const engine::TouchPhase phase = sim::touchPhaseOf(in.name);
-                std::vector<float> xs(in.xs), ys(in.ys);
-                for (float& x : xs)
-                    x *= sx;
-                for (float& y : ys)
-                    y *= sy;
-                director->getTouchDispatcher()->handleTouches(
-                    phase, static_cast<int>(in.ids.size()), in.ids.data(), xs.data(), ys.data());
-                break;
-            }
-            case sim::RecordedInput::Kind::Key:
-                director->getKeypadDispatcher()->dispatchKey(
-                    in.name == "back" ? engine::KeyCode::Back : engine::KeyCode::Menu);
-                break;
-            case sim::RecordedInput::Kind::App:
-                // The window stays in front; the game is told as the recorded one was.
-                if (in.name == "background") {
-                    loop_->enterBackground();
-                } else {
-                    loop_->enterForeground();
-                }
-                break;
-            case sim::RecordedInput::Kind::Resize:
-                break;  // this window keeps its size; touches are scaled to it
-            case sim::RecordedInput::Kind::Fit:
-                // The picture follows the recorded player's letterbox switch.
-                director->getOpenGLView()->setResolutionPolicy(
-                    in.name == "letterbox" ? engine::ResolutionPolicy::Letterbox
-                                           : engine::ResolutionPolicy::ExactFit);
-                break;
-        }
-    }
+    // The window stays in front and keeps its size; the game is told of lifecycle changes as the
+    // recorded one was, and the touches are scaled to this window.
+    recording::ReplayView target;
+    target.followResizes = false;
+    target.scaleX = rec_.frameWidth > 0 ? view.width / rec_.frameWidth : 1;
+    target.scaleY = rec_.frameHeight > 0 ? view.height / rec_.frameHeight : 1;
+    if (loop_) recording::deliverInput(inputs, *loop_, target);
 }
 
 void ReplayDriver::frameStarts(float, const engine::Size& view) {
@@ -121,8 +90,8 @@ void ReplayDriver::checkEnd() {
     nlohmann::json recorded = nlohmann::json::parse(rec_.finalDump, nullptr, false);
     if (recorded.is_discarded()) return;
     nlohmann::json now = nlohmann::json::parse(
-        sim::screenState().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), nullptr,
-        false);
+        recording::screenState().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+        nullptr, false);
     for (const char* key : {"scene", "paused", "tree", "game", "store"}) {
         const bool same = recorded.contains(key) == now.contains(key) &&
                           (!now.contains(key) || recorded[key] == now[key]);

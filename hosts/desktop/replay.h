@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform.h"
+#include "engine/host/platform.h"
 #include "recording.h"
 
 namespace desktop {
@@ -33,11 +33,11 @@ public:
     void framePresented();
 
 private:
-    void deliver(const std::vector<sim::RecordedInput>& inputs, const engine::Size& view);
+    void deliver(const std::vector<recording::RecordedInput>& inputs, const engine::Size& view);
     // Says whether the game ended in the state the recording holds.
     void checkEnd();
     void report();
-    sim::Recording rec_;
+    recording::Recording rec_;
     engine::HostLoop* loop_ = nullptr;
     std::size_t next_ = 0;
     std::vector<double> frameMs_;

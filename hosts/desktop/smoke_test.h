@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "desktop_app.h"
-#include "engine/image.h"
+#include "engine/formats/image.h"
 #include "engine_sdl/sdl_window.h"
 
 namespace desktop {

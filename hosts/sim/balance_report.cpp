@@ -9,10 +9,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "LevelTable.h"
 #include "bot.h"
 #include "bot_runs.h"
-#include "engine/image.h"
+#include "data/LevelTable.h"
+#include "engine/formats/image.h"
 
 namespace sim {
 namespace {

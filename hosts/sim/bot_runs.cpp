@@ -11,26 +11,26 @@
 #include <map>
 #include <random>
 
-#include "AAAUserDefaultManager.h"
 #include "GameApplication.h"
-#include "LayerGamePlay.h"
-#include "LevelTable.h"
+#include "data/LevelTable.h"
 #include "engine/director.h"
-#include "engine/file_store.h"
+#include "engine/host/file_store.h"
 #include "engine/key_value_store.h"
 #include "engine/log.h"
 #include "engine/particle_system.h"
 #include "engine/texture_cache.h"
 #include "engine/transition.h"
 #include "engine_headless/headless.h"
+#include "gameplay/LayerGamePlay.h"
 #include "level_ceiling.h"
 #include "menu_path.h"
+#include "services/AAAUserDefaultManager.h"
 #include "state_dump.h"
 
 namespace sim {
 namespace {
 
-bool isResult(const GameView& view) {
+bool isResult(const recording::GameView& view) {
     return view.scene == "LayerLevelWin" || view.scene == "LayerLevelFailed" ||
            (view.inLevel && view.gameState == kGameOver && view.timeLeft > 0);
 }
@@ -46,7 +46,7 @@ int usableCores() {
 nlohmann::ordered_json screenFields() {
     engine::Scene* scene = engine::Director::getInstance()->getCurrentScene();
     if (!scene || scene->getChildren().empty()) return nlohmann::ordered_json::object();
-    return describeTree(*scene->getChildren().front());
+    return recording::describeTree(*scene->getChildren().front());
 }
 
 }  // namespace
@@ -83,11 +83,11 @@ Outcome playLevel(int level, long seed, double skill) {
     if (!platform.loop().launch(app)) return o;
     bot::Player player(seed, skill);
     std::vector<bot::Touch> touches;
-    GameView last;
+    recording::GameView last;
     // The card, the clock, the last second and the fade, with room to spare.
     const long cap = (kLevelSeconds[level - 1] + 20) * 60L;
     for (long k = 0; k < cap; ++k) {
-        const GameView view = viewGame();
+        const recording::GameView view = recording::viewGame();
         if (isResult(view)) {
             o.finished = true;
             o.won = view.scene == "LayerLevelWin";
@@ -275,7 +275,7 @@ int runSoak(const Options& options, const std::string& assets) {
     bool done = false;
     long k = 0;
     for (; k < cap && !done; ++k) {
-        const GameView view = viewGame();
+        const recording::GameView view = recording::viewGame();
         if (view.scene != lastScene) {
             if (view.scene == "LayerLevelWin" || view.scene == "LayerLevelFailed") {
                 const nlohmann::ordered_json shown = screenFields();

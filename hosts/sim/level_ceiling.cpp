@@ -6,15 +6,15 @@
 #include <utility>
 
 #include "GameApplication.h"
-#include "LayerGamePlay.h"
-#include "LevelTable.h"
-#include "SpriteFruit.h"
 #include "bot.h"
 #include "bot_runs.h"
+#include "data/LevelTable.h"
 #include "engine/director.h"
 #include "engine/particle_system.h"
 #include "engine/retained.h"
 #include "engine_headless/headless.h"
+#include "gameplay/LayerGamePlay.h"
+#include "gameplay/SpriteFruit.h"
 #include "state_dump.h"
 
 namespace sim {
@@ -48,7 +48,7 @@ struct LevelRun {
     }
 };
 
-bool ended(const GameView& view) {
+bool ended(const recording::GameView& view) {
     return view.scene == "LayerLevelWin" || view.scene == "LayerLevelFailed" ||
            (view.inLevel && view.gameState == kGameOver && view.timeLeft > 0);
 }
@@ -86,30 +86,31 @@ Launches launchesOf(int level, long seed) {
     float fx = 0, fy = 0;
     long group = -1;
     int cuts = 0;
-    const auto clearOfBombs = [](const GameView& view, float x0, float y0, float x1, float y1) {
-        for (const SeenObject& o : view.fruits) {
+    const auto clearOfBombs = [](const recording::GameView& view, float x0, float y0, float x1,
+                                 float y1) {
+        for (const recording::SeenObject& o : view.fruits) {
             if (o.type != kFruitBomb) continue;
             const bot::Track t{o.type, o.x,      o.y,     0,     0,    0,    0,
                                o.left, o.bottom, o.right, o.top, true, false};
             float bx = 0, by = 0;
             bot::predict(t, 0, 1, bx, by);
-            const Box box{bx + o.left, by + o.bottom, bx + o.right, by + o.top};
+            const recording::Box box{bx + o.left, by + o.bottom, bx + o.right, by + o.top};
             if (bot::segmentBoxDistance(x0, y0, x1, y1, box) < 20) return false;
         }
-        for (const Box& b : view.buttons) {
+        for (const recording::Box& b : view.buttons) {
             if (bot::segmentBoxDistance(x0, y0, x1, y1, b) < bot::kButtonMargin) return false;
         }
         return true;
     };
     const long cap = (kLevelSeconds[level - 1] + 120) * 60L;
     for (long k = 0; k < cap; ++k) {
-        const GameView view = viewGame();
+        const recording::GameView view = recording::viewGame();
         if (ended(view)) {
             result.bombed = view.inLevel;
             break;
         }
         if (view.inLevel) result.score = view.score;
-        LayerGamePlay* game = runningGameplay();
+        LayerGamePlay* game = recording::runningGameplay();
         if (!game) {
             run.platform.step(1);
             continue;
@@ -234,7 +235,7 @@ SweepResult sweepLevel(int level, long seed) {
     std::size_t at = 0;
     const long cap = (kLevelSeconds[level - 1] + 120) * 60L;
     for (long k = 0; k < cap; ++k) {
-        const GameView view = viewGame();
+        const recording::GameView view = recording::viewGame();
         if (ended(view)) {
             result.won = view.scene == "LayerLevelWin";
             break;

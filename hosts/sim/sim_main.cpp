@@ -19,21 +19,21 @@
 #include <vector>
 
 #include "GameApplication.h"
-#include "LayerGamePlay.h"
-#include "LayerGamePlayRoutines.h"
 #include "bot.h"
 #include "bot_runs.h"
 #include "engine/director.h"
-#include "engine/file_store.h"
+#include "engine/formats/read_file.h"
 #include "engine/glview.h"
+#include "engine/host/file_store.h"
 #include "engine/key_value_store.h"
 #include "engine/layer.h"
 #include "engine/log.h"
 #include "engine/particle_system.h"
-#include "engine/read_file.h"
 #include "engine/sprite_frame_cache.h"
 #include "engine/texture_cache.h"
 #include "engine_headless/headless.h"
+#include "gameplay/LayerGamePlay.h"
+#include "gameplay/launch/LayerGamePlayRoutines.h"
 #include "menu_path.h"
 #include "offscreen_renderer.h"
 #include "recording.h"
@@ -89,9 +89,9 @@ bool makeDirectories(const std::string& path) {
 // Plays a recording back frame by frame with its own frame times and input, then prints the final
 // state; a final state other than the recorded one is a failure (the game did not replay).
 int replay(const sim::Options& options, std::ostream& out, const std::string& assets) {
-    sim::Recording rec;
+    recording::Recording rec;
     std::string error;
-    if (!sim::readRecording(options.replayFile, rec, error))
+    if (!recording::readRecording(options.replayFile, rec, error))
         return failWith(1, "--replay: " + error);
     engine::setLogLevel(engine::LogLevel::Warning);
     engine::headless::Platform platform(rec.frameWidth, rec.frameHeight);
@@ -104,7 +104,6 @@ int replay(const sim::Options& options, std::ostream& out, const std::string& as
     GameApplication::setFixedSeed(rec.seed);
     GameApplication::setStartLevel(rec.level, rec.theme);
     if (!platform.loop().launch(app)) return failWith(1, "the game did not start");
-    engine::TouchDispatcher* touches = engine::Director::getInstance()->getTouchDispatcher();
     offscreen::OffscreenRenderer offscreen;
     sim::GameVideo video;
     if (!options.videoFile.empty() || !options.shots.empty()) {
@@ -114,44 +113,16 @@ int replay(const sim::Options& options, std::ostream& out, const std::string& as
     }
     if (!options.videoFile.empty()) {
         double seconds = 0;
-        for (const sim::RecordedFrame& frame : rec.frames)
+        for (const recording::RecordedFrame& frame : rec.frames)
             seconds += frame.dt;
         if (!video.open(options, offscreen, seconds, error))
             return failWith(1, "--video: " + error);
     }
-    const auto deliver = [&](const std::vector<sim::RecordedInput>& inputs) {
-        for (const sim::RecordedInput& in : inputs) {
-            switch (in.kind) {
-                case sim::RecordedInput::Kind::Touch: {
-                    const engine::TouchPhase phase = sim::touchPhaseOf(in.name);
-                    touches->handleTouches(phase, static_cast<int>(in.ids.size()), in.ids.data(),
-                                           in.xs.data(), in.ys.data());
-                    break;
-                }
-                case sim::RecordedInput::Kind::Resize:
-                    engine::Director::getInstance()->getOpenGLView()->setFrameSize(in.width,
-                                                                                   in.height);
-                    break;
-                case sim::RecordedInput::Kind::Fit:
-                    engine::Director::getInstance()->getOpenGLView()->setResolutionPolicy(
-                        in.name == "letterbox" ? engine::ResolutionPolicy::Letterbox
-                                               : engine::ResolutionPolicy::ExactFit);
-                    break;
-                case sim::RecordedInput::Kind::Key:
-                    platform.key(in.name == "back" ? engine::KeyCode::Back : engine::KeyCode::Menu);
-                    break;
-                case sim::RecordedInput::Kind::App:
-                    if (in.name == "background") {
-                        platform.loop().enterBackground();
-                    } else {
-                        platform.loop().enterForeground();
-                    }
-                    break;
-            }
-        }
+    const auto deliver = [&](const std::vector<recording::RecordedInput>& inputs) {
+        recording::deliverInput(inputs, platform.loop(), recording::ReplayView{});
     };
     double t = 0;
-    for (const sim::RecordedFrame& frame : rec.frames) {
+    for (const recording::RecordedFrame& frame : rec.frames) {
         deliver(frame.input);
         platform.stepWith(frame.dt);
         // A shot at T is the frame on the screen at T, as a video's picture at T is.
@@ -172,7 +143,7 @@ int replay(const sim::Options& options, std::ostream& out, const std::string& as
     deliver(rec.finalInput);
     const long last = static_cast<long>(rec.frames.size()) - 1;
     const nlohmann::ordered_json final =
-        sim::makeDump(t, static_cast<uint64_t>(last < 0 ? 0 : last), platform.audio());
+        recording::makeDump(t, static_cast<uint64_t>(last < 0 ? 0 : last), platform.audio());
     out << final.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
     out.flush();
     // Compared as objects that find a key in logarithmic time; the order of keys plays no part.
@@ -258,9 +229,9 @@ int main(int argc, char** argv) {
 
     // A recording of this run, replayable with --replay: the bot's touches are recorded as the
     // engine gets them, like a finger's.
-    sim::SessionRecorder recorder;
+    recording::SessionRecorder recorder;
     if (!options.recordFile.empty()) {
-        sim::Recording header;
+        recording::Recording header;
         header.seed = options.seed;
         header.level = options.level;  // 0: the game starts on its title screen
         header.theme = options.theme;
@@ -329,8 +300,8 @@ int main(int argc, char** argv) {
     long lastDumped = -1;
     const auto writeDump = [&](long k) {
         video.keepSounds(platform.audio());
-        *out << sim::makeDump(static_cast<double>(k) / kFps, static_cast<uint64_t>(k),
-                              platform.audio())
+        *out << recording::makeDump(static_cast<double>(k) / kFps, static_cast<uint64_t>(k),
+                                    platform.audio())
                     .dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
              << '\n';
         lastDumped = k;
@@ -368,7 +339,7 @@ int main(int argc, char** argv) {
                     }
                     break;
                 case sim::ScriptEvent::Kind::Call: {
-                    LayerGamePlay* layer = sim::runningGameplay();
+                    LayerGamePlay* layer = recording::runningGameplay();
                     if (!layer) {
                         return failWith(
                             1, "line " + std::to_string(e.line) +
@@ -383,7 +354,7 @@ int main(int argc, char** argv) {
             }
         }
         if (player) {
-            const sim::GameView view = sim::viewGame();
+            const recording::GameView view = recording::viewGame();
             botTouches.clear();
             player->frame(view, botTouches);
             if (!player->touching()) menus->frame(view, botTouches);

@@ -2,8 +2,8 @@
 
 #include <sys/stat.h>
 
-#include "LevelTable.h"
 #include "command_line.h"
+#include "data/LevelTable.h"
 #include "video_export.h"
 
 namespace sim {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
-#include "LayerGamePlayRoutines.h"
-#include "engine/read_file.h"
+#include "engine/formats/read_file.h"
+#include "gameplay/launch/LayerGamePlayRoutines.h"
 
 namespace sim {
 namespace {

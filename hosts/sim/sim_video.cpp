@@ -6,8 +6,8 @@
 #include <cstdio>
 
 #include "engine/director.h"
-#include "engine/image.h"
-#include "engine/offline_mixer.h"
+#include "engine/formats/image.h"
+#include "engine/host/offline_mixer.h"
 #include "engine_sdl/sound_decoder.h"
 #include "offscreen_renderer.h"
 #include "sim_options.h"

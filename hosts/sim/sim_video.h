@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio_recorder.h"
+#include "engine/host/audio_recorder.h"
 #include "video_export.h"
 
 namespace offscreen {

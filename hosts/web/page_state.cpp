@@ -6,15 +6,15 @@
 #include <cstdio>
 #include <string>
 
-#include "AAAUserDefaultManager.h"
-#include "ControlLayer.h"
-#include "LayerGamePlay.h"
-#include "SpriteFruit.h"
 #include "engine/director.h"
 #include "engine/key_value_store.h"
 #include "engine/layer.h"
 #include "engine/menu.h"
 #include "engine_web/web_page.h"
+#include "gameplay/ControlLayer.h"
+#include "gameplay/LayerGamePlay.h"
+#include "gameplay/SpriteFruit.h"
+#include "services/AAAUserDefaultManager.h"
 
 namespace webhost {
 namespace {

@@ -9,9 +9,9 @@
 
 #include "GameApplication.h"
 #include "engine/audio.h"
+#include "engine/host/platform.h"
 #include "engine/key_value_store.h"
 #include "engine/log.h"
-#include "engine/platform.h"
 #include "engine/texture_cache.h"
 #include "engine_gles2/gles2_renderer.h"
 #include "engine_web/web_page.h"

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/formats/plist.h"
+#include "engine/formats/sprite_sheet_data.h"
 #include "engine/particle_config.h"
-#include "engine/plist.h"
-#include "engine/sprite_sheet_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     engine::PlistValue root;

@@ -9,9 +9,10 @@
 #include "recording.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    sim::Recording rec;
+    recording::Recording rec;
     std::string error;
-    if (!sim::parseRecording(reinterpret_cast<const char*>(data), size, "fuzz.rec", rec, error)) {
+    if (!recording::parseRecording(reinterpret_cast<const char*>(data), size, "fuzz.rec", rec,
+                                   error)) {
         if (error.rfind("fuzz.rec line ", 0) != 0) __builtin_trap();
         return 0;
     }
@@ -20,10 +21,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!(rec.frameWidth >= 1 && rec.frameWidth <= 16384 && rec.frameHeight >= 1 &&
           rec.frameHeight <= 16384))
         __builtin_trap();
-    for (const sim::RecordedFrame& frame : rec.frames) {
+    for (const recording::RecordedFrame& frame : rec.frames) {
         if (!(frame.dt >= 0 && frame.dt <= 1)) __builtin_trap();
-        for (const sim::RecordedInput& in : frame.input) {
-            if (in.kind != sim::RecordedInput::Kind::Touch) continue;
+        for (const recording::RecordedInput& in : frame.input) {
+            if (in.kind != recording::RecordedInput::Kind::Touch) continue;
             if (in.ids.empty() || in.ids.size() > 64 || in.xs.size() != in.ids.size() ||
                 in.ys.size() != in.ids.size())
                 __builtin_trap();

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "engine/autorelease_pool.h"
+#include "engine/formats/plist.h"
+#include "engine/formats/sprite_sheet_data.h"
 #include "engine/log.h"
-#include "engine/plist.h"
 #include "engine/sprite_frame.h"
-#include "engine/sprite_sheet_data.h"
 #include "engine/texture.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

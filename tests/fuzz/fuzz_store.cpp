@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "engine/file_store.h"
+#include "engine/host/file_store.h"
 
 namespace {
 

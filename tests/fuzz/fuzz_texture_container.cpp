@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/image.h"
+#include "engine/formats/image.h"
 #include "engine/texture_container.h"
 #include "fuzz_key.h"
 

@@ -11,9 +11,9 @@
 #include <vector>
 
 // jpeglib.h needs FILE declared first.
-#include "engine/base64.h"
-#include "engine/file_store.h"
-#include "engine/image.h"
+#include "engine/formats/base64.h"
+#include "engine/formats/image.h"
+#include "engine/host/file_store.h"
 #include "engine/texture_container.h"
 #include "fuzz_key.h"
 #include "support/encoders.h"

@@ -12,16 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "AAAUserDefaultManager.h"
-#include "GameAssets.h"
-#include "LayerGamePlay.h"
-#include "LayerGamePlayRoutines.h"
-#include "PromptSprite.h"
-#include "SpriteFruit.h"
 #include "engine/autorelease_pool.h"
 #include "engine/director.h"
+#include "engine/formats/image.h"
 #include "engine/glview.h"
-#include "engine/image.h"
 #include "engine/key_value_store.h"
 #include "engine/layer.h"
 #include "engine/particle_system.h"
@@ -29,7 +23,13 @@
 #include "engine/sprite_frame_cache.h"
 #include "engine/texture.h"
 #include "engine/texture_cache.h"
+#include "gameplay/LayerGamePlay.h"
+#include "gameplay/SpriteFruit.h"
+#include "gameplay/launch/LayerGamePlayRoutines.h"
+#include "services/AAAUserDefaultManager.h"
+#include "services/GameAssets.h"
 #include "support/encoders.h"
+#include "widgets/PromptSprite.h"
 
 using engine::Size;
 using engine::Vec2;

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "LayerGamePlay.h"
-#include "SpriteFruit.h"
 #include "game_fixture.h"
+#include "gameplay/LayerGamePlay.h"
+#include "gameplay/SpriteFruit.h"
 
 using engine::Retained;
 using engine::Vec2;

@@ -4,18 +4,18 @@
 
 #include <vector>
 
-#include "AAAUserDefaultManager.h"
-#include "Blade.h"
-#include "DrawLines.h"
-#include "LayerGamePlay.h"
-#include "LevelTable.h"
-#include "ProgressView.h"
-#include "SpriteFruit.h"
+#include "data/LevelTable.h"
 #include "engine/director.h"
 #include "engine/particle_system.h"
 #include "engine/scheduler.h"
 #include "game_fixture.h"
+#include "gameplay/Blade.h"
+#include "gameplay/DrawLines.h"
+#include "gameplay/LayerGamePlay.h"
+#include "gameplay/SpriteFruit.h"
+#include "services/AAAUserDefaultManager.h"
 #include "support/log_expectations.h"
+#include "widgets/ProgressView.h"
 
 using engine::Vec2;
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "AAABridge.h"
-#include "AAAUtility.h"
-#include "HostCallHelpers.h"
 #include "engine/host_calls.h"
 #include "juicestorm_config.h"
+#include "services/AAABridge.h"
+#include "services/AAAUtility.h"
+#include "services/HostCallHelpers.h"
 
 namespace {
 

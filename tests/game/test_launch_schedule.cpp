@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "LaunchSchedule.h"
-#include "LayerGamePlay.h"
-#include "LayerGamePlayRoutines.h"
-#include "LevelTable.h"
-#include "SpriteFruit.h"
+#include "data/LevelTable.h"
 #include "engine/director.h"
 #include "engine/scheduler.h"
 #include "game_fixture.h"
+#include "gameplay/LayerGamePlay.h"
+#include "gameplay/SpriteFruit.h"
+#include "gameplay/launch/LaunchSchedule.h"
+#include "gameplay/launch/LayerGamePlayRoutines.h"
 
 using engine::Retained;
 using engine::Vec2;

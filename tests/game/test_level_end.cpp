@@ -8,20 +8,20 @@
 #include <string>
 #include <vector>
 
-#include "AAANumber.h"
-#include "ControlLayer.h"
-#include "LaunchSchedule.h"
-#include "LayerGamePlay.h"
-#include "LayerLevelFailed.h"
-#include "LayerLevelWin.h"
-#include "LevelTable.h"
-#include "ResultScreens.h"
-#include "SpriteFruit.h"
+#include "Screens.h"
+#include "data/LevelTable.h"
 #include "engine/director.h"
 #include "engine/keypad.h"
 #include "engine/scheduler.h"
 #include "engine/transition.h"
 #include "game_fixture.h"
+#include "gameplay/ControlLayer.h"
+#include "gameplay/LayerGamePlay.h"
+#include "gameplay/SpriteFruit.h"
+#include "gameplay/launch/LaunchSchedule.h"
+#include "results/LayerLevelFailed.h"
+#include "results/LayerLevelWin.h"
+#include "widgets/AAANumber.h"
 
 using engine::Vec2;
 using L = LayerGamePlay;
@@ -48,12 +48,9 @@ protected:
     };
     static std::optional<Shown> shownBy(engine::Node* node) {
         if (auto* won = dynamic_cast<LayerLevelWin*>(node))
-            return Shown{won->typeName(),
-                         {won->score, won->stars, won->theme, won->level, won->targetScore}};
+            return Shown{won->typeName(), won->result};
         if (auto* failed = dynamic_cast<LayerLevelFailed*>(node))
-            return Shown{
-                failed->typeName(),
-                {failed->score, failed->stars, failed->theme, failed->level, failed->targetScore}};
+            return Shown{failed->typeName(), failed->result};
         return std::nullopt;
     }
     std::optional<Shown> resultScreen() const {

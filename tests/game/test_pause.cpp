@@ -7,15 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "AAAUserDefaultManager.h"
-#include "ControlLayer.h"
 #include "GameApplication.h"
-#include "LayerGamePlay.h"
-#include "PauseLayer.h"
-#include "SpriteFruit.h"
 #include "engine/director.h"
 #include "engine/keypad.h"
 #include "game_fixture.h"
+#include "gameplay/ControlLayer.h"
+#include "gameplay/LayerGamePlay.h"
+#include "gameplay/PauseLayer.h"
+#include "gameplay/SpriteFruit.h"
+#include "services/AAAUserDefaultManager.h"
 
 using engine::Vec2;
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "AAAUserDefaultManager.h"
-#include "engine/file_store.h"
+#include "engine/host/file_store.h"
 #include "engine/key_value_store.h"
 #include "engine/log.h"
+#include "services/AAAUserDefaultManager.h"
 #include "support/encoders.h"
 
 using engine::StoredValue;

@@ -10,27 +10,27 @@
 #include <string>
 #include <vector>
 
-#include "AAANumber.h"
-#include "AAAUserDefaultManager.h"
-#include "FruitButton.h"
-#include "GameSound.h"
-#include "LayerGamePlay.h"
-#include "LayerLevelFailed.h"
-#include "LayerLevelSelect.h"
-#include "LayerLevelWin.h"
-#include "LayerThemeSelect.h"
-#include "LayerWelcome.h"
-#include "LevelTable.h"
-#include "ResultScreens.h"
-#include "SoundToggles.h"
+#include "Screens.h"
+#include "data/LevelTable.h"
 #include "engine/director.h"
-#include "engine/file_store.h"
+#include "engine/host/file_store.h"
 #include "engine/host_calls.h"
 #include "engine/key_value_store.h"
 #include "engine/keypad.h"
 #include "engine/particle_system.h"
 #include "engine/transition.h"
 #include "game_fixture.h"
+#include "gameplay/LayerGamePlay.h"
+#include "menus/LayerLevelSelect.h"
+#include "menus/LayerThemeSelect.h"
+#include "menus/LayerWelcome.h"
+#include "results/LayerLevelFailed.h"
+#include "results/LayerLevelWin.h"
+#include "services/AAAUserDefaultManager.h"
+#include "services/GameSound.h"
+#include "widgets/AAANumber.h"
+#include "widgets/FruitButton.h"
+#include "widgets/SoundToggles.h"
 
 using engine::Vec2;
 
@@ -284,7 +284,7 @@ TEST_F(ResultScreenTest, TheWonScreenCountsTheScoreUpAndAsksForTheBannerAndTheOf
     EXPECT_EQ(effects("sounds/gamewin.mp3"), 1);
     until(1.45);
     EXPECT_EQ(won->scoreDisplay, nullptr);
-    EXPECT_EQ(won->menuRing, nullptr);
+    EXPECT_EQ(won->menuButton.ring, nullptr);
     until(1.55);
     ASSERT_NE(won->scoreDisplay, nullptr);
     EXPECT_LT(won->scoreDisplay->getShownNumber(), 123);
@@ -331,15 +331,15 @@ TEST_F(ResultScreenTest, EachButtonCutsItsFruitAndLeadsOnASecondLater) {
         if (c.won) {
             LayerLevelWin* won = openWon(100, 1, c.theme, c.level);
             until(1.6);
-            rings[0] = won->menuRing;
-            rings[1] = won->nextRing;
-            rings[2] = won->retryRing;
+            rings[0] = won->menuButton.ring;
+            rings[1] = won->nextButton.ring;
+            rings[2] = won->retryButton.ring;
         } else {
             LayerLevelFailed* failed = openFailed(10, c.theme, c.level);
             until(1.1);  // the fade has ended
-            rings[0] = failed->menuRing;
-            rings[1] = failed->moreRing;
-            rings[2] = failed->retryRing;
+            rings[0] = failed->menuButton.ring;
+            rings[1] = failed->moreButton.ring;
+            rings[2] = failed->retryButton.ring;
         }
         engine::Scene* before = engine::Director::getInstance()->getRunningScene();
         press(rings[c.button]);
@@ -370,11 +370,11 @@ TEST_F(ResultScreenTest, EachButtonCutsItsFruitAndLeadsOnASecondLater) {
 TEST_F(ResultScreenTest, MenuThenRetryWithinASecondRunsOnlyTheMenuPress) {
     LayerLevelWin* won = openWon(100, 1, 1, 5);
     until(1.6);
-    press(won->menuRing);
+    press(won->menuButton.ring);
     until(2.1);
-    press(won->retryRing);
-    EXPECT_TRUE(won->retryFruit->isVisible());
-    EXPECT_FALSE(won->menuFruit->isVisible());
+    press(won->retryButton.ring);
+    EXPECT_TRUE(won->retryButton.fruit->isVisible());
+    EXPECT_FALSE(won->menuButton.fruit->isVisible());
     until(4.0);
     EXPECT_EQ(effects("sounds/cutsound5.mp3"), 1);
     EXPECT_EQ(effects("sounds/cutsound6.mp3"), 0);
@@ -389,8 +389,8 @@ TEST_F(ResultScreenTest, ASlicePressShowsTheRecipeOfItsButton) {
         LayerLevelWin* won = openWon(100, 1, 1, 5);
         until(1.6);
         const SliceRecipe& r = sliceRecipe(kSliceWonMenu);
-        press(won->menuRing);
-        EXPECT_FALSE(won->menuFruit->isVisible());
+        press(won->menuButton.ring);
+        EXPECT_FALSE(won->menuButton.fruit->isVisible());
         EXPECT_EQ(effects("sounds/cutsound5.mp3") - cuts, sound ? 1 : 0);
         const std::vector<engine::Sprite*> a = sprites(won, r.a.image);
         const std::vector<engine::Sprite*> b = sprites(won, r.b.image);
@@ -418,7 +418,7 @@ TEST_F(ResultScreenTest, ASlicePressShowsTheRecipeOfItsButton) {
         EXPECT_TRUE(jstest::near(b[0]->getPosition(), r.b.to));
         EXPECT_FLOAT_EQ(a[0]->getRotation(), r.a.spin);
         EXPECT_FLOAT_EQ(b[0]->getRotation(), r.b.spin);
-        EXPECT_TRUE(jstest::near(won->menuRing->getPosition(), r.hopTo));
+        EXPECT_TRUE(jstest::near(won->menuButton.ring->getPosition(), r.hopTo));
         EXPECT_NE(dynamic_cast<engine::TransitionPageTurn*>(
                       engine::Director::getInstance()->getRunningScene()),
                   nullptr);
@@ -475,18 +475,18 @@ TEST_F(ResultScreenTest, AfterABombTheFailedLayerLiesOverThePlayAndItsOverlayHol
     ASSERT_TRUE(keys->isRegistered(play));
 
     until(0.7);
-    press(failed->moreRing);
-    EXPECT_FALSE(failed->moreFruit->isVisible());
+    press(failed->moreButton.ring);
+    EXPECT_FALSE(failed->moreButton.fruit->isVisible());
     until(1.8);  // the follow-up has run: the overlay slides up, the button is back
     ASSERT_NE(failed->moreGames, nullptr);
     EXPECT_EQ(std::string(failed->moreGames->typeName()), "LayerMoreGames");
     EXPECT_EQ(failed->moreGames->getLocalZOrder(), 100000);
-    EXPECT_TRUE(failed->moreFruit->isVisible());
+    EXPECT_TRUE(failed->moreButton.fruit->isVisible());
     EXPECT_FALSE(failed->buttonBusy);
     EXPECT_FALSE(keys->isRegistered(play));
     until(2.8);
     EXPECT_TRUE(jstest::near(failed->moreGames->getPosition(), Vec2(0, 0)));
-    EXPECT_TRUE(jstest::near(failed->moreRing->getPosition(), Vec2(640, 143)));
+    EXPECT_TRUE(jstest::near(failed->moreButton.ring->getPosition(), Vec2(640, 143)));
 
     // The back key reaches only the overlay, which clicks and asks the failed screen to close it;
     // the close clicks too.
@@ -503,7 +503,7 @@ TEST_F(ResultScreenTest, AfterABombTheFailedLayerLiesOverThePlayAndItsOverlayHol
     // A second more press opens it again, and a third, once its follow-up has run, closes it.
     // On screen the open list lies over the ring and takes the finger, so the third press is
     // the ring's own callback.
-    press(failed->moreRing);
+    press(failed->moreButton.ring);
     until(4.6);
     ASSERT_NE(failed->moreGames, nullptr);
     until(5.6);  // the ring is home again

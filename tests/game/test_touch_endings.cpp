@@ -2,11 +2,11 @@
 // moving finger, and the bursts a cut leaves behind go once their particles have died.
 #include <gtest/gtest.h>
 
-#include "Blade.h"
-#include "DrawLines.h"
-#include "LayerGamePlay.h"
-#include "SpriteFruit.h"
 #include "game_fixture.h"
+#include "gameplay/Blade.h"
+#include "gameplay/DrawLines.h"
+#include "gameplay/LayerGamePlay.h"
+#include "gameplay/SpriteFruit.h"
 
 using engine::Vec2;
 
@@ -23,7 +23,7 @@ TEST_F(TouchEndingTest, ACancelledTouchEndsTheStrokeAndLeavesNoLiveBlade) {
     frames(1);
     platform_->touchCancel(200, 100);
     frames(1);
-    EXPECT_FALSE(layer->drawLines->touching) << "the recorder forgets the cancelled touch";
+    EXPECT_FALSE(layer->drawLines->isTouching()) << "the recorder forgets the cancelled touch";
     // A fruit that later crosses the stale segment is not cut with no finger down.
     placeFruit(3, Vec2(150, 100));
     frames(2);
@@ -38,14 +38,14 @@ TEST_F(TouchEndingTest, TheSparkStaysHiddenUntilEachTouchMoves) {
     LayerGamePlay* layer = openLevel(1, 1);
     waitForTouches();
     swipe(Vec2(100, 100), Vec2(300, 100));
-    ASSERT_NE(layer->drawLines->spark, nullptr);
-    EXPECT_TRUE(layer->drawLines->spark->isVisible()) << "shown by the move";
+    ASSERT_NE(layer->drawLines->getSpark(), nullptr);
+    EXPECT_TRUE(layer->drawLines->getSpark()->isVisible()) << "shown by the move";
     platform_->touchDown(600, 400);
     frames(1);
-    EXPECT_FALSE(layer->drawLines->spark->isVisible()) << "a tap shows no spark";
+    EXPECT_FALSE(layer->drawLines->getSpark()->isVisible()) << "a tap shows no spark";
     platform_->touchUp(600, 400);
     frames(1);
-    EXPECT_FALSE(layer->drawLines->spark->isVisible());
+    EXPECT_FALSE(layer->drawLines->getSpark()->isVisible());
 }
 
 TEST_F(TouchEndingTest, SpentCutBurstsLeaveTheLayer) {

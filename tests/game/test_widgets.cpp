@@ -4,15 +4,15 @@
 
 #include <cmath>
 
-#include "AAANumber.h"
-#include "Blade.h"
-#include "LayerGamePlay.h"
-#include "ProgressView.h"
-#include "SliceGeometry.h"
-#include "SpriteFruit.h"
-#include "TypedNumber.h"
 #include "engine/renderer.h"
 #include "game_fixture.h"
+#include "gameplay/Blade.h"
+#include "gameplay/LayerGamePlay.h"
+#include "gameplay/SliceGeometry.h"
+#include "gameplay/SpriteFruit.h"
+#include "widgets/AAANumber.h"
+#include "widgets/ProgressView.h"
+#include "widgets/TypedNumber.h"
 
 using engine::Vec2;
 

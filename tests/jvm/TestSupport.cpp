@@ -15,18 +15,13 @@
 #include <thread>
 #include <vector>
 
-#include "AAABridge.h"
-#include "Blade.h"
-#include "DrawLines.h"
 #include "GameApplication.h"
-#include "HostCallHelpers.h"
 #include "JniEntry.h"
-#include "LayerGamePlay.h"
 #include "RendererEntry.h"
 #include "engine/application.h"
 #include "engine/director.h"
+#include "engine/formats/image.h"
 #include "engine/host_calls.h"
-#include "engine/image.h"
 #include "engine/keypad.h"
 #include "engine/layer.h"
 #include "engine/log.h"
@@ -36,7 +31,12 @@
 #include "engine/touch.h"
 #include "engine_egl/offscreen.h"
 #include "engine_jni/jni_host.h"
+#include "gameplay/Blade.h"
+#include "gameplay/DrawLines.h"
+#include "gameplay/LayerGamePlay.h"
 #include "juicestorm_config.h"
+#include "services/AAABridge.h"
+#include "services/HostCallHelpers.h"
 
 namespace {
 

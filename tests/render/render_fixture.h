@@ -12,8 +12,8 @@
 
 #include "engine/autorelease_pool.h"
 #include "engine/director.h"
+#include "engine/formats/image.h"
 #include "engine/glview.h"
-#include "engine/image.h"
 #include "engine/layer.h"
 #include "engine/texture.h"
 #include "engine/texture_cache.h"

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "LayerGamePlay.h"
 #include "engine_sdl/sdl_input.h"
 #include "game/game_fixture.h"
+#include "gameplay/LayerGamePlay.h"
 
 using engine::Vec2;
 

@@ -12,8 +12,8 @@
 #include "engine/application.h"
 #include "engine/director.h"
 #include "engine/glview.h"
+#include "engine/host/platform.h"
 #include "engine/layer.h"
-#include "engine/platform.h"
 #include "engine_gles2/gles2_renderer.h"
 #include "engine_sdl/sdl_window.h"
 

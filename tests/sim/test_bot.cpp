@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "GameApplication.h"
-#include "LayerGamePlay.h"
-#include "LevelTable.h"
-#include "SpriteFruit.h"
 #include "bot.h"
 #include "bot_runs.h"
+#include "data/LevelTable.h"
 #include "engine/particle_system.h"
 #include "engine/texture_cache.h"
 #include "engine_headless/headless.h"
+#include "gameplay/LayerGamePlay.h"
+#include "gameplay/SpriteFruit.h"
 #include "state_dump.h"
 
 namespace {
@@ -24,7 +24,7 @@ bot::Track bombAt(float x, float y, bool moving = true) {
 }
 
 TEST(BotPath, EachPartOfAStrokeIsCheckedAgainstBombsAndThePauseButton) {
-    const std::vector<sim::Box> pause = {sim::Box{10, 10, 80, 80}};
+    const std::vector<recording::Box> pause = {recording::Box{10, 10, 80, 80}};
     struct Case {
         const char* what;
         std::vector<float> xs, ys;
@@ -64,22 +64,22 @@ TEST(BotPath, AMovingBombIsCheckedWhereItWillBeAtEachStep) {
 }
 
 // A view of a level in play with the given objects and the pause button in its corner.
-sim::GameView playing(const std::vector<sim::SeenObject>& objects) {
-    sim::GameView v;
+recording::GameView playing(const std::vector<recording::SeenObject>& objects) {
+    recording::GameView v;
     v.scene = "LayerGamePlay";
     v.inLevel = true;
     v.gameState = kGamePlaying;
     v.level = 1;
     v.fruits = objects;
-    v.buttons = {sim::Box{0, 0, 90, 90}};
+    v.buttons = {recording::Box{0, 0, 90, 90}};
     return v;
 }
 
 TEST(BotPath, AStrongPlayerLandsItsStrokeAwayFromABombBesideItsFruit) {
     // A fruit hangs still with a bomb below it, where a run-up from below would land: every point
     // and move of every stroke keeps off the bomb's box.
-    const sim::SeenObject fruit{kFruitFirst, 640, 400, -55, -55, 55, 55};
-    const sim::SeenObject bomb{kFruitBomb, 640, 250, -62, -68, 62, 68};
+    const recording::SeenObject fruit{kFruitFirst, 640, 400, -55, -55, 55, 55};
+    const recording::SeenObject bomb{kFruitBomb, 640, 250, -62, -68, 62, 68};
     for (long seed = 1; seed <= 20; ++seed) {
         bot::Player player(seed, 1.0);
         std::vector<bot::Touch> touches;
@@ -91,15 +91,15 @@ TEST(BotPath, AStrongPlayerLandsItsStrokeAwayFromABombBesideItsFruit) {
             for (const bot::Touch& t : touches) {
                 if (t.phase != bot::Touch::Phase::Down) {
                     ASSERT_GT(bot::segmentBoxDistance(lastX, lastY, t.x, t.y,
-                                                      sim::Box{578, 182, 702, 318}),
+                                                      recording::Box{578, 182, 702, 318}),
                               0)
                         << "seed " << seed << " frame " << frame;
                 }
                 if (t.phase == bot::Touch::Phase::Down) {
                     touched = true;
-                    ASSERT_GT(
-                        bot::segmentBoxDistance(t.x, t.y, t.x, t.y, sim::Box{578, 182, 702, 318}),
-                        0)
+                    ASSERT_GT(bot::segmentBoxDistance(t.x, t.y, t.x, t.y,
+                                                      recording::Box{578, 182, 702, 318}),
+                              0)
                         << "seed " << seed << " frame " << frame;
                 }
                 lastX = t.x;
@@ -112,7 +112,7 @@ TEST(BotPath, AStrongPlayerLandsItsStrokeAwayFromABombBesideItsFruit) {
 
 TEST(BotPath, AFrozenPauseMenuIsResumedWithThePauseButton) {
     bot::Player player(1, 0.3);
-    sim::GameView v = playing({});
+    recording::GameView v = playing({});
     v.paused = true;
     v.pauseMenu = true;
     std::vector<bot::Touch> touches;
@@ -152,7 +152,7 @@ TEST(BotGames, StrokesNeverReachThePauseButton) {
         int strokes = 0;
         const long frames = (kLevelSeconds[run.level - 1] + 4) * 60L;
         for (long k = 0; k < frames; ++k) {
-            const sim::GameView view = sim::viewGame();
+            const recording::GameView view = recording::viewGame();
             ASSERT_FALSE(view.pauseMenu) << "level " << run.level << " frame " << k;
             if (view.inLevel && view.gameState == kGameOver) break;
             touches.clear();
@@ -160,7 +160,7 @@ TEST(BotGames, StrokesNeverReachThePauseButton) {
             for (const bot::Touch& t : touches) {
                 const bool down = t.phase == bot::Touch::Phase::Down;
                 if (down) ++strokes;
-                for (const sim::Box& b : view.buttons) {
+                for (const recording::Box& b : view.buttons) {
                     ASSERT_GE(bot::segmentBoxDistance(down ? t.x : lastX, down ? t.y : lastY, t.x,
                                                       t.y, b),
                               bot::kButtonMargin)

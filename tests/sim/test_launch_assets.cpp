@@ -10,12 +10,12 @@
 #include <string>
 
 #include "GameApplication.h"
-#include "GameAssets.h"
-#include "GameSound.h"
-#include "engine/plist.h"
-#include "engine/sprite_sheet_data.h"
+#include "engine/formats/plist.h"
+#include "engine/formats/sprite_sheet_data.h"
 #include "engine/texture_cache.h"
 #include "engine_headless/headless.h"
+#include "services/GameAssets.h"
+#include "services/GameSound.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "LevelTable.h"
+#include "data/LevelTable.h"
 #include "engine/texture_cache.h"
 #include "level_ceiling.h"
 

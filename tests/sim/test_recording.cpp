@@ -49,9 +49,10 @@ std::string frameWith(const std::string& input) {
 
 TEST(Recording, AWellFormedRecordingReadsBackExactly) {
     const std::string text = lines({kHeader, kFrame0, kEnd1});
-    sim::Recording rec;
+    recording::Recording rec;
     std::string error;
-    ASSERT_TRUE(sim::parseRecording(text.data(), text.size(), "game.rec", rec, error)) << error;
+    ASSERT_TRUE(recording::parseRecording(text.data(), text.size(), "game.rec", rec, error))
+        << error;
     EXPECT_EQ(rec.seed, 7);
     EXPECT_EQ(rec.level, 3);
     EXPECT_EQ(rec.theme, 1);
@@ -66,13 +67,14 @@ TEST(Recording, AWellFormedRecordingReadsBackExactly) {
 TEST(Recording, ASessionFromTheTitleScreenAndItsLetterboxReadBack) {
     const std::string text =
         lines({withHeader("level", "0"), frameWith("{\"fit\":\"letterbox\"}"), kEnd1});
-    sim::Recording rec;
+    recording::Recording rec;
     std::string error;
-    ASSERT_TRUE(sim::parseRecording(text.data(), text.size(), "game.rec", rec, error)) << error;
+    ASSERT_TRUE(recording::parseRecording(text.data(), text.size(), "game.rec", rec, error))
+        << error;
     EXPECT_EQ(rec.level, 0);
     ASSERT_EQ(rec.frames.size(), 1u);
     ASSERT_EQ(rec.frames[0].input.size(), 1u);
-    EXPECT_EQ(rec.frames[0].input[0].kind, sim::RecordedInput::Kind::Fit);
+    EXPECT_EQ(rec.frames[0].input[0].kind, recording::RecordedInput::Kind::Fit);
     EXPECT_EQ(rec.frames[0].input[0].name, "letterbox");
 }
 
@@ -90,45 +92,45 @@ TEST(Recording, InputAfterTheLastFrameIsKeptInTheEndLine) {
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string path = std::string(folder) + "/last-poll.rec";
     {
-        sim::Recording header;
-        sim::Recorder recorder;
+        recording::Recording header;
+        recording::Recorder recorder;
         std::string error;
         ASSERT_TRUE(recorder.open(path, header, error)) << error;
-        sim::RecordedInput down;
-        down.kind = sim::RecordedInput::Kind::Touch;
+        recording::RecordedInput down;
+        down.kind = recording::RecordedInput::Kind::Touch;
         down.name = "down";
         down.ids = {1};
         down.xs = {10};
         down.ys = {20};
         recorder.input(down);
         recorder.frame(1.0 / 60);
-        sim::RecordedInput up = down;
+        recording::RecordedInput up = down;
         up.name = "up";
-        sim::RecordedInput back;
-        back.kind = sim::RecordedInput::Kind::Key;
+        recording::RecordedInput back;
+        back.kind = recording::RecordedInput::Kind::Key;
         back.name = "back";
         recorder.input(up);
         recorder.input(back);
         recorder.finish("{\"t\":0}");
     }
-    sim::Recording read;
+    recording::Recording read;
     std::string error;
-    ASSERT_TRUE(sim::readRecording(path, read, error)) << error;
+    ASSERT_TRUE(recording::readRecording(path, read, error)) << error;
     ASSERT_EQ(read.frames.size(), 1u);
     ASSERT_EQ(read.frames[0].input.size(), 1u);
     ASSERT_EQ(read.finalInput.size(), 2u);
     EXPECT_EQ(read.finalInput[0].name, "up");
     EXPECT_EQ(read.finalInput[0].xs, std::vector<float>{10});
-    EXPECT_EQ(read.finalInput[1].kind, sim::RecordedInput::Kind::Key);
+    EXPECT_EQ(read.finalInput[1].kind, recording::RecordedInput::Kind::Key);
     EXPECT_EQ(read.finalInput[1].name, "back");
     std::remove(path.c_str());
     rmdir(folder);
 
     // A bad input in the end line is refused like one in a frame.
-    sim::Recording bad;
+    recording::Recording bad;
     const std::string text =
         lines({kHeader, kFrame0, "{\"end\":true,\"frames\":1,\"in\":[{\"key\":\"home\"}]}"});
-    EXPECT_FALSE(sim::parseRecording(text.data(), text.size(), "x.rec", bad, error));
+    EXPECT_FALSE(recording::parseRecording(text.data(), text.size(), "x.rec", bad, error));
     EXPECT_NE(error.find("x.rec line 3"), std::string::npos) << error;
 }
 
@@ -205,9 +207,10 @@ TEST(Recording, MalformedRecordingsAreRefusedWithTheLineAndTheReason) {
     };
     for (const BadRecording& c : cases) {
         SCOPED_TRACE(c.what);
-        sim::Recording rec;
+        recording::Recording rec;
         std::string error;
-        EXPECT_FALSE(sim::parseRecording(c.text.data(), c.text.size(), "game.rec", rec, error));
+        EXPECT_FALSE(
+            recording::parseRecording(c.text.data(), c.text.size(), "game.rec", rec, error));
         const std::string prefix = "game.rec line " + std::to_string(c.line) + ": ";
         EXPECT_EQ(error.rfind(prefix, 0), 0u) << error;
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
@@ -228,9 +231,9 @@ TEST(Recording, FilesThatAreNotRecordingsAreRefusedByName) {
     };
     for (const Case& c : {Case{dir, "folder"}, Case{fifo, "named pipe"}, Case{device, "device"},
                           Case{dir + "/missing.rec", "cannot open"}}) {
-        sim::Recording rec;
+        recording::Recording rec;
         std::string error;
-        EXPECT_FALSE(sim::readRecording(c.path, rec, error)) << c.path;
+        EXPECT_FALSE(recording::readRecording(c.path, rec, error)) << c.path;
         EXPECT_NE(error.find(c.path), std::string::npos) << error;
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
@@ -239,10 +242,11 @@ TEST(Recording, FilesThatAreNotRecordingsAreRefusedByName) {
     rmdir(folder);
 
     // A line past the limit is refused by its length, before it is parsed.
-    const std::string text = kHeader + "\n" + std::string(sim::kMaxRecordingLine + 1, ' ') + "\n";
-    sim::Recording rec;
+    const std::string text =
+        kHeader + "\n" + std::string(recording::kMaxRecordingLine + 1, ' ') + "\n";
+    recording::Recording rec;
     std::string error;
-    EXPECT_FALSE(sim::parseRecording(text.data(), text.size(), "long.rec", rec, error));
+    EXPECT_FALSE(recording::parseRecording(text.data(), text.size(), "long.rec", rec, error));
     EXPECT_NE(error.find("long.rec line 2: the line is longer than 64 MiB"), std::string::npos)
         << error;
 }

@@ -9,15 +9,6 @@
 #include <string>
 
 #include "GameApplication.h"
-#include "GameAssets.h"
-#include "LayerGamePlay.h"
-#include "LayerHelp.h"
-#include "LayerLevelFailed.h"
-#include "LayerLevelSelect.h"
-#include "LayerLevelWin.h"
-#include "LayerThemeSelect.h"
-#include "LayerWelcome.h"
-#include "PauseLayer.h"
 #include "engine/director.h"
 #include "engine/particle_system.h"
 #include "engine/renderer.h"
@@ -26,6 +17,15 @@
 #include "engine/texture.h"
 #include "engine/texture_cache.h"
 #include "engine_headless/headless.h"
+#include "gameplay/LayerGamePlay.h"
+#include "gameplay/PauseLayer.h"
+#include "menus/LayerHelp.h"
+#include "menus/LayerLevelSelect.h"
+#include "menus/LayerThemeSelect.h"
+#include "menus/LayerWelcome.h"
+#include "results/LayerLevelFailed.h"
+#include "results/LayerLevelWin.h"
+#include "services/GameAssets.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/file_store.h"
+#include "engine/host/file_store.h"
 #include "engine/key_value_store.h"
 
 namespace {

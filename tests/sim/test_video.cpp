@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/image.h"
+#include "engine/formats/image.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

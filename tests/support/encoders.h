@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/image.h"
+#include "engine/formats/image.h"
 
 namespace jstest {
 

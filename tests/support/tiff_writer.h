@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/image.h"
+#include "engine/formats/image.h"
 
 namespace jstest {
 

@@ -7,7 +7,7 @@
 #include <set>
 
 #include "engine/audio.h"
-#include "engine/audio_recorder.h"
+#include "engine/host/audio_recorder.h"
 
 using namespace engine;
 

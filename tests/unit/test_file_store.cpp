@@ -19,7 +19,7 @@
 #include <sstream>
 #include <thread>
 
-#include "engine/file_store.h"
+#include "engine/host/file_store.h"
 #include "engine/log.h"
 #include "support/encoders.h"
 

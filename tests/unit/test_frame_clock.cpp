@@ -8,10 +8,10 @@
 
 #include "engine/application.h"
 #include "engine/director.h"
-#include "engine/frame_clock.h"
 #include "engine/glview.h"
+#include "engine/host/frame_clock.h"
+#include "engine/host/platform.h"
 #include "engine/layer.h"
-#include "engine/platform.h"
 
 using namespace engine;
 

@@ -13,7 +13,7 @@
 #include <jpeglib.h>
 #include <zlib.h>
 
-#include "engine/image.h"
+#include "engine/formats/image.h"
 #include "engine/texture.h"
 #include "engine/texture_container.h"
 #include "support/encoders.h"

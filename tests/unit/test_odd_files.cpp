@@ -13,11 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/image.h"
+#include "engine/formats/image.h"
+#include "engine/formats/plist.h"
+#include "engine/formats/read_file.h"
 #include "engine/log.h"
 #include "engine/particle_system.h"
-#include "engine/plist.h"
-#include "engine/read_file.h"
 #include "engine/sprite_frame_cache.h"
 #include "engine/texture_cache.h"
 #include "support/encoders.h"

@@ -8,9 +8,9 @@
 #include <map>
 
 #include "engine/audio.h"
-#include "engine/audio_output.h"
-#include "engine/audio_recorder.h"
-#include "engine/offline_mixer.h"
+#include "engine/host/audio_output.h"
+#include "engine/host/audio_recorder.h"
+#include "engine/host/offline_mixer.h"
 
 using namespace engine;
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/base64.h"
+#include "engine/formats/base64.h"
+#include "engine/formats/plist.h"
 #include "engine/particle_config.h"
-#include "engine/plist.h"
 #include "support/encoders.h"
 #include "support/tiff_writer.h"
 

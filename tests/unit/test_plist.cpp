@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/plist.h"
+#include "engine/formats/plist.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/plist.h"
-#include "engine/sprite_sheet_data.h"
+#include "engine/formats/plist.h"
+#include "engine/formats/sprite_sheet_data.h"
 
 namespace {
 

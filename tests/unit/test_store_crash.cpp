@@ -22,7 +22,7 @@
 #include <string>
 #include <thread>
 
-#include "engine/file_store.h"
+#include "engine/host/file_store.h"
 #include "engine/log.h"
 
 using namespace engine;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/image.h"
+#include "engine/formats/image.h"
 #include "engine/texture_container.h"
 #include "support/log_expectations.h"
 

@@ -12,7 +12,7 @@
 
 #include "art.h"
 #include "canvas.h"
-#include "engine/image.h"
+#include "engine/formats/image.h"
 #include "files.h"
 
 using namespace ag;

@@ -12,11 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "AAAUserDefaultManager.h"
-#include "GameAssets.h"
-#include "LayerGamePlay.h"
-#include "LayerGamePlayRoutines.h"
-#include "PromptSprite.h"
 #include "canvas.h"
 #include "engine/director.h"
 #include "engine/glview.h"
@@ -25,8 +20,13 @@
 #include "engine/random.h"
 #include "engine/texture_cache.h"
 #include "engine_headless/headless.h"
+#include "gameplay/LayerGamePlay.h"
+#include "gameplay/launch/LayerGamePlayRoutines.h"
 #include "offscreen_renderer.h"
+#include "services/AAAUserDefaultManager.h"
+#include "services/GameAssets.h"
 #include "text.h"
+#include "widgets/PromptSprite.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <vector>
 
-#include "engine/image.h"
+#include "engine/formats/image.h"
 #include "engine/sprite_frame.h"
 #include "engine/sprite_frame_cache.h"
 #include "engine/texture.h"

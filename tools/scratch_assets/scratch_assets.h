@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "engine/image.h"
+#include "engine/formats/image.h"
 
 namespace jstest {
 

@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "engine/audio_output.h"
+#include "engine/formats/read_file.h"
+#include "engine/host/audio_output.h"
 #include "engine/log.h"
-#include "engine/read_file.h"
 #include "engine/texture_cache.h"
 
 namespace engine {

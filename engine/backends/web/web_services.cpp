@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "engine/audio_output.h"
-#include "engine/file_store.h"
+#include "engine/host/audio_output.h"
+#include "engine/host/file_store.h"
 #include "engine/log.h"
 #include "engine/texture_cache.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "engine/blend.h"
+#include "engine/formats/image.h"
+#include "engine/formats/plist.h"
 #include "engine/geometry.h"
-#include "engine/image.h"
-#include "engine/plist.h"
 
 namespace engine {
 

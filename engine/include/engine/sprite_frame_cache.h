@@ -5,9 +5,9 @@
 #include <map>
 #include <string>
 
+#include "engine/formats/sprite_sheet_data.h"
 #include "engine/retained.h"
 #include "engine/sprite_frame.h"
-#include "engine/sprite_sheet_data.h"
 
 namespace engine {
 

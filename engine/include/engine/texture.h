@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/formats/image.h"
 #include "engine/geometry.h"
-#include "engine/image.h"
 #include "engine/ref.h"
 
 namespace engine {

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/image.h"
+#include "engine/formats/image.h"
 
 namespace engine {
 

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/image.h"
+#include "engine/formats/image.h"
 
 namespace ag {
 

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <map>
 
-#include "engine/base64.h"
-#include "engine/image.h"
+#include "engine/formats/base64.h"
+#include "engine/formats/image.h"
 #include "files.h"
 
 namespace ag {

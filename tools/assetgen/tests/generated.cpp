@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/plist.h"
+#include "engine/formats/plist.h"
 #include "files.h"
 
 namespace agtest {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/sprite_sheet_data.h"
+#include "engine/formats/sprite_sheet_data.h"
 #include "engine/texture_container.h"
 #include "manifest.h"
 

@@ -13,10 +13,10 @@
 #include <gtest/gtest.h>
 
 #include "art.h"
-#include "engine/image.h"
+#include "engine/formats/image.h"
+#include "engine/formats/plist.h"
+#include "engine/formats/sprite_sheet_data.h"
 #include "engine/particle_config.h"
-#include "engine/plist.h"
-#include "engine/sprite_sheet_data.h"
 #include "engine/texture_container.h"
 #include "files.h"
 #include "generated.h"

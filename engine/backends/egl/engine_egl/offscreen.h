@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/image.h"
+#include "engine/formats/image.h"
 
 namespace engine {
 namespace egl {

@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/image.h"
+#include "engine/formats/image.h"
 #include "engine/renderer.h"
 #include "engine/retained.h"
 #include "engine/texture.h"

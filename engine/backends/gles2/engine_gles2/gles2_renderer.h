@@ -25,7 +25,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "engine/image.h"
+#include "engine/formats/image.h"
 #include "engine/quad.h"
 #include "engine/renderer.h"
 #include "engine/texture.h"

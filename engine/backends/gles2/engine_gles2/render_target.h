@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "engine/image.h"
+#include "engine/formats/image.h"
 
 namespace engine {
 namespace gles2 {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/image.h"
+#include "engine/formats/image.h"
 #include "engine/texture.h"
 
 namespace engine {

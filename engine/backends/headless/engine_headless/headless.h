@@ -6,10 +6,10 @@
 
 #include <cstdint>
 
-#include "engine/audio_recorder.h"
 #include "engine/geometry.h"
+#include "engine/host/audio_recorder.h"
+#include "engine/host/platform.h"
 #include "engine/keypad.h"
-#include "engine/platform.h"
 
 namespace engine {
 namespace headless {

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "engine/audio.h"
-#include "engine/audio_output.h"
+#include "engine/host/audio_output.h"
 
 namespace engine {
 namespace sdl {

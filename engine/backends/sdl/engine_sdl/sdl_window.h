@@ -20,8 +20,8 @@
 #include <functional>
 #include <string>
 
-#include "engine/image.h"
-#include "engine/platform.h"
+#include "engine/formats/image.h"
+#include "engine/host/platform.h"
 #include "engine_sdl/sdl_input.h"
 
 namespace engine {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/offline_mixer.h"
+#include "engine/host/offline_mixer.h"
 
 namespace engine {
 namespace sdl {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/image.h"
+#include "engine/formats/image.h"
 
 namespace engine {
 namespace stbcodec {

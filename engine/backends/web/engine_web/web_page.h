@@ -17,7 +17,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/platform.h"
+#include "engine/host/platform.h"
 
 namespace engine {
 
