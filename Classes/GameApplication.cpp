@@ -9,6 +9,7 @@
 #include "engine/random.h"
 #include "gameplay/ControlLayer.h"
 #include "gameplay/LayerGamePlay.h"
+#include "gameplay/RunningLevel.h"
 #include "menus/LayerWelcome.h"
 #include "services/AAABridge.h"
 #include "services/AAAUserDefaultManager.h"
@@ -24,12 +25,8 @@ bool gPausesOnBackground = false;
 
 // The pause control of the level being played, or null when no level is on screen.
 ControlLayer* runningControlLayer() {
-    engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    if (!scene) return nullptr;
-    for (engine::Node* child : scene->getChildren()) {
-        if (auto* game = dynamic_cast<LayerGamePlay*>(child)) return game->controlLayer;
-    }
-    return nullptr;
+    LayerGamePlay* game = findRunningLevel(engine::Director::getInstance()->getRunningScene());
+    return game ? game->controlLayer : nullptr;
 }
 }  // namespace
 

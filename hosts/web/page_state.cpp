@@ -12,7 +12,7 @@
 #include "engine/menu.h"
 #include "engine_web/web_page.h"
 #include "gameplay/ControlLayer.h"
-#include "gameplay/LayerGamePlay.h"
+#include "gameplay/RunningLevel.h"
 #include "gameplay/SpriteFruit.h"
 #include "services/AAAUserDefaultManager.h"
 
@@ -76,14 +76,6 @@ void collectButtons(const engine::Node& node, std::string& out) {
         collectButtons(*child, out);
 }
 
-LayerGamePlay* runningLevel(engine::Scene* scene) {
-    if (!scene) return nullptr;
-    for (engine::Node* child : scene->getChildren()) {
-        if (auto* layer = dynamic_cast<LayerGamePlay*>(child)) return layer;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 void setPage(const engine::web::Page* page) {
@@ -105,18 +97,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* juicestorm_state() {
     out += ",\"scene\":" + quoted(screen);
     out += std::string(",\"paused\":") + boolean(director->isPaused());
     out += ",\"level\":";
-    if (LayerGamePlay* game = runningLevel(scene)) {
+    if (const std::optional<RunningLevel> game = viewRunningLevel(scene)) {
         out += "{\"level\":" + std::to_string(game->level) +
                ",\"theme\":" + std::to_string(game->theme) +
                ",\"score\":" + std::to_string(game->score) +
                ",\"timeLeft\":" + std::to_string(game->timeLeft) +
                ",\"gameState\":" + std::to_string(game->gameState);
-        out += std::string(",\"pauseMenu\":") +
-               boolean(game->controlLayer && game->controlLayer->isPauseMenuOpen());
+        out += std::string(",\"pauseMenu\":") + boolean(game->pauseMenu);
         out += ",\"fruits\":[";
         bool first = true;
-        for (const auto& fruit : game->fruits) {
-            if (!fruit) continue;
+        for (const SpriteFruit* fruit : game->fruits) {
             const engine::Vec2 at =
                 fruit->getParent() ? fruit->getParent()->convertToWorldSpace(fruit->getPosition())
                                    : fruit->getPosition();

@@ -9,8 +9,7 @@
 #include "engine/key_value_store.h"
 #include "engine/layer.h"
 #include "engine/node_description.h"
-#include "gameplay/ControlLayer.h"
-#include "gameplay/LayerGamePlay.h"
+#include "gameplay/RunningLevel.h"
 #include "gameplay/SpriteFruit.h"
 
 namespace recording {
@@ -45,12 +44,7 @@ private:
 }  // namespace
 
 LayerGamePlay* runningGameplay() {
-    engine::Scene* scene = engine::Director::getInstance()->getCurrentScene();
-    if (!scene) return nullptr;
-    for (engine::Node* child : scene->getChildren()) {
-        if (auto* layer = dynamic_cast<LayerGamePlay*>(child)) return layer;
-    }
-    return nullptr;
+    return findRunningLevel(engine::Director::getInstance()->getCurrentScene());
 }
 
 json describeTree(const engine::Node& node) {
@@ -71,9 +65,9 @@ GameView viewGame() {
     if (scene && !scene->getChildren().empty())
         view.scene = scene->getChildren().front()->typeName();
     view.paused = director->isPaused();
-    if (LayerGamePlay* game = runningGameplay()) {
+    if (const std::optional<RunningLevel> game = viewRunningLevel(scene)) {
         view.inLevel = true;
-        view.pauseMenu = game->controlLayer && game->controlLayer->isPauseMenuOpen();
+        view.pauseMenu = game->pauseMenu;
         view.score = game->score;
         view.stars = game->stars;
         view.timeLeft = game->timeLeft;
@@ -85,7 +79,7 @@ GameView viewGame() {
         view.pendingCombo = game->pendingCombo;
         view.waveSize = game->waveSize;
         view.fruits.reserve(game->fruits.size());
-        for (const auto& f : game->fruits) {
+        for (const SpriteFruit* f : game->fruits) {
             const engine::Vec2 p = f->getPosition();
             const engine::Size size = f->getContentSize();
             const float scale = f->getScale();
@@ -93,9 +87,7 @@ GameView viewGame() {
                                              -size.height / 2, size.width * (scale - 0.5f),
                                              size.height * (scale - 0.5f)});
         }
-        if (game->controlLayer && game->controlLayer->pauseItem &&
-            game->controlLayer->pauseItem->getParent()) {
-            const engine::Node* item = game->controlLayer->pauseItem;
+        if (const engine::Node* item = game->pauseButton) {
             const engine::Rect r = item->getBoundingBox();
             const engine::Vec2 a = item->getParent()->convertToWorldSpace(r.origin);
             const engine::Vec2 b =
