@@ -208,39 +208,41 @@ public:
     int theme = 1;
     int targetScore = 0;
     int stars = 0;
-    AAANumber4* scoreDisplay = nullptr;
-    AAANumber4* targetDisplay = nullptr;
     ControlLayer* controlLayer = nullptr;
     int score = 0;
     AAANumber3* timeDisplay = nullptr;
     ProgressView* progressBar = nullptr;
-    engine::Vec2 swipeAnchor;
     engine::Vec2 swipePoint;
-    engine::Vec2 visibleOrigin;
-    engine::Size visibleSize;
     int rainbowTicks = 0;
-    int fruitTypeCount = 15;
     engine::Sprite* rainbowBackdrop = nullptr;
     int swipeCuts = 0;
     int pendingCombo = 0;
-    int timeBonusCuts = 0;
-    float flightTimeOffset = 0.0f;
     engine::Sprite* bigStars[3] = {nullptr, nullptr, nullptr};
     int gameState = kGameStarting;
     PromptSprite* promptSprite = nullptr;
     DrawLines* drawLines = nullptr;
     std::vector<engine::Retained<Blade>> blades;
-    engine::Sprite* promptBackdrop = nullptr;
     int waveSize = 0;
-    engine::Vec2 explosionPoint;
-    int timeBonusLaunches = 0;
     int timeBonusLimit = 1;
-    int rainbowLaunches = 0;
     int rainbowLimit = 1;
     uint32_t bombSoundId = 0;
     engine::Sprite* explosionSprite = nullptr;
 
 private:
+    // --- the layer's own state ---
+    AAANumber4* scoreDisplay = nullptr;
+    AAANumber4* targetDisplay = nullptr;
+    engine::Vec2 swipeAnchor;
+    engine::Vec2 visibleOrigin;
+    engine::Size visibleSize;
+    int fruitTypeCount = 15;
+    int timeBonusCuts = 0;
+    float flightTimeOffset = 0.0f;
+    engine::Sprite* promptBackdrop = nullptr;
+    engine::Vec2 explosionPoint;
+    int timeBonusLaunches = 0;
+    int rainbowLaunches = 0;
+
     void addHud();
     void startMusic();
     // Adds a fresh fruit of `type` at `start` to the layer (z 10); the caller gives it its flight
