@@ -14,6 +14,7 @@
 #include "gameplay/ControlLayer.h"
 #include "gameplay/LayerGamePlay.h"
 #include "gameplay/PauseLayer.h"
+#include "gameplay/RunningLevel.h"
 #include "gameplay/SpriteFruit.h"
 #include "services/AAAUserDefaultManager.h"
 
@@ -54,9 +55,7 @@ protected:
     bool menuOpen() const { return layer_->controlLayer->isPauseMenuOpen(); }
     int clicks() const { return countAudio("effect", "sounds/btnsnd.mp3"); }
     LayerGamePlay* runningGameplay() const {
-        engine::Scene* scene = engine::Director::getInstance()->getCurrentScene();
-        if (!scene || scene->getChildren().empty()) return nullptr;
-        return dynamic_cast<LayerGamePlay*>(scene->getChildren()[0]);
+        return findRunningLevel(engine::Director::getInstance()->getCurrentScene());
     }
     // The class of the screen the player is on or heading to.
     std::string currentScreen() const {
