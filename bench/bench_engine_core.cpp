@@ -101,10 +101,9 @@ static void BM_TouchSetOfManyIds(benchmark::State& state) {
     for (int i = 0; i < count; ++i)
         ids.push_back(i * 7 + 3);
     std::vector<float> xs(ids.size(), 100.0f), ys(ids.size(), 200.0f);
-    TouchDispatcher* touches = director->getTouchDispatcher();
     for (auto _ : state) {
-        touches->handleTouches(TouchPhase::Began, count, ids.data(), xs.data(), ys.data());
-        touches->handleTouches(TouchPhase::Ended, count, ids.data(), xs.data(), ys.data());
+        platform.loop().touches(TouchPhase::Began, count, ids.data(), xs.data(), ys.data());
+        platform.loop().touches(TouchPhase::Ended, count, ids.data(), xs.data(), ys.data());
     }
     benchmark::DoNotOptimize(all->seen);
     state.SetItemsProcessed(state.iterations() * count);

@@ -19,8 +19,8 @@ protected:
     void round(const std::vector<SDL_Event>& events) {
         const engine::Size window = platform_->viewSize();
         for (const SDL_Event& e : events)
-            input_.handle(e, window);
-        input_.finishRound();
+            input_.handle(e, window, platform_->loop());
+        input_.finishRound(platform_->loop());
         frames(1);
     }
     SDL_Event button(bool down, int x, int y) {

@@ -65,8 +65,8 @@ protected:
 
     void feed(const std::vector<SDL_Event>& events) {
         for (const SDL_Event& e : events)
-            input_.handle(e, Size(640, 360));
-        input_.flush();
+            input_.handle(e, Size(640, 360), platform_->loop());
+        input_.flush(platform_->loop());
     }
 
     std::unique_ptr<headless::Platform> platform_;
@@ -122,16 +122,16 @@ TEST_F(InputTest, TheMouseIsOneTouchWhileItsLeftButtonIsDown) {
 }
 
 TEST_F(InputTest, AHeldStillMouseRestsLikeAFingerEachRound) {
-    input_.finishRound();  // no button: nothing
+    input_.finishRound(platform_->loop());  // no button: nothing
     feed({mouseButton(true, 100, 60)});
-    input_.finishRound();  // the round that pressed it already sent the press
-    input_.finishRound();
-    input_.finishRound();
+    input_.finishRound(platform_->loop());  // the round that pressed it already sent the press
+    input_.finishRound(platform_->loop());
+    input_.finishRound(platform_->loop());
     feed({mouseMotion(110, 60)});
-    input_.finishRound();  // the round moved
-    input_.finishRound();
+    input_.finishRound(platform_->loop());  // the round moved
+    input_.finishRound(platform_->loop());
     feed({mouseButton(false, 110, 60)});
-    input_.finishRound();  // released: rests no more
+    input_.finishRound(platform_->loop());  // released: rests no more
     const std::vector<std::string> expected = {"began 0@(200,600)", "moved 0@(200,600)",
                                                "moved 0@(200,600)", "moved 0@(220,600)",
                                                "moved 0@(220,600)", "ended 0@(220,600)"};
@@ -169,7 +169,7 @@ TEST_F(InputTest, APhaseChangeClosesTheHeldSet) {
 
 TEST_F(InputTest, LosingFocusCancelsEveryLiveTouch) {
     feed({mouseButton(true, 100, 60), fingerEvent(SDL_FINGERDOWN, 5, 0.5f, 0.5f)});
-    input_.cancelAll();
+    input_.cancelAll(platform_->loop());
     EXPECT_EQ(input_.activeTouches(), 0u);
     feed({mouseMotion(120, 60),
           mouseButton(false, 120, 60)});  // the released button is no touch now

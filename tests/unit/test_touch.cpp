@@ -139,14 +139,14 @@ TEST_F(TouchTest, ASetOfThousandsOfIdsIsDispatchedWhole) {
     TouchDispatcher* touches = Director::getInstance()->getTouchDispatcher();
     const int n = static_cast<int>(ids.size());
     const size_t before = touches->activeTouchCount();  // fingers earlier tests left down
-    touches->handleTouches(TouchPhase::Began, n, ids.data(), xs.data(), ys.data());
+    platform_->loop().touches(TouchPhase::Began, n, ids.data(), xs.data(), ys.data());
     EXPECT_EQ(touches->activeTouchCount(), before + size_t(count));
     EXPECT_EQ(std::count(log_.begin(), log_.end(), "menu began " + std::to_string(again)), 2);
     ASSERT_FALSE(log_.empty());
     EXPECT_EQ(log_.back(), "layer set began " + std::to_string(n));
-    touches->handleTouches(TouchPhase::Moved, n, ids.data(), xs.data(), ys.data());
+    platform_->loop().touches(TouchPhase::Moved, n, ids.data(), xs.data(), ys.data());
     EXPECT_EQ(log_.back(), "layer set moved 100->100");
-    touches->handleTouches(TouchPhase::Ended, n, ids.data(), xs.data(), ys.data());
+    platform_->loop().touches(TouchPhase::Ended, n, ids.data(), xs.data(), ys.data());
     EXPECT_EQ(touches->activeTouchCount(), before);
 }
 

@@ -2,30 +2,29 @@
 
 #include <algorithm>
 
-#include "engine/director.h"
 #include "engine/keypad.h"
 
 namespace engine {
 namespace sdl {
 
-void InputTranslator::deliver(TouchPhase phase, int id, float x, float y) {
-    Director::getInstance()->getTouchDispatcher()->handleTouches(phase, 1, &id, &x, &y);
+void InputTranslator::deliver(TouchPhase phase, int id, float x, float y, HostLoop& loop) {
+    loop.touches(phase, 1, &id, &x, &y);
 }
 
-void InputTranslator::hold(TouchPhase phase, int id, float x, float y) {
-    if (!held_.ids.empty() && held_.phase != phase) flush();
+void InputTranslator::hold(TouchPhase phase, int id, float x, float y, HostLoop& loop) {
+    if (!held_.ids.empty() && held_.phase != phase) flush(loop);
     held_.phase = phase;
     held_.ids.push_back(id);
     held_.xs.push_back(x);
     held_.ys.push_back(y);
 }
 
-void InputTranslator::flush() {
+void InputTranslator::flush(HostLoop& loop) {
     if (held_.ids.empty()) return;
     Held set;
     std::swap(set, held_);
-    Director::getInstance()->getTouchDispatcher()->handleTouches(
-        set.phase, static_cast<int>(set.ids.size()), set.ids.data(), set.xs.data(), set.ys.data());
+    loop.touches(set.phase, static_cast<int>(set.ids.size()), set.ids.data(), set.xs.data(),
+                 set.ys.data());
 }
 
 InputTranslator::Finger* InputTranslator::finger(SDL_FingerID sdlId, bool create) {
@@ -41,7 +40,7 @@ InputTranslator::Finger* InputTranslator::finger(SDL_FingerID sdlId, bool create
     return &(fingers_[sdlId] = Finger{id, Vec2()});
 }
 
-bool InputTranslator::handle(const SDL_Event& event, const Size& window) {
+bool InputTranslator::handle(const SDL_Event& event, const Size& window, HostLoop& loop) {
     switch (event.type) {
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
@@ -55,9 +54,9 @@ bool InputTranslator::handle(const SDL_Event& event, const Size& window) {
             const Vec2 at = known->at;
             if (event.type == SDL_FINGERUP) {
                 fingers_.erase(f.fingerId);
-                hold(TouchPhase::Ended, id, at.x, at.y);
+                hold(TouchPhase::Ended, id, at.x, at.y, loop);
             } else {
-                hold(down ? TouchPhase::Began : TouchPhase::Moved, id, at.x, at.y);
+                hold(down ? TouchPhase::Began : TouchPhase::Moved, id, at.x, at.y, loop);
             }
             return true;
         }
@@ -69,12 +68,12 @@ bool InputTranslator::handle(const SDL_Event& event, const Size& window) {
                 SDL_TOUCH_MOUSEID) {
                 return true;
             }
-            flush();
+            flush(loop);
             if (event.type == SDL_MOUSEMOTION) {
                 if (!mouseDown_) return true;
                 mouse_ =
                     Vec2(static_cast<float>(event.motion.x), static_cast<float>(event.motion.y));
-                deliver(TouchPhase::Moved, 0, mouse_.x, mouse_.y);
+                deliver(TouchPhase::Moved, 0, mouse_.x, mouse_.y, loop);
                 mouseSent_ = true;
                 return true;
             }
@@ -83,24 +82,23 @@ bool InputTranslator::handle(const SDL_Event& event, const Size& window) {
             if (event.type == SDL_MOUSEBUTTONDOWN && !mouseDown_) {
                 mouseDown_ = true;
                 mouseSent_ = true;
-                deliver(TouchPhase::Began, 0, mouse_.x, mouse_.y);
+                deliver(TouchPhase::Began, 0, mouse_.x, mouse_.y, loop);
             } else if (event.type == SDL_MOUSEBUTTONUP && mouseDown_) {
                 mouseDown_ = false;
-                deliver(TouchPhase::Ended, 0, mouse_.x, mouse_.y);
+                deliver(TouchPhase::Ended, 0, mouse_.x, mouse_.y, loop);
             }
             return true;
         case SDL_KEYDOWN: {
             if (event.key.repeat) return true;
             const SDL_Keycode key = event.key.keysym.sym;
-            KeypadDispatcher* keypad = Director::getInstance()->getKeypadDispatcher();
             if (key == SDLK_ESCAPE || key == SDLK_BACKSPACE || key == SDLK_AC_BACK) {
-                flush();
-                keypad->dispatchKey(KeyCode::Back);
+                flush(loop);
+                loop.key(KeyCode::Back);
                 return true;
             }
             if (key == SDLK_F1 || key == SDLK_MENU || key == SDLK_APPLICATION) {
-                flush();
-                keypad->dispatchKey(KeyCode::Menu);
+                flush(loop);
+                loop.key(KeyCode::Menu);
                 return true;
             }
             return false;
@@ -110,21 +108,21 @@ bool InputTranslator::handle(const SDL_Event& event, const Size& window) {
     }
 }
 
-void InputTranslator::finishRound() {
-    flush();
-    if (mouseDown_ && !mouseSent_) deliver(TouchPhase::Moved, 0, mouse_.x, mouse_.y);
+void InputTranslator::finishRound(HostLoop& loop) {
+    flush(loop);
+    if (mouseDown_ && !mouseSent_) deliver(TouchPhase::Moved, 0, mouse_.x, mouse_.y, loop);
     mouseSent_ = false;
 }
 
-void InputTranslator::cancelAll() {
-    flush();
+void InputTranslator::cancelAll(HostLoop& loop) {
+    flush(loop);
     for (const auto& entry : fingers_)
-        hold(TouchPhase::Cancelled, entry.second.id, entry.second.at.x, entry.second.at.y);
+        hold(TouchPhase::Cancelled, entry.second.id, entry.second.at.x, entry.second.at.y, loop);
     fingers_.clear();
-    flush();
+    flush(loop);
     if (mouseDown_) {
         mouseDown_ = false;
-        deliver(TouchPhase::Cancelled, 0, mouse_.x, mouse_.y);
+        deliver(TouchPhase::Cancelled, 0, mouse_.x, mouse_.y, loop);
     }
 }
 

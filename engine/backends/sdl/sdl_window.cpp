@@ -292,7 +292,7 @@ void Window::updateLifecycle(HostLoop& loop) {
     const bool away = minimized_ || !focused_;
     if (away == loop.inBackground()) return;
     if (away) {
-        input_.cancelAll();
+        input_.cancelAll(loop);
         loop.enterBackground();
     } else {
         loop.enterForeground();
@@ -333,17 +333,17 @@ void Window::pollInput(HostLoop& loop) {
         if (event.type == SDL_QUIT) {
             quit_ = true;
         } else if (event.type == SDL_WINDOWEVENT) {
-            input_.flush();
+            input_.flush(loop);
             windowEvent(event.window, loop);
         } else if (event.type == SDL_KEYDOWN && !event.key.repeat &&
                    event.key.keysym.sym == kLetterboxKey) {
-            input_.flush();
+            input_.flush(loop);
             setLetterbox(!letterbox_);
         } else {
-            input_.handle(event, window);
+            input_.handle(event, window, loop);
         }
     }
-    input_.finishRound();
+    input_.finishRound(loop);
 }
 
 namespace {

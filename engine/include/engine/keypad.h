@@ -25,11 +25,14 @@ public:
     void removeDelegate(KeypadDelegate* delegate);
     void removeAllDelegates();
     bool isRegistered(const KeypadDelegate* delegate) const;
-    void dispatchKey(KeyCode key);
     // Sees every key before it is dispatched (a recorder).
     void setObserver(std::function<void(KeyCode)> observer) { observer_ = std::move(observer); }
 
 private:
+    // Hosts hand keys to HostLoop::key, which is the only caller.
+    friend class HostLoop;
+    void dispatchKey(KeyCode key);
+
     struct Entry {
         KeypadDelegate* delegate;
         bool dead;

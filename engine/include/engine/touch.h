@@ -73,10 +73,6 @@ public:
     void setDispatchEvents(bool on) { dispatching_ = on; }
     bool isDispatchingEvents() const { return dispatching_; }
 
-    // From the host: one call per event with every finger that changed, in view pixels.
-    void handleTouches(TouchPhase phase, int count, const int* ids, const float* xs,
-                       const float* ys);
-
     std::size_t activeTouchCount() const { return touches_.size(); }
 
     // Sees every set of touches the host hands over, before it is dispatched (a recorder).
@@ -85,6 +81,12 @@ public:
     void setObserver(Observer observer) { observer_ = std::move(observer); }
 
 private:
+    // Hosts hand touches to HostLoop::touches, which is the only caller.
+    friend class HostLoop;
+    // One call per event with every finger that changed, in view pixels.
+    void handleTouches(TouchPhase phase, int count, const int* ids, const float* xs,
+                       const float* ys);
+
     struct Handler {
         TouchDelegate* delegate;
         int priority;

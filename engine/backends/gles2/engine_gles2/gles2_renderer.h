@@ -196,6 +196,8 @@ private:
     void loadProjection(Program& program);
     void applyClip();
     bool makeBuffers();
+    // Texture residency, in texture_residency.cpp: what is on the GPU, uploads, releases and the
+    // adoption of uploads made ahead.
     GLuint lookUpTexture(Texture2D* texture);
     GLuint upload(Texture2D* texture, Upload* known);
     GLuint uploadFromFile(Texture2D* texture, Upload* known, PixelLayout layout);
@@ -252,6 +254,7 @@ private:
     uint64_t projectionSerial_ = 1;
     Color4F clear_{0, 0, 0, 1};
 
+    // Texture residency (texture_residency.cpp).
     std::unordered_map<const Texture2D*, Upload> uploads_;
     std::unique_ptr<BackgroundUploads> background_;
     std::unordered_set<const Texture2D*> pendingAhead_;

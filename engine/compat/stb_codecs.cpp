@@ -1,4 +1,4 @@
-#include "engine_web/stb_codecs.h"
+#include "stb_codecs.h"
 
 #include <climits>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 # What the browser build links instead of the desktop's system libraries. Emscripten as Debian
 # ships it has no ports: zlib is the engine's own subset (zlib/), PNG and JPEG are stb's (the
-# engine's image decoding picks them under __EMSCRIPTEN__), and there are no threads, which would
-# need a cross-origin isolated page.
+# engine builds its codecs from src/codecs/image_codecs_stb.cpp there), and there are no threads,
+# which would need a cross-origin isolated page.
 find_path(JS_STB_INCLUDE stb/stb_image.h PATHS /usr/include NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 
 add_library(js_web_zlib STATIC ${CMAKE_CURRENT_LIST_DIR}/zlib/zlib_web.cpp)
