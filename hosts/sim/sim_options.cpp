@@ -32,182 +32,279 @@ const char* usage() {
            "       juicestorm-sim --list-calls\n";
 }
 
+namespace {
+
+using cli::Option;
+using cli::OptionKind;
+
+// The simulator's options; its --help is the synopsis above, so the rows carry no help lines.
+cli::OptionTable optionTable(Options& o) {
+    const auto set = [](bool& field) {
+        return [&field](const std::string&, std::string&) {
+            field = true;
+            return true;
+        };
+    };
+    return {
+        {"--list-calls", OptionKind::Flag, "", set(o.listCalls), nullptr, ""},
+        {"--bot", OptionKind::Flag, "", set(o.bot), nullptr, ""},
+        {"--balance", OptionKind::Flag, "", set(o.balance), nullptr, ""},
+        {"--soak", OptionKind::Flag, "", set(o.soak), nullptr, ""},
+        {"--seed", OptionKind::Value, "a value",
+         [&o](const std::string& v, std::string& error) {
+             long n = 0;
+             if (!wholeNumber(v, -2147483648L, 4294967295L, n)) {
+                 error = "--seed wants a whole number, not \"" + v + "\"";
+                 return false;
+             }
+             o.seed = n;
+             return true;
+         },
+         nullptr, ""},
+        {"--level", OptionKind::Value, "a value",
+         [&o](const std::string& v, std::string& error) {
+             long n = 0;
+             if (!wholeNumber(v, 1, kLevelCount, n)) {
+                 error = "--level wants a level from 1 to 40, not \"" + v + "\"";
+                 return false;
+             }
+             o.level = static_cast<int>(n);
+             return true;
+         },
+         nullptr, ""},
+        {"--theme", OptionKind::Value, "a value",
+         [&o](const std::string& v, std::string& error) {
+             long n = 0;
+             if (!wholeNumber(v, 1, 4, n)) {
+                 error = "--theme wants a theme from 1 to 4, not \"" + v + "\"";
+                 return false;
+             }
+             o.theme = static_cast<int>(n);
+             return true;
+         },
+         nullptr, ""},
+        {"--data", OptionKind::Value, "a value",
+         [&o](const std::string& v, std::string&) {
+             o.dataDir = v;
+             return true;
+         },
+         nullptr, ""},
+        {"--script", OptionKind::Value, "a value",
+         [&o](const std::string& v, std::string& error) {
+             // A folder opens as a stream with nothing in it: it would run as an empty script.
+             struct stat st {};
+             if (v != "-" && stat(v.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+                 error = "--script: " + v + " is a folder, not a script file";
+                 return false;
+             }
+             o.scriptFile = v;
+             return true;
+         },
+         nullptr, ""},
+        {"--record", OptionKind::Value, "a value",
+         [&o](const std::string& v, std::string&) {
+             o.recordFile = v;
+             return true;
+         },
+         nullptr, ""},
+        {"--skill", OptionKind::Value, "a value",
+         [&o](const std::string& v, std::string& error) {
+             if (!cli::decimal(v, 0, 1, o.skill)) {
+                 error = "--skill wants a number from 0 to 1, not \"" + v + "\"";
+                 return false;
+             }
+             return true;
+         },
+         nullptr, ""},
+        {"--skills", OptionKind::Value, "a value",
+         [&o](const std::string& v, std::string& error) {
+             o.skills.clear();
+             std::string list = v;
+             std::size_t start = 0;
+             while (true) {
+                 const std::size_t comma = list.find(',', start);
+                 const std::string item = list.substr(
+                     start, comma == std::string::npos ? std::string::npos : comma - start);
+                 double s = 0;
+                 if (!cli::decimal(item, 0, 1, s)) {
+                     error = "--skills wants numbers from 0 to 1 separated by commas; \"" + item +
+                             "\" is not one";
+                     return false;
+                 }
+                 o.skills.push_back(s);
+                 if (comma == std::string::npos) break;
+                 start = comma + 1;
+             }
+             return true;
+         },
+         nullptr, ""},
+        {"--seeds", OptionKind::Value, "a value",
+         [&o](const std::string& v, std::string& error) {
+             long n = 0;
+             if (!wholeNumber(v, 1, 1000, n)) {
+                 error = "--seeds wants a count from 1 to 1000, not \"" + v + "\"";
+                 return false;
+             }
+             o.seeds = static_cast<int>(n);
+             return true;
+         },
+         nullptr, ""},
+        {"--jobs", OptionKind::Value, "a value",
+         [&o](const std::string& v, std::string& error) {
+             long n = 0;
+             if (!wholeNumber(v, 1, 256, n)) {
+                 error = "--jobs wants a count from 1 to 256, not \"" + v + "\"";
+                 return false;
+             }
+             o.jobs = static_cast<int>(n);
+             return true;
+         },
+         nullptr, ""},
+        {"--report", OptionKind::Value, "a value",
+         [&o](const std::string& v, std::string&) {
+             o.reportDir = v;
+             return true;
+         },
+         nullptr, ""},
+        {"--levels", OptionKind::Value, "a value",
+         [&o](const std::string& v, std::string& error) {
+             const std::string spec = v;
+             const std::size_t dash = spec.find('-');
+             long a = 0, b = 0;
+             const bool ok = dash == std::string::npos
+                                 ? wholeNumber(spec, 1, kLevelCount, a) && (b = a, true)
+                                 : wholeNumber(spec.substr(0, dash), 1, kLevelCount, a) &&
+                                       wholeNumber(spec.substr(dash + 1), 1, kLevelCount, b) &&
+                                       a <= b;
+             if (!ok) {
+                 error = "--levels wants a level or a range such as 1-40 within 1 to 40, not \"" +
+                         spec + "\"";
+                 return false;
+             }
+             o.firstLevel = static_cast<int>(a);
+             o.lastLevel = static_cast<int>(b);
+             return true;
+         },
+         nullptr, ""},
+        {"--replay", OptionKind::Value, "a value",
+         [&o](const std::string& v, std::string&) {
+             o.replayFile = v;
+             return true;
+         },
+         nullptr, ""},
+        {"--assets", OptionKind::Value, "a value",
+         [&o](const std::string& v, std::string&) {
+             o.assetDir = v;
+             return true;
+         },
+         nullptr, ""},
+        {"--out", OptionKind::Value, "a value",
+         [&o](const std::string& v, std::string&) {
+             o.outFile = v;
+             return true;
+         },
+         nullptr, ""},
+        {"--seconds", OptionKind::Value, "a value",
+         [&o](const std::string& v, std::string& error) {
+             if (!seconds(v, 0, 24 * 3600, o.seconds)) {
+                 error = "--seconds wants a time from 0 to 86400, not \"" + v + "\"";
+                 return false;
+             }
+             return true;
+         },
+         nullptr, ""},
+        {"--frames", OptionKind::Value, "a value",
+         [&o](const std::string& v, std::string& error) {
+             long n = 0;
+             if (!wholeNumber(v, 0, 24L * 3600 * 60, n)) {
+                 error = "--frames wants a whole number from 0 to 5184000, not \"" + v + "\"";
+                 return false;
+             }
+             o.frames = n;
+             return true;
+         },
+         nullptr, ""},
+        {"--dump-every", OptionKind::Value, "a value",
+         [&o](const std::string& v, std::string& error) {
+             if (!seconds(v, 1.0 / 60.0, 24 * 3600, o.dumpEvery)) {
+                 error = "--dump-every wants a time of at least 1/60 s, not \"" + v + "\"";
+                 return false;
+             }
+             return true;
+         },
+         nullptr, ""},
+        {"--dump-at", OptionKind::Value, "a value",
+         [&o](const std::string& v, std::string& error) {
+             std::string list = v;
+             std::size_t start = 0;
+             while (start <= list.size()) {
+                 const std::size_t comma = list.find(',', start);
+                 const std::string item = list.substr(
+                     start, comma == std::string::npos ? std::string::npos : comma - start);
+                 double t = 0;
+                 if (!seconds(item, 0, 24 * 3600, t)) {
+                     error = "--dump-at wants times in seconds separated by commas; \"" + item +
+                             "\" is not one";
+                     return false;
+                 }
+                 o.dumpAt.push_back(t);
+                 if (comma == std::string::npos) break;
+                 start = comma + 1;
+             }
+             return true;
+         },
+         nullptr, ""},
+        {"--video", OptionKind::Value, "a value",
+         [&o](const std::string& v, std::string& error) {
+             std::string why;
+             o.videoFile = video::fileFor(v, o.videoNote, why);
+             if (o.videoFile.empty()) {
+                 error = "--video " + v + ": " + why;
+                 return false;
+             }
+             return true;
+         },
+         nullptr, ""},
+        {"--video-size", OptionKind::Value, "a value",
+         [&o](const std::string& v, std::string& error) {
+             return video::parseSize(v, o.videoWidth, o.videoHeight, error);
+         },
+         nullptr, ""},
+        {"--shot", OptionKind::Value, "a value",
+         [&o](const std::string& v, std::string& error) {
+             const std::string spec = v;
+             const std::size_t colon = spec.find(':');
+             Shot shot;
+             if (colon == std::string::npos || colon + 1 >= spec.size() ||
+                 !seconds(spec.substr(0, colon), 0, 24 * 3600, shot.t)) {
+                 error = "--shot wants T:FILE.png, not \"" + spec + "\"";
+                 return false;
+             }
+             shot.file = spec.substr(colon + 1);
+             o.shots.push_back(shot);
+             return true;
+         },
+         nullptr, ""},
+    };
+}
+
+}  // namespace
+
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
+    const cli::OptionTable table = optionTable(o);
     cli::CommandLine line(argc, argv);
-    std::string name, text;
+    std::string name;
     while (line.next(name)) {
         if (name == "--help" || name == "-h") {
             o.help = true;
             continue;
         }
-        if (name == "--list-calls" || name == "--bot" || name == "--balance" || name == "--soak") {
-            if (!line.flag(error)) return false;
-            if (name == "--list-calls") o.listCalls = true;
-            if (name == "--bot") o.bot = true;
-            if (name == "--balance") o.balance = true;
-            if (name == "--soak") o.soak = true;
-            continue;
-        }
-        const bool takesValue =
-            name == "--seed" || name == "--level" || name == "--theme" || name == "--data" ||
-            name == "--script" || name == "--seconds" || name == "--frames" ||
-            name == "--dump-at" || name == "--dump-every" || name == "--shot" || name == "--out" ||
-            name == "--replay" || name == "--assets" || name == "--record" || name == "--skill" ||
-            name == "--seeds" || name == "--skills" || name == "--report" || name == "--jobs" ||
-            name == "--levels" || name == "--video" || name == "--video-size";
-        if (!takesValue) {
+        const Option* option = cli::findOption(table, name);
+        if (!option) {
             error = "unknown option " + name;
             return false;
         }
-        if (!line.value("a value", text, error)) return false;
-        const char* value = text.c_str();
-        long n = 0;
-        if (name == "--seed") {
-            if (!wholeNumber(value, -2147483648L, 4294967295L, n)) {
-                error = "--seed wants a whole number, not \"" + std::string(value) + "\"";
-                return false;
-            }
-            o.seed = n;
-        } else if (name == "--level") {
-            if (!wholeNumber(value, 1, kLevelCount, n)) {
-                error = "--level wants a level from 1 to 40, not \"" + std::string(value) + "\"";
-                return false;
-            }
-            o.level = static_cast<int>(n);
-        } else if (name == "--theme") {
-            if (!wholeNumber(value, 1, 4, n)) {
-                error = "--theme wants a theme from 1 to 4, not \"" + std::string(value) + "\"";
-                return false;
-            }
-            o.theme = static_cast<int>(n);
-        } else if (name == "--data") {
-            o.dataDir = value;
-        } else if (name == "--script") {
-            // A folder opens as a stream with nothing in it: it would run as an empty script.
-            struct stat st {};
-            if (std::string(value) != "-" && stat(value, &st) == 0 && S_ISDIR(st.st_mode)) {
-                error = "--script: " + std::string(value) + " is a folder, not a script file";
-                return false;
-            }
-            o.scriptFile = value;
-        } else if (name == "--record") {
-            o.recordFile = value;
-        } else if (name == "--skill") {
-            if (!cli::decimal(value, 0, 1, o.skill)) {
-                error = "--skill wants a number from 0 to 1, not \"" + std::string(value) + "\"";
-                return false;
-            }
-        } else if (name == "--skills") {
-            o.skills.clear();
-            std::string list = value;
-            std::size_t start = 0;
-            while (true) {
-                const std::size_t comma = list.find(',', start);
-                const std::string item = list.substr(
-                    start, comma == std::string::npos ? std::string::npos : comma - start);
-                double s = 0;
-                if (!cli::decimal(item, 0, 1, s)) {
-                    error = "--skills wants numbers from 0 to 1 separated by commas; \"" + item +
-                            "\" is not one";
-                    return false;
-                }
-                o.skills.push_back(s);
-                if (comma == std::string::npos) break;
-                start = comma + 1;
-            }
-        } else if (name == "--seeds") {
-            if (!wholeNumber(value, 1, 1000, n)) {
-                error = "--seeds wants a count from 1 to 1000, not \"" + std::string(value) + "\"";
-                return false;
-            }
-            o.seeds = static_cast<int>(n);
-        } else if (name == "--jobs") {
-            if (!wholeNumber(value, 1, 256, n)) {
-                error = "--jobs wants a count from 1 to 256, not \"" + std::string(value) + "\"";
-                return false;
-            }
-            o.jobs = static_cast<int>(n);
-        } else if (name == "--report") {
-            o.reportDir = value;
-        } else if (name == "--levels") {
-            const std::string spec = value;
-            const std::size_t dash = spec.find('-');
-            long a = 0, b = 0;
-            const bool ok = dash == std::string::npos
-                                ? wholeNumber(spec, 1, kLevelCount, a) && (b = a, true)
-                                : wholeNumber(spec.substr(0, dash), 1, kLevelCount, a) &&
-                                      wholeNumber(spec.substr(dash + 1), 1, kLevelCount, b) &&
-                                      a <= b;
-            if (!ok) {
-                error = "--levels wants a level or a range such as 1-40 within 1 to 40, not \"" +
-                        spec + "\"";
-                return false;
-            }
-            o.firstLevel = static_cast<int>(a);
-            o.lastLevel = static_cast<int>(b);
-        } else if (name == "--replay") {
-            o.replayFile = value;
-        } else if (name == "--assets") {
-            o.assetDir = value;
-        } else if (name == "--out") {
-            o.outFile = value;
-        } else if (name == "--seconds") {
-            if (!seconds(value, 0, 24 * 3600, o.seconds)) {
-                error =
-                    "--seconds wants a time from 0 to 86400, not \"" + std::string(value) + "\"";
-                return false;
-            }
-        } else if (name == "--frames") {
-            if (!wholeNumber(value, 0, 24L * 3600 * 60, n)) {
-                error = "--frames wants a whole number from 0 to 5184000, not \"" +
-                        std::string(value) + "\"";
-                return false;
-            }
-            o.frames = n;
-        } else if (name == "--dump-every") {
-            if (!seconds(value, 1.0 / 60.0, 24 * 3600, o.dumpEvery)) {
-                error = "--dump-every wants a time of at least 1/60 s, not \"" +
-                        std::string(value) + "\"";
-                return false;
-            }
-        } else if (name == "--dump-at") {
-            std::string list = value;
-            std::size_t start = 0;
-            while (start <= list.size()) {
-                const std::size_t comma = list.find(',', start);
-                const std::string item = list.substr(
-                    start, comma == std::string::npos ? std::string::npos : comma - start);
-                double t = 0;
-                if (!seconds(item, 0, 24 * 3600, t)) {
-                    error = "--dump-at wants times in seconds separated by commas; \"" + item +
-                            "\" is not one";
-                    return false;
-                }
-                o.dumpAt.push_back(t);
-                if (comma == std::string::npos) break;
-                start = comma + 1;
-            }
-        } else if (name == "--video") {
-            std::string why;
-            o.videoFile = video::fileFor(value, o.videoNote, why);
-            if (o.videoFile.empty()) {
-                error = "--video " + std::string(value) + ": " + why;
-                return false;
-            }
-        } else if (name == "--video-size") {
-            if (!video::parseSize(value, o.videoWidth, o.videoHeight, error)) return false;
-        } else if (name == "--shot") {
-            const std::string spec = value;
-            const std::size_t colon = spec.find(':');
-            Shot shot;
-            if (colon == std::string::npos || colon + 1 >= spec.size() ||
-                !seconds(spec.substr(0, colon), 0, 24 * 3600, shot.t)) {
-                error = "--shot wants T:FILE.png, not \"" + spec + "\"";
-                return false;
-            }
-            shot.file = spec.substr(colon + 1);
-            o.shots.push_back(shot);
-        }
+        if (!cli::applyOption(line, *option, error)) return false;
     }
     if (o.theme != 0 && o.level == 0) {
         error = "--theme goes with --level";

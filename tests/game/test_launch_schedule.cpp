@@ -144,6 +144,20 @@ TEST(LaunchScheduleTable, EachPoolIndexRunsItsFormation) {
     EXPECT_EQ(patternPool(0), nullptr);
 }
 
+// The pools are gathered from the launch routines' list: every index a pool draws up to its last
+// row runs a formation, so a row left out or given a wrong index shows here.
+TEST(LaunchScheduleTable, EveryPoolIndexUpToTheLastRowRunsSomething) {
+    struct PoolSpan {
+        int pool, firstK, lastK;
+    };
+    const PoolSpan spans[] = {{1, 0, 19}, {2, 1, 18}, {3, 1, 28}};
+    for (const PoolSpan& s : spans) {
+        for (int k = s.firstK; k <= s.lastK; ++k) {
+            EXPECT_NE(poolFormation(s.pool, k), nullptr) << "pool " << s.pool << ", k " << k;
+        }
+    }
+}
+
 struct IndexCase {
     const char* pool;
     int poolNumber, waveSize, lowest, highest;

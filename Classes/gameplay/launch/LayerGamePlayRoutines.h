@@ -1,6 +1,8 @@
-// The gameplay layer's launch routines by name, for tools that drive the game from outside (the
-// simulator's "call" lines): the single random fruit, the bomb, the time bonus and the rainbow
-// fruit, the three pattern pools and every formation, each taking its time argument.
+// The gameplay layer's launch routines by name: the single random fruit, the bomb, the time bonus
+// and the rainbow fruit, the three pattern pools and every formation, each taking its time
+// argument. This one list feeds the three pattern pools (each row says which index of which pool
+// runs it) and the tools that drive the game from outside (the simulator's "call" lines and
+// "--list-calls", in this order). A new formation is a member of LayerGamePlay and one row here.
 #pragma once
 
 #include <string>
@@ -8,9 +10,14 @@
 
 class LayerGamePlay;
 
+// A pool slot the routine does not fill.
+constexpr int kNotInPool = -1;
+
 struct LaunchRoutine {
     const char* name;
     void (LayerGamePlay::*run)(float t);
+    // The index k at which pattern pool 1, 2 and 3 runs this routine, or kNotInPool.
+    int poolIndex[3];
 };
 
 const std::vector<LaunchRoutine>& launchRoutines();

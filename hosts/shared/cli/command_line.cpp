@@ -40,6 +40,39 @@ bool CommandLine::flag(std::string& error) {
     return false;
 }
 
+const Option* findOption(const OptionTable& table, const std::string& name) {
+    for (const Option& o : table) {
+        if (name == o.name) return &o;
+    }
+    return nullptr;
+}
+
+bool applyOption(CommandLine& line, const Option& option, std::string& error) {
+    std::string value;
+    switch (option.kind) {
+        case OptionKind::Flag:
+            if (!line.flag(error)) return false;
+            break;
+        case OptionKind::Value:
+            if (!line.value(option.what, value, error)) {
+                if (option.missing) error = option.missing;
+                return false;
+            }
+            break;
+        case OptionKind::OptionalValue:
+            if (line.hasInlineValue()) value = line.inlineValue();
+            break;
+    }
+    return !option.set || option.set(value, error);
+}
+
+std::string optionHelp(const OptionTable& table) {
+    std::string text;
+    for (const Option& o : table)
+        text += o.help;
+    return text;
+}
+
 bool wholeNumber(const std::string& text, long low, long high, long& out) {
     if (text.empty()) return false;
     errno = 0;

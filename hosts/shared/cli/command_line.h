@@ -1,9 +1,12 @@
 // The command line of the desktop game and the simulator: options as "--name value" or
 // "--name=value", flags with no value, and the number checks both programs make. Each program
-// keeps its own table of options and messages; this only walks the arguments.
+// keeps its own table of options (name, kind, what it sets, help) with its own messages; this
+// walks the arguments and looks the options up.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace cli {
 
@@ -31,6 +34,35 @@ private:
     std::string inlineValue_;
     bool inline_ = false;
 };
+
+enum class OptionKind {
+    Flag,           // no value; "=value" is an error
+    Value,          // "--name value" or "--name=value"
+    OptionalValue,  // "--name" or "--name=value"
+};
+
+struct Option {
+    const char* name;
+    OptionKind kind;
+    // What the value is, for "NAME needs WHAT" (Value options).
+    const char* what;
+    // Stores the value (empty for a flag or an optional value not given) in the program's
+    // options; false with one line in `error` when the value is not right.
+    std::function<bool(const std::string& value, std::string& error)> set;
+    // The whole message when a Value option comes without one, in place of "NAME needs WHAT";
+    // null for that default.
+    const char* missing;
+    // The option's lines in the program's --help, or "" for an option left out of it.
+    const char* help;
+};
+using OptionTable = std::vector<Option>;
+
+// The row named `name`; null when the table has none.
+const Option* findOption(const OptionTable& table, const std::string& name);
+// Takes the current option's value as its kind says and hands it to its `set`.
+bool applyOption(CommandLine& line, const Option& option, std::string& error);
+// Every row's help lines, in the table's order.
+std::string optionHelp(const OptionTable& table);
 
 // A whole number in [low, high], and nothing else in the text.
 bool wholeNumber(const std::string& text, long low, long high, long& out);
