@@ -38,14 +38,6 @@ constexpr LevelLaunch launch(int pool, int waveSize, float poolEvery) {
     return r;
 }
 
-constexpr FrenzyRearm rearm(int pool, int waveSize, float poolEvery) {
-    FrenzyRearm r;
-    r.pool = pool;
-    r.waveSize = waveSize;
-    r.poolEvery = poolEvery;
-    return r;
-}
-
 // Levels 11-20 list the single fruit that their starting routine arms itself.
 const LevelLaunch kLevelLaunches[kLevelCount] = {
     launch(1, 8, 3),                                               // 1
@@ -95,19 +87,19 @@ struct FrenzyRow {
     FrenzyRearm rearm;
 };
 const FrenzyRow kFrenzyRows[] = {
-    {{8, 9, 10}, rearm(1, 20, 2).oneFruit(3).bombs(5).rainbow(6, 2)},
-    {{16, 35}, rearm(2, 18, 2.5f).bombs(5).rainbow(8, 2)},
-    {{18}, rearm(2, 18, 2.5f).bombs(5).rainbow(8, 2)},
-    {{19}, rearm(2, 18, 2.2f).bombs(4).rainbow(7, 2)},
-    {{20}, rearm(2, 18, 2).bombs(3).rainbow(6, 2)},
-    {{22}, rearm(3, 14, 2.5f).rainbow(8, 2)},
-    {{24}, rearm(3, 24, 2.5f).bombs(5).rainbow(8, 2)},
-    {{26, 28, 30, 38}, rearm(3, 28, 2.5f).bombs(5).rainbow(8, 2)},
-    {{32}, rearm(1, 20, 3).bombs(5).rainbow(8, 2)},
-    {{33}, rearm(1, 0, 3).bombs(5).timeBonus(10, 2).rainbow(6, 2)},
-    {{36}, rearm(2, 18, 2.5f).bombs(5).timeBonus(10, 2).rainbow(8, 2)},
-    {{39}, rearm(3, 28, 2.2f).bombs(5).timeBonus(10, 2).rainbow(8, 2)},
-    {{40}, rearm(1, 20, 2).bombs(3).timeBonus(10, 10).rainbow(8, 10)},
+    {{8, 9, 10}, launch(1, 20, 2).oneFruit(3).bombs(5).rainbow(6, 2)},
+    {{16, 35}, launch(2, 18, 2.5f).bombs(5).rainbow(8, 2)},
+    {{18}, launch(2, 18, 2.5f).bombs(5).rainbow(8, 2)},
+    {{19}, launch(2, 18, 2.2f).bombs(4).rainbow(7, 2)},
+    {{20}, launch(2, 18, 2).bombs(3).rainbow(6, 2)},
+    {{22}, launch(3, 14, 2.5f).rainbow(8, 2)},
+    {{24}, launch(3, 24, 2.5f).bombs(5).rainbow(8, 2)},
+    {{26, 28, 30, 38}, launch(3, 28, 2.5f).bombs(5).rainbow(8, 2)},
+    {{32}, launch(1, 20, 3).bombs(5).rainbow(8, 2)},
+    {{33}, launch(1, 0, 3).bombs(5).timeBonus(10, 2).rainbow(6, 2)},
+    {{36}, launch(2, 18, 2.5f).bombs(5).timeBonus(10, 2).rainbow(8, 2)},
+    {{39}, launch(3, 28, 2.2f).bombs(5).timeBonus(10, 2).rainbow(8, 2)},
+    {{40}, launch(1, 20, 2).bombs(3).timeBonus(10, 10).rainbow(8, 10)},
 };
 
 // Row 0 is for a level outside 1..40.

@@ -58,42 +58,9 @@ struct LevelLaunch {
     }
 };
 
-// What the end of a rainbow frenzy arms again on a frenzy level. An interval of 0 leaves that
-// timer stopped; a wave size or limit of 0 leaves the layer's value.
-struct FrenzyRearm {
-    float bombEvery = 0;
-    float rainbowEvery = 0;
-    int rainbowLimit = 0;
-    float oneFruitEvery = 0;
-    int pool = 0;  // 1, 2 or 3
-    float poolEvery = 0;
-    int waveSize = 0;
-    float timeBonusEvery = 0;
-    int timeBonusLimit = 0;
-
-    constexpr FrenzyRearm oneFruit(float every) const {
-        FrenzyRearm r = *this;
-        r.oneFruitEvery = every;
-        return r;
-    }
-    constexpr FrenzyRearm bombs(float every) const {
-        FrenzyRearm r = *this;
-        r.bombEvery = every;
-        return r;
-    }
-    constexpr FrenzyRearm timeBonus(float every, int limit) const {
-        FrenzyRearm r = *this;
-        r.timeBonusEvery = every;
-        r.timeBonusLimit = limit;
-        return r;
-    }
-    constexpr FrenzyRearm rainbow(float every, int limit) const {
-        FrenzyRearm r = *this;
-        r.rainbowEvery = every;
-        r.rainbowLimit = limit;
-        return r;
-    }
-};
+// What the end of a rainbow frenzy arms again on a frenzy level: the same fields as a launch row.
+// An interval of 0 leaves that timer stopped; a wave size or limit of 0 leaves the layer's value.
+using FrenzyRearm = LevelLaunch;
 
 // The row of a level 1..40; null for any other level.
 const LevelLaunch* levelLaunch(int level);
