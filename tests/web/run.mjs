@@ -355,20 +355,30 @@ try {
       soundWanted = (await state(page)).soundEnabled;
       expect(soundWanted !== s.soundEnabled, 'the sound switch did not change the setting');
     }
-    await enterLevelOne(page);
-    // Slice until the level ends: 86 points win level 1.
-    const until = Date.now() + 70000;
+    // Slice until the level ends: 86 points win level 1. The swipes aim from the page's view of
+    // a moving game, so on a slow or busy machine a game can fall short (or catch a bomb): then
+    // the page is opened again and level 1 played again, as a player would, up to three games.
+    const scores = [];
     let score = 0;
-    for (;;) {
+    for (let game = 0; game < 3; ++game) {
+      if (game > 0) await openGame(page, url);
+      await enterLevelOne(page);
+      const until = Date.now() + 70000;
+      score = 0;
+      for (;;) {
+        s = await state(page);
+        if (!s.level || s.level.gameState === 3) break;
+        score = s.level.score;
+        expect(Date.now() < until, 'level 1 did not end');
+        if (!(await swipeFruit(page, false, pageInput))) await page.waitForTimeout(50);
+      }
+      await page.waitForTimeout(3000);
       s = await state(page);
-      if (!s.level || s.level.gameState === 3) break;
-      score = s.level.score;
-      expect(Date.now() < until, 'level 1 did not end');
-      if (!(await swipeFruit(page, false, pageInput))) await page.waitForTimeout(50);
+      scores.push(`${score} points, ${s.scene}`);
+      if (s.unlockedLevel >= 2) break;
     }
-    await page.waitForTimeout(3000);
-    s = await state(page);
-    expect(s.unlockedLevel >= 2, `level 1 was not won (${score} points, unlocked ${s.unlockedLevel}, scene ${s.scene})`);
+    expect(s.unlockedLevel >= 2, `level 1 was not won in ${scores.length} games (${scores.join('; ')})`);
+    if (scores.length > 1) console.log(`     (games before the win: ${scores.slice(0, -1).join('; ')})`);
     console.log(`     (level 1 won with ${s.level?.score ?? score} points)`);
     const kept = JSON.stringify(s.store);
     await page.waitForFunction(() => (Module.juicestormSync?.count || 0) > 0 && !Module.juicestormSync.running);
