@@ -137,6 +137,7 @@ async function drag(page, touch, cdp, box, points) {
     : (kind, p) => cdp.send('Input.dispatchMouseEvent',
                             {type: {press: 'mousePressed', move: 'mouseMoved', release: 'mouseReleased'}[kind],
                              ...p, button: 'left', buttons: kind === 'release' ? 0 : 1, clickCount: 1});
+  const started = Date.now();
   const first = [];
   if (!touch) first.push(cdp.send('Input.dispatchMouseEvent', {type: 'mouseMoved', ...at[0], button: 'none', buttons: 0}));
   first.push(send('press', at[0]), send('move', at[1]));
@@ -148,12 +149,18 @@ async function drag(page, touch, cdp, box, points) {
   }
   await send('move', still);
   await send('release', still);
+  // How long a step of a stroke really took, for aiming the next stroke: a step waits for a frame
+  // of the game, and on a slow or busy machine frames come late.
+  const pace = (Date.now() - started) / 1000 / (at.length - 1);
+  const was = strokePace.get(page);
+  strokePace.set(page, was === undefined ? pace : 0.7 * was + 0.3 * pace);
 }
+const strokePace = new WeakMap();
 
 // The player: reads where the fruit is from the page's state and cuts up to four fruit on screen
 // with one stroke through them from left to right, each led by its speed since the last look and
-// by the time the stroke takes to reach it, leaving out any fruit whose step passes near a bomb.
-// False when there was nothing to cut.
+// by the time the stroke takes to reach it (as long as the last strokes' steps took), leaving out
+// any fruit whose step passes near a bomb. False when there was nothing to cut.
 const lastLook = new WeakMap();
 async function swipeFruit(page, touch, cdp) {
   // The state and the canvas' box in one call: each call to the page costs a few milliseconds.
@@ -174,7 +181,7 @@ async function swipeFruit(page, touch, cdp) {
     const ahead = seconds / ((now - before.time) / 1000);
     return [f[0] + (f[0] - seen[0]) * ahead, f[1] + (f[1] - seen[1]) * ahead, f[2]];
   };
-  const step = 0.07;  // seconds from one point of a stroke to the next
+  const step = strokePace.get(page) ?? 0.07;  // seconds from one point of a stroke to the next
   const bombs = all.filter((f) => f[2] === 101);
   const near = (a, b, leg) => bombs.some((bomb) => segmentDistance(lead(bomb, step * leg), a, b) < 110 ||
                                                    segmentDistance(lead(bomb, step * (leg + 1)), a, b) < 110);
