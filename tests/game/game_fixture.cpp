@@ -29,6 +29,7 @@
 #include "services/AAAUserDefaultManager.h"
 #include "services/GameAssets.h"
 #include "support/encoders.h"
+#include "support/layer_gameplay_test_access.h"
 #include "widgets/PromptSprite.h"
 
 using engine::Size;
@@ -122,7 +123,7 @@ SpriteFruit* GameTest::placeFruit(int type, const Vec2& at) {
     SpriteFruit* fruit = SpriteFruit::create(type);
     fruit->setPosition(at);
     layer_->addChild(fruit, 10);
-    layer_->fruits.emplace_back(fruit);
+    inside(layer_).fruits.emplace_back(fruit);
     return fruit;
 }
 
@@ -138,9 +139,9 @@ std::vector<engine::Retained<SpriteFruit>> GameTest::launch(const std::string& r
     const LaunchRoutine* r = findLaunchRoutine(routine);
     EXPECT_NE(r, nullptr) << "no launch routine " << routine;
     if (!r || !layer_) return {};
-    const std::size_t before = layer_->fruits.size();
+    const std::size_t before = inside(layer_).fruits.size();
     (layer_->*(r->run))(t);
-    return {layer_->fruits.begin() + static_cast<long>(before), layer_->fruits.end()};
+    return {inside(layer_).fruits.begin() + static_cast<long>(before), inside(layer_).fruits.end()};
 }
 
 int GameTest::countAudio(const std::string& op, const std::string& file) const {

@@ -7,6 +7,7 @@
 #include "gameplay/DrawLines.h"
 #include "gameplay/LayerGamePlay.h"
 #include "gameplay/SpriteFruit.h"
+#include "support/layer_gameplay_test_access.h"
 
 using engine::Vec2;
 
@@ -27,8 +28,8 @@ TEST_F(TouchEndingTest, ACancelledTouchEndsTheStrokeAndLeavesNoLiveBlade) {
     // A fruit that later crosses the stale segment is not cut with no finger down.
     placeFruit(3, Vec2(150, 100));
     frames(2);
-    EXPECT_EQ(layer->score, 0);
-    EXPECT_EQ(layer->fruits.size(), 1u);
+    EXPECT_EQ(inside(layer).score, 0);
+    EXPECT_EQ(inside(layer).fruits.size(), 1u);
     // The trail dims and frees as after a lifted finger.
     frames(60);
     EXPECT_LE(layer->blades[0]->getPath()->count(), 3u);
@@ -55,7 +56,7 @@ TEST_F(TouchEndingTest, SpentCutBurstsLeaveTheLayer) {
         placeFruit(1, Vec2(640, 360));
         swipe(Vec2(560, 360), Vec2(720, 360));
     }
-    EXPECT_EQ(layer->score, 5);
+    EXPECT_EQ(inside(layer).score, 5);
     EXPECT_NE(layer->getChildByTag(CUT_PARTICLE_TAG), nullptr) << "a fresh burst is shown";
     frames(120);  // the scratch bursts emit 0.2 s and their particles live 0.5 s
     EXPECT_EQ(layer->getChildByTag(CUT_PARTICLE_TAG), nullptr);

@@ -1,0 +1,46 @@
+// The gameplay layer's private state, for the tests (and the benchmarks) to set up cases and look
+// at outcomes: `inside(game).score = 30;`. `LayerGamePlay` names this struct its one friend; the
+// game itself never includes this header and reads a level through its view (RunningLevel.h).
+#pragma once
+
+#include <vector>
+
+#include "engine/retained.h"
+#include "gameplay/LayerGamePlay.h"
+
+struct LayerGamePlayTestAccess {
+    explicit LayerGamePlayTestAccess(LayerGamePlay& game)
+        : fruits(game.fruits),
+          timeLeft(game.timeLeft),
+          level(game.level),
+          theme(game.theme),
+          targetScore(game.targetScore),
+          stars(game.stars),
+          controlLayer(game.controlLayer),
+          score(game.score),
+          swipeCuts(game.swipeCuts),
+          pendingCombo(game.pendingCombo),
+          gameState(game.gameState),
+          waveSize(game.waveSize) {}
+
+    std::vector<engine::Retained<SpriteFruit>>& fruits;
+    int& timeLeft;
+    int& level;
+    int& theme;
+    int& targetScore;
+    int& stars;
+    ControlLayer*& controlLayer;
+    int& score;
+    int& swipeCuts;
+    int& pendingCombo;
+    int& gameState;
+    int& waveSize;
+};
+
+// The state of `game`, to read or to set.
+inline LayerGamePlayTestAccess inside(LayerGamePlay& game) {
+    return LayerGamePlayTestAccess(game);
+}
+inline LayerGamePlayTestAccess inside(LayerGamePlay* game) {
+    return LayerGamePlayTestAccess(*game);
+}
