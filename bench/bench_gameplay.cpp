@@ -23,7 +23,6 @@
 #include "services/AAAUserDefaultManager.h"
 #include "support/layer_gameplay_test_access.h"
 #include "sweeping_finger.h"
-#include "widgets/PromptSprite.h"
 
 using engine::Vec2;
 
@@ -138,7 +137,7 @@ BENCHMARK(BM_Level40MinuteUpdate)->Unit(benchmark::kMicrosecond)->MinTime(4.0);
 // fruit are made, placed and given their actions; they are cleared now and then untimed.
 void launchBench(benchmark::State& state, void (LayerGamePlay::*formation)(float)) {
     BusyLevel level(1, false);
-    if (level.layer->promptSprite) level.layer->promptSprite->stopAllActions();
+    level.layer->holdTargetCard();
     long n = 0;
     for (auto _ : state) {
         (level.layer->*formation)(2.0f);

@@ -208,22 +208,16 @@ public:
     ControlLayer* pauseControl() const { return controlLayer; }
     // The level has ended: won, lost or blown up.
     bool isOver() const { return gameState == kGameOver; }
+    // Holds the target card where it is, so that play never starts and nothing is launched but
+    // what the caller launches (the formation atlas, the benchmarks, the tests).
+    void holdTargetCard();
 
     // --- state, read by the HUD, the launchers, the result screens and the sim ---
-    Blade* currentBlade = nullptr;
-    AAANumber3* timeDisplay = nullptr;
-    ProgressView* progressBar = nullptr;
     engine::Vec2 swipePoint;
     int rainbowTicks = 0;
-    engine::Sprite* rainbowBackdrop = nullptr;
-    engine::Sprite* bigStars[3] = {nullptr, nullptr, nullptr};
-    PromptSprite* promptSprite = nullptr;
-    DrawLines* drawLines = nullptr;
-    std::vector<engine::Retained<Blade>> blades;
     int timeBonusLimit = 1;
     int rainbowLimit = 1;
     uint32_t bombSoundId = 0;
-    engine::Sprite* explosionSprite = nullptr;
 
 private:
     // The tests set up cases and look at outcomes through it (tests/support).
@@ -242,6 +236,17 @@ private:
     int pendingCombo = 0;
     int gameState = kGameStarting;
     int waveSize = 0;
+
+    // --- the layer's nodes: the HUD, the target card, the blades and the swipe recorder ---
+    Blade* currentBlade = nullptr;
+    AAANumber3* timeDisplay = nullptr;
+    ProgressView* progressBar = nullptr;
+    engine::Sprite* rainbowBackdrop = nullptr;
+    engine::Sprite* bigStars[3] = {nullptr, nullptr, nullptr};
+    PromptSprite* promptSprite = nullptr;
+    DrawLines* drawLines = nullptr;
+    std::vector<engine::Retained<Blade>> blades;
+    engine::Sprite* explosionSprite = nullptr;
 
     // --- the layer's own state ---
     AAANumber4* scoreDisplay = nullptr;

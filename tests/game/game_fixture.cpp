@@ -30,7 +30,6 @@
 #include "services/GameAssets.h"
 #include "support/encoders.h"
 #include "support/layer_gameplay_test_access.h"
-#include "widgets/PromptSprite.h"
 
 using engine::Size;
 using engine::Vec2;
@@ -102,7 +101,7 @@ LayerGamePlay* GameTest::openLevel(int theme, int level) {
 
 LayerGamePlay* GameTest::openQuietLevel(int theme, int level) {
     LayerGamePlay* layer = openLevel(theme, level);
-    if (layer && layer->promptSprite) layer->promptSprite->stopAllActions();
+    if (layer) layer->holdTargetCard();
     return layer;
 }
 

@@ -47,7 +47,7 @@ TEST_F(GameplayTest, TouchesInTheFirstSecondAreIgnored) {
     frames(30);
     swipe(Vec2(560, 360), Vec2(720, 360));
     EXPECT_EQ(inside(layer).score, 0);
-    EXPECT_EQ(layer->blades[0]->getPath()->count(), 0u);
+    EXPECT_EQ(inside(layer).blades[0]->getPath()->count(), 0u);
     frames(40);  // past one second
     swipe(Vec2(560, 360), Vec2(720, 360));
     EXPECT_EQ(inside(layer).score, 1);
@@ -86,7 +86,7 @@ TEST_F(GameplayTest, ASwipeAcrossAFruitCutsItOnceWithItsEffect) {
     EXPECT_EQ(inside(layer).score, 1);
     EXPECT_TRUE(inside(layer).fruits.empty());
     EXPECT_EQ(inside(layer).swipeCuts, 1);
-    EXPECT_EQ(static_cast<int>(layer->progressBar->getCurrentProgress()), 1)
+    EXPECT_EQ(static_cast<int>(inside(layer).progressBar->getCurrentProgress()), 1)
         << "1 of 86 is 1 percent";
     // Burst, splash and two halves were added; the fruit went.
     EXPECT_EQ(layer->getChildrenCount(), childrenBefore + 3);
@@ -161,14 +161,15 @@ TEST_F(GameplayTest, TrailsAreTakenInOrderAndTheStrokeExtendsTheOneInUseWhenAllA
     for (int i = 0; i < 3; ++i) {
         platform_->touchDown(100 + 100 * i, 100);
         platform_->touchMove(150 + 100 * i, 160);
-        EXPECT_EQ(layer->currentBlade, layer->blades[i].get()) << "stroke " << i;
+        EXPECT_EQ(inside(layer).currentBlade, inside(layer).blades[i].get()) << "stroke " << i;
         if (i < 2) platform_->touchUp(150 + 100 * i, 160);  // the third finger stays down
     }
-    const std::size_t before = layer->blades[2]->getPath()->count();
+    const std::size_t before = inside(layer).blades[2]->getPath()->count();
     platform_->touchDown(900, 500, 1);
-    EXPECT_EQ(layer->currentBlade, layer->blades[2].get()) << "no free trail: the one in use stays";
+    EXPECT_EQ(inside(layer).currentBlade, inside(layer).blades[2].get())
+        << "no free trail: the one in use stays";
     platform_->touchMove(905, 505, 1);
-    EXPECT_GT(layer->blades[2]->getPath()->count(), before);
+    EXPECT_GT(inside(layer).blades[2]->getPath()->count(), before);
 }
 
 TEST_F(GameplayTest, StarsComeAtTheirScoreWindowsOnLevelOne) {
@@ -185,8 +186,8 @@ TEST_F(GameplayTest, StarsComeAtTheirScoreWindowsOnLevelOne) {
     }
     EXPECT_EQ(countAudio("effect", "sounds/starsnd.mp3"), 3);
     frames(30);
-    EXPECT_EQ(layer->bigStars[0]->getPosition(), Vec2(149, 685));
-    EXPECT_EQ(layer->bigStars[2]->getScale(), 0.6f);
+    EXPECT_EQ(inside(layer).bigStars[0]->getPosition(), Vec2(149, 685));
+    EXPECT_EQ(inside(layer).bigStars[2]->getScale(), 0.6f);
 }
 
 TEST_F(GameplayTest, AScoreThatJumpsOverTheFirstWindowNeverEarnsTheFirstStar) {
@@ -196,7 +197,7 @@ TEST_F(GameplayTest, AScoreThatJumpsOverTheFirstWindowNeverEarnsTheFirstStar) {
     inside(layer).score = 29;
     frames(30);
     EXPECT_EQ(inside(layer).stars, 0);
-    EXPECT_EQ(layer->bigStars[0]->getPosition(), Vec2(149, 793));
+    EXPECT_EQ(inside(layer).bigStars[0]->getPosition(), Vec2(149, 793));
 }
 
 TEST_F(GameplayTest, MusicFollowsTheLevelRangeAndIsNotRestarted) {
@@ -233,10 +234,10 @@ TEST_F(GameplayTest, TheTargetCardSoundsTwiceAndPlayStartsAfterIt) {
     frames(60 * 3);
     EXPECT_EQ(countAudio("effect", "sounds/targetsnd.mp3"), 2);
     EXPECT_EQ(inside(layer).gameState, kGameStarting);
-    EXPECT_NE(layer->promptSprite, nullptr);
+    EXPECT_NE(inside(layer).promptSprite, nullptr);
     frames(10);
     EXPECT_EQ(inside(layer).gameState, kGamePlaying);
-    EXPECT_EQ(layer->promptSprite, nullptr);
+    EXPECT_EQ(inside(layer).promptSprite, nullptr);
 }
 
 TEST_F(GameplayTest, CloudsDriftOnlyOnEveryThirdLevelFromFour) {

@@ -90,7 +90,7 @@ TEST_F(LevelEndTest, LevelOneTicksAtSixToOneSoundsTimeUpAtZeroAndShowsTheResultA
             EXPECT_FALSE(armed(&L::randomCreateFruits1_10));
         }
         if (inside(layer).timeLeft == 9) {
-            EXPECT_EQ(layer->timeDisplay->getPosition(), Vec2(1211, 649));
+            EXPECT_EQ(inside(layer).timeDisplay->getPosition(), Vec2(1211, 649));
         }
         ASSERT_LT(platform_->frame(), 60u * 50) << "the level never ended";
     }
@@ -142,8 +142,8 @@ TEST_F(LevelEndTest, ATimeBonusAddsFiveSecondsShownAtTheNextTick) {
         EXPECT_EQ(inside(layer).timeLeft, c.after) << "from " << c.before;
         EXPECT_EQ(countAudio("effect", "sounds/add5ssnd.mp3"), bonusSounds + 1);
         frames(60);
-        EXPECT_EQ(layer->timeDisplay->getShownNumber(), c.shownNext) << "from " << c.before;
-        EXPECT_EQ(layer->timeDisplay->getPosition(), Vec2(1211, 649)) << "stays shifted";
+        EXPECT_EQ(inside(layer).timeDisplay->getShownNumber(), c.shownNext) << "from " << c.before;
+        EXPECT_EQ(inside(layer).timeDisplay->getPosition(), Vec2(1211, 649)) << "stays shifted";
         frames(60 * 3);
         // From 3 the warning ticks start again at 6; from 8 none has come yet.
         EXPECT_EQ(countAudio("effect", "sounds/timeticksnd.mp3") - ticksBefore,
@@ -162,12 +162,12 @@ TEST_F(LevelEndTest, ACutBombShakesExplodesAndLaysTheFailedScreenOverThePlayArea
     EXPECT_EQ(bomb->getParent(), layer);
     EXPECT_EQ(countAudio("effect", "sounds/explode.mp3"), 1);
     EXPECT_NE(layer->getPosition(), Vec2(0, 0)) << "the screen shakes";
-    EXPECT_EQ(layer->explosionSprite, nullptr);
+    EXPECT_EQ(inside(layer).explosionSprite, nullptr);
 
     frames(30);  // 0.5 s after the cut
-    ASSERT_NE(layer->explosionSprite, nullptr);
-    EXPECT_EQ(layer->explosionSprite->getPosition(), Vec2(640 - 30, 400 - 50));
-    EXPECT_EQ(layer->explosionSprite->getLocalZOrder(), 30);
+    ASSERT_NE(inside(layer).explosionSprite, nullptr);
+    EXPECT_EQ(inside(layer).explosionSprite->getPosition(), Vec2(640 - 30, 400 - 50));
+    EXPECT_EQ(inside(layer).explosionSprite->getLocalZOrder(), 30);
     EXPECT_EQ(inside(layer).gameState, kGamePlaying);
     frames(45);
     EXPECT_EQ(layer->getPosition(), Vec2(0, 0)) << "the shake ends where it began";
@@ -212,9 +212,9 @@ TEST_F(LevelEndTest, TheRainbowSetsOffAFrenzyOnlyOnItsLevelsAndTheFrenzyArmsItsT
         if (!c.frenzy) continue;
 
         frames(12);  // the first tick
-        ASSERT_NE(layer->rainbowBackdrop, nullptr);
-        EXPECT_EQ(layer->rainbowBackdrop->getPosition(), Vec2(640, 300));
-        EXPECT_EQ(layer->rainbowBackdrop->getLocalZOrder(), 7);
+        ASSERT_NE(inside(layer).rainbowBackdrop, nullptr);
+        EXPECT_EQ(inside(layer).rainbowBackdrop->getPosition(), Vec2(640, 300));
+        EXPECT_EQ(inside(layer).rainbowBackdrop->getLocalZOrder(), 7);
         int fruit = 0;
         std::set<SpriteFruit*> seen;
         std::vector<engine::Retained<SpriteFruit>> held;  // so no address is reused
@@ -229,7 +229,7 @@ TEST_F(LevelEndTest, TheRainbowSetsOffAFrenzyOnlyOnItsLevelsAndTheFrenzyArmsItsT
         EXPECT_GE(fruit, 100) << "fifty ticks of paired fruit";
         EXPECT_FALSE(armed(&L::createFruitCaiHong));
         EXPECT_EQ(layer->rainbowTicks, 0);
-        EXPECT_EQ(layer->rainbowBackdrop, nullptr) << "faded out and removed";
+        EXPECT_EQ(inside(layer).rainbowBackdrop, nullptr) << "faded out and removed";
         const FrenzyRearm& rearm = *frenzyRearm(c.level);
         EXPECT_TRUE(armed(patternPool(rearm.pool)));
         EXPECT_EQ(inside(layer).waveSize, rearm.waveSize);

@@ -24,7 +24,8 @@ TEST_F(TouchEndingTest, ACancelledTouchEndsTheStrokeAndLeavesNoLiveBlade) {
     frames(1);
     platform_->touchCancel(200, 100);
     frames(1);
-    EXPECT_FALSE(layer->drawLines->isTouching()) << "the recorder forgets the cancelled touch";
+    EXPECT_FALSE(inside(layer).drawLines->isTouching())
+        << "the recorder forgets the cancelled touch";
     // A fruit that later crosses the stale segment is not cut with no finger down.
     placeFruit(3, Vec2(150, 100));
     frames(2);
@@ -32,21 +33,21 @@ TEST_F(TouchEndingTest, ACancelledTouchEndsTheStrokeAndLeavesNoLiveBlade) {
     EXPECT_EQ(inside(layer).fruits.size(), 1u);
     // The trail dims and frees as after a lifted finger.
     frames(60);
-    EXPECT_LE(layer->blades[0]->getPath()->count(), 3u);
+    EXPECT_LE(inside(layer).blades[0]->getPath()->count(), 3u);
 }
 
 TEST_F(TouchEndingTest, TheSparkStaysHiddenUntilEachTouchMoves) {
     LayerGamePlay* layer = openLevel(1, 1);
     waitForTouches();
     swipe(Vec2(100, 100), Vec2(300, 100));
-    ASSERT_NE(layer->drawLines->getSpark(), nullptr);
-    EXPECT_TRUE(layer->drawLines->getSpark()->isVisible()) << "shown by the move";
+    ASSERT_NE(inside(layer).drawLines->getSpark(), nullptr);
+    EXPECT_TRUE(inside(layer).drawLines->getSpark()->isVisible()) << "shown by the move";
     platform_->touchDown(600, 400);
     frames(1);
-    EXPECT_FALSE(layer->drawLines->getSpark()->isVisible()) << "a tap shows no spark";
+    EXPECT_FALSE(inside(layer).drawLines->getSpark()->isVisible()) << "a tap shows no spark";
     platform_->touchUp(600, 400);
     frames(1);
-    EXPECT_FALSE(layer->drawLines->getSpark()->isVisible());
+    EXPECT_FALSE(inside(layer).drawLines->getSpark()->isVisible());
 }
 
 TEST_F(TouchEndingTest, SpentCutBurstsLeaveTheLayer) {

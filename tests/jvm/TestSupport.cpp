@@ -38,6 +38,7 @@
 #include "juicestorm_config.h"
 #include "services/AAABridge.h"
 #include "services/HostCallHelpers.h"
+#include "support/layer_gameplay_test_access.h"
 
 namespace {
 
@@ -371,10 +372,11 @@ JS_TEST_NATIVE(jint, gamePlayField)(JNIEnv* env, jclass, jstring name) {
     if (field == "score") return game.score;
     if (field == "swipeX") return static_cast<jint>(layer->swipePoint.x + 0.5f);
     if (field == "swipeY") return static_cast<jint>(layer->swipePoint.y + 0.5f);
-    if (field == "touching") return layer->drawLines && layer->drawLines->isTouching() ? 1 : 0;
+    if (field == "touching")
+        return inside(layer).drawLines && inside(layer).drawLines->isTouching() ? 1 : 0;
     if (field == "bladePoints") {
         jint points = 0;
-        for (const auto& blade : layer->blades)
+        for (const auto& blade : inside(layer).blades)
             points += static_cast<jint>(blade->getPath()->count());
         return points;
     }

@@ -21,7 +21,16 @@ struct LayerGamePlayTestAccess {
           swipeCuts(game.swipeCuts),
           pendingCombo(game.pendingCombo),
           gameState(game.gameState),
-          waveSize(game.waveSize) {}
+          waveSize(game.waveSize),
+          currentBlade(game.currentBlade),
+          timeDisplay(game.timeDisplay),
+          progressBar(game.progressBar),
+          rainbowBackdrop(game.rainbowBackdrop),
+          bigStars(game.bigStars),
+          promptSprite(game.promptSprite),
+          drawLines(game.drawLines),
+          blades(game.blades),
+          explosionSprite(game.explosionSprite) {}
 
     std::vector<engine::Retained<SpriteFruit>>& fruits;
     int& timeLeft;
@@ -35,6 +44,15 @@ struct LayerGamePlayTestAccess {
     int& pendingCombo;
     int& gameState;
     int& waveSize;
+    Blade*& currentBlade;
+    AAANumber3*& timeDisplay;
+    ProgressView*& progressBar;
+    engine::Sprite*& rainbowBackdrop;
+    engine::Sprite* (&bigStars)[3];
+    PromptSprite*& promptSprite;
+    DrawLines*& drawLines;
+    std::vector<engine::Retained<Blade>>& blades;
+    engine::Sprite*& explosionSprite;
 };
 
 // The state of `game`, to read or to set.
