@@ -212,13 +212,6 @@ public:
     // what the caller launches (the formation atlas, the benchmarks, the tests).
     void holdTargetCard();
 
-    // --- state, read by the HUD, the launchers, the result screens and the sim ---
-    engine::Vec2 swipePoint;
-    int rainbowTicks = 0;
-    int timeBonusLimit = 1;
-    int rainbowLimit = 1;
-    uint32_t bombSoundId = 0;
-
 private:
     // The tests set up cases and look at outcomes through it (tests/support).
     friend struct LayerGamePlayTestAccess;
@@ -247,6 +240,13 @@ private:
     DrawLines* drawLines = nullptr;
     std::vector<engine::Retained<Blade>> blades;
     engine::Sprite* explosionSprite = nullptr;
+
+    // --- the swipe's last point, the rainbow's and the specials' counts, the bomb's fuse sound ---
+    engine::Vec2 swipePoint;
+    int rainbowTicks = 0;
+    int timeBonusLimit = 1;
+    int rainbowLimit = 1;
+    uint32_t bombSoundId = 0;
 
     // --- the layer's own state ---
     AAANumber4* scoreDisplay = nullptr;

@@ -302,8 +302,8 @@ TEST_F(LevelPlayTest, EachLevelRunsItsOwnTimers) {
         EXPECT_LE(r.start, 190);
         LayerGamePlay* layer = layer_;
         EXPECT_EQ(inside(layer).waveSize, c.waveSize);
-        EXPECT_EQ(layer->timeBonusLimit, c.timeBonusLimit);
-        EXPECT_EQ(layer->rainbowLimit, c.rainbowLimit);
+        EXPECT_EQ(inside(layer).timeBonusLimit, c.timeBonusLimit);
+        EXPECT_EQ(inside(layer).rainbowLimit, c.rainbowLimit);
         EXPECT_TRUE(r.unexplained.empty()) << "fruit came from something else, first at frame "
                                            << (r.unexplained.empty() ? 0 : r.unexplained[0]);
         const int last = 200 + 60 * seconds;

@@ -228,7 +228,7 @@ TEST_F(LevelEndTest, TheRainbowSetsOffAFrenzyOnlyOnItsLevelsAndTheFrenzyArmsItsT
         }
         EXPECT_GE(fruit, 100) << "fifty ticks of paired fruit";
         EXPECT_FALSE(armed(&L::createFruitCaiHong));
-        EXPECT_EQ(layer->rainbowTicks, 0);
+        EXPECT_EQ(inside(layer).rainbowTicks, 0);
         EXPECT_EQ(inside(layer).rainbowBackdrop, nullptr) << "faded out and removed";
         const FrenzyRearm& rearm = *frenzyRearm(c.level);
         EXPECT_TRUE(armed(patternPool(rearm.pool)));
@@ -279,7 +279,7 @@ TEST_F(LevelEndTest, BombsFlyWithTheirFuseAndALandingStopsTheLatestFuse) {
     EXPECT_EQ(bombs[0]->getTag(), kFruitBomb);
     EXPECT_EQ(bombs[0]->getPosition().y, -80);
     ASSERT_EQ(countAudio("effect", "sounds/bombsound.mp3"), 1);
-    const uint32_t fuse = layer->bombSoundId;
+    const uint32_t fuse = inside(layer).bombSoundId;
     EXPECT_NE(fuse, 0u);
     frames(121);
     EXPECT_EQ(bombs[0]->getParent(), nullptr) << "landed and removed";

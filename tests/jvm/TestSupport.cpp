@@ -370,8 +370,8 @@ JS_TEST_NATIVE(jint, gamePlayField)(JNIEnv* env, jclass, jstring name) {
     if (field == "gameState") return game.gameState;
     if (field == "timeLeft") return game.timeLeft;
     if (field == "score") return game.score;
-    if (field == "swipeX") return static_cast<jint>(layer->swipePoint.x + 0.5f);
-    if (field == "swipeY") return static_cast<jint>(layer->swipePoint.y + 0.5f);
+    if (field == "swipeX") return static_cast<jint>(inside(layer).swipePoint.x + 0.5f);
+    if (field == "swipeY") return static_cast<jint>(inside(layer).swipePoint.y + 0.5f);
     if (field == "touching")
         return inside(layer).drawLines && inside(layer).drawLines->isTouching() ? 1 : 0;
     if (field == "bladePoints") {

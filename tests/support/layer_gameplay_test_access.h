@@ -3,6 +3,7 @@
 // game itself never includes this header and reads a level through its view (RunningLevel.h).
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/retained.h"
@@ -30,7 +31,12 @@ struct LayerGamePlayTestAccess {
           promptSprite(game.promptSprite),
           drawLines(game.drawLines),
           blades(game.blades),
-          explosionSprite(game.explosionSprite) {}
+          explosionSprite(game.explosionSprite),
+          swipePoint(game.swipePoint),
+          rainbowTicks(game.rainbowTicks),
+          timeBonusLimit(game.timeBonusLimit),
+          rainbowLimit(game.rainbowLimit),
+          bombSoundId(game.bombSoundId) {}
 
     std::vector<engine::Retained<SpriteFruit>>& fruits;
     int& timeLeft;
@@ -53,6 +59,11 @@ struct LayerGamePlayTestAccess {
     DrawLines*& drawLines;
     std::vector<engine::Retained<Blade>>& blades;
     engine::Sprite*& explosionSprite;
+    engine::Vec2& swipePoint;
+    int& rainbowTicks;
+    int& timeBonusLimit;
+    int& rainbowLimit;
+    uint32_t& bombSoundId;
 };
 
 // The state of `game`, to read or to set.
