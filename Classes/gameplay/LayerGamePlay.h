@@ -241,7 +241,7 @@ private:
     std::vector<engine::Retained<Blade>> blades;
     engine::Sprite* explosionSprite = nullptr;
 
-    // --- the swipe's last point, the rainbow's and the specials' counts, the bomb's fuse sound ---
+    // --- the swipe's last point, the rainbow's ticks, the specials' limits, the fuse sound ---
     engine::Vec2 swipePoint;
     int rainbowTicks = 0;
     int timeBonusLimit = 1;
