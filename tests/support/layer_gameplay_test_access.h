@@ -1,6 +1,7 @@
-// The gameplay layer's private state, for the tests (and the benchmarks) to set up cases and look
-// at outcomes: `inside(game).score = 30;`. `LayerGamePlay` names this struct its one friend; the
-// game itself never includes this header and reads a level through its view (RunningLevel.h).
+// The gameplay layer's fields, for the tests, the gameplay benchmarks and the JVM tests' natives
+// to set up cases and look at outcomes: `inside(game).score = 30;`. `LayerGamePlay` names this
+// struct its one friend; the game and its hosts never include this header and read a level
+// through its view (gameplay/RunningLevel.h).
 #pragma once
 
 #include <cstdint>
