@@ -26,7 +26,7 @@ bool gPausesOnBackground = false;
 // The pause control of the level being played, or null when no level is on screen.
 ControlLayer* runningControlLayer() {
     LayerGamePlay* game = findRunningLevel(engine::Director::getInstance()->getRunningScene());
-    return game ? game->controlLayer : nullptr;
+    return game ? game->pauseControl() : nullptr;
 }
 }  // namespace
 

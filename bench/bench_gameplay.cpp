@@ -21,8 +21,8 @@
 #include "gameplay/SpriteFruit.h"
 #include "scratch_assets.h"
 #include "services/AAAUserDefaultManager.h"
+#include "support/layer_gameplay_test_access.h"
 #include "sweeping_finger.h"
-#include "widgets/PromptSprite.h"
 
 using engine::Vec2;
 
@@ -103,7 +103,7 @@ void BM_BusiestGameplayFrameUpdate(benchmark::State& state) {
         if (frame % 1200 == 0) level.clearFinishedBursts();
         director->mainLoop(1.0f / 60.0f);
     }
-    state.counters["fruits"] = static_cast<double>(level.layer->fruits.size());
+    state.counters["fruits"] = static_cast<double>(inside(level.layer).fruits.size());
     state.counters["nodes"] = static_cast<double>(level.layer->getChildrenCount());
 }
 BENCHMARK(BM_BusiestGameplayFrameUpdate)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
@@ -119,7 +119,7 @@ void BM_Level40MinuteUpdate(benchmark::State& state) {
     for (auto _ : state) {
         sweepFinger(*level.platform, frame);
         director->mainLoop(1.0f / 60.0f);
-        most = std::max(most, level.layer->fruits.size());
+        most = std::max(most, inside(level.layer).fruits.size());
         if (++frame == 3600) {
             state.PauseTiming();
             level.open(40);
@@ -129,7 +129,7 @@ void BM_Level40MinuteUpdate(benchmark::State& state) {
         }
     }
     state.counters["most_fruits"] = static_cast<double>(most);
-    state.counters["score"] = static_cast<double>(level.layer->score);
+    state.counters["score"] = static_cast<double>(inside(level.layer).score);
 }
 BENCHMARK(BM_Level40MinuteUpdate)->Unit(benchmark::kMicrosecond)->MinTime(4.0);
 
@@ -137,15 +137,15 @@ BENCHMARK(BM_Level40MinuteUpdate)->Unit(benchmark::kMicrosecond)->MinTime(4.0);
 // fruit are made, placed and given their actions; they are cleared now and then untimed.
 void launchBench(benchmark::State& state, void (LayerGamePlay::*formation)(float)) {
     BusyLevel level(1, false);
-    if (level.layer->promptSprite) level.layer->promptSprite->stopAllActions();
+    level.layer->holdTargetCard();
     long n = 0;
     for (auto _ : state) {
         (level.layer->*formation)(2.0f);
         if (++n % 64 == 0) {
             state.PauseTiming();
-            for (const auto& f : level.layer->fruits)
+            for (const auto& f : inside(level.layer).fruits)
                 level.layer->removeChild(f.get(), true);
-            level.layer->fruits.clear();
+            inside(level.layer).fruits.clear();
             engine::AutoreleasePool::shared().drain();
             state.ResumeTiming();
         }

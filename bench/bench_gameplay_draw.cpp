@@ -25,6 +25,7 @@
 #include "offscreen_renderer.h"
 #include "services/AAAUserDefaultManager.h"
 #include "services/GameAssets.h"
+#include "support/layer_gameplay_test_access.h"
 #include "sweeping_finger.h"
 
 using engine::Vec2;
@@ -154,7 +155,7 @@ void BM_Level40Minute(benchmark::State& state) {
         sweepFinger(platform, frame);
         timed.frame(state, scene, gl.renderer());
         engine::AutoreleasePool::shared().drain();
-        most = std::max(most, layer->fruits.size());
+        most = std::max(most, inside(layer).fruits.size());
         nodes = std::max(nodes, layer->getChildrenCount());
         if (++frame == 3600) {
             open();

@@ -57,7 +57,7 @@ void ControlLayer::describe(engine::NodeDescription& out) const {
 
 bool ControlLayer::levelOver() const {
     auto* game = dynamic_cast<LayerGamePlay*>(getParent());
-    return game && game->gameState == kGameOver;
+    return game && game->isOver();
 }
 
 void ControlLayer::menuPauseCallback(engine::Ref*) {

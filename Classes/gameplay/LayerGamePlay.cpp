@@ -200,6 +200,10 @@ void LayerGamePlay::createTarget() {
     schedule(&LayerGamePlay::createTargetSnd, 1.2f, 1, 0.5f);
 }
 
+void LayerGamePlay::holdTargetCard() {
+    if (promptSprite) promptSprite->stopAllActions();
+}
+
 void LayerGamePlay::createTargetSnd(float) {
     playSound("sounds/targetsnd.mp3");
 }

@@ -14,6 +14,7 @@ struct BouncingStream;
 struct Column;
 struct Curve;
 struct LevelResult;
+struct RunningLevel;
 struct MovingLines;
 struct Ring;
 struct ScatteredArcs;
@@ -200,9 +201,23 @@ public:
     void randomCreateSevenMovetoYouZuoJiaoChaFruitHJ(float t);
     void randomCreateSevenMovetoFourFourChaFruitHJ(float t);
 
-    // --- state, read by the HUD, the launchers, the result screens and the sim ---
+    // --- what the rest of the game asks of a running level ---
+    // The level as it is seen from outside (gameplay/RunningLevel.h).
+    RunningLevel view() const;
+    // The pause control, for the application to pause the level when it goes to the background.
+    ControlLayer* pauseControl() const { return controlLayer; }
+    // The level has ended: won, lost or blown up.
+    bool isOver() const { return gameState == kGameOver; }
+    // Holds the target card where it is, so that play never starts and nothing is launched but
+    // what the caller launches (the formation atlas, the benchmarks, the tests).
+    void holdTargetCard();
+
+private:
+    // The tests set up cases and look at outcomes through it (tests/support).
+    friend struct LayerGamePlayTestAccess;
+
+    // --- the level's numbers, its fruit and its pause control; others read them through view() ---
     std::vector<engine::Retained<SpriteFruit>> fruits;
-    Blade* currentBlade = nullptr;
     int timeLeft = 0;
     int level = 1;
     int theme = 1;
@@ -210,25 +225,29 @@ public:
     int stars = 0;
     ControlLayer* controlLayer = nullptr;
     int score = 0;
-    AAANumber3* timeDisplay = nullptr;
-    ProgressView* progressBar = nullptr;
-    engine::Vec2 swipePoint;
-    int rainbowTicks = 0;
-    engine::Sprite* rainbowBackdrop = nullptr;
     int swipeCuts = 0;
     int pendingCombo = 0;
-    engine::Sprite* bigStars[3] = {nullptr, nullptr, nullptr};
     int gameState = kGameStarting;
+    int waveSize = 0;
+
+    // --- the layer's nodes: the HUD, the target card, the blades and the swipe recorder ---
+    Blade* currentBlade = nullptr;
+    AAANumber3* timeDisplay = nullptr;
+    ProgressView* progressBar = nullptr;
+    engine::Sprite* rainbowBackdrop = nullptr;
+    engine::Sprite* bigStars[3] = {nullptr, nullptr, nullptr};
     PromptSprite* promptSprite = nullptr;
     DrawLines* drawLines = nullptr;
     std::vector<engine::Retained<Blade>> blades;
-    int waveSize = 0;
+    engine::Sprite* explosionSprite = nullptr;
+
+    // --- the swipe's last point, the rainbow's ticks, the specials' limits, the fuse sound ---
+    engine::Vec2 swipePoint;
+    int rainbowTicks = 0;
     int timeBonusLimit = 1;
     int rainbowLimit = 1;
     uint32_t bombSoundId = 0;
-    engine::Sprite* explosionSprite = nullptr;
 
-private:
     // --- the layer's own state ---
     AAANumber4* scoreDisplay = nullptr;
     AAANumber4* targetDisplay = nullptr;

@@ -16,23 +16,27 @@ LayerGamePlay* findRunningLevel(engine::Scene* scene) {
 std::optional<RunningLevel> viewRunningLevel(engine::Scene* scene) {
     const LayerGamePlay* game = findRunningLevel(scene);
     if (!game) return std::nullopt;
+    return game->view();
+}
+
+RunningLevel LayerGamePlay::view() const {
     RunningLevel view;
-    view.level = game->level;
-    view.theme = game->theme;
-    view.score = game->score;
-    view.stars = game->stars;
-    view.timeLeft = game->timeLeft;
-    view.gameState = game->gameState;
-    view.targetScore = game->targetScore;
-    view.swipeCuts = game->swipeCuts;
-    view.pendingCombo = game->pendingCombo;
-    view.waveSize = game->waveSize;
-    const ControlLayer* control = game->controlLayer;
+    view.level = level;
+    view.theme = theme;
+    view.score = score;
+    view.stars = stars;
+    view.timeLeft = timeLeft;
+    view.gameState = gameState;
+    view.targetScore = targetScore;
+    view.swipeCuts = swipeCuts;
+    view.pendingCombo = pendingCombo;
+    view.waveSize = waveSize;
+    const ControlLayer* control = controlLayer;
     view.pauseMenu = control && control->isPauseMenuOpen();
     if (control && control->pauseItem && control->pauseItem->getParent())
         view.pauseButton = control->pauseItem;
-    view.fruits.reserve(game->fruits.size());
-    for (const auto& fruit : game->fruits) {
+    view.fruits.reserve(fruits.size());
+    for (const auto& fruit : fruits) {
         if (fruit) view.fruits.push_back(fruit.get());
     }
     return view;

@@ -14,6 +14,7 @@
 #include "engine/retained.h"
 #include "engine_headless/headless.h"
 #include "gameplay/LayerGamePlay.h"
+#include "gameplay/RunningLevel.h"
 #include "gameplay/SpriteFruit.h"
 #include "state_dump.h"
 
@@ -53,6 +54,10 @@ bool ended(const recording::GameView& view) {
            (view.inLevel && view.gameState == kGameOver && view.timeLeft > 0);
 }
 
+// A hold on an object the running level's view shows: it only keeps the object alive.
+engine::Retained<SpriteFruit> held(const SpriteFruit* fruit) {
+    return const_cast<SpriteFruit*>(fruit);
+}
 }  // namespace
 
 int ceilingOf(const std::vector<LaunchGroup>& groups) {
@@ -115,19 +120,20 @@ Launches launchesOf(int level, long seed) {
             run.platform.step(1);
             continue;
         }
+        const RunningLevel running = game->view();
         std::map<const SpriteFruit*, Seen> now;
-        for (const auto& f : game->fruits) {
-            const auto it = live.find(f.get());
+        for (const SpriteFruit* f : running.fruits) {
+            const auto it = live.find(f);
             const bool known = it != live.end();
             if (!known && f->getFruitType() != kFruitBomb) {
                 // A launch soon after the one before joins its run.
                 if (k - lastLaunch > kRunGap) runStart = k;
                 lastLaunch = k;
             }
-            Seen s = known ? it->second : Seen{runStart, f->getFruitType(), false, f};
+            Seen s = known ? it->second : Seen{runStart, f->getFruitType(), false, held(f)};
             s.type = f->getFruitType();
             s.shown = s.shown || showing(*f);
-            now[f.get()] = s;
+            now[f] = s;
         }
         for (const auto& [object, seen] : live) {
             if (!now.count(object)) finish(seen);
@@ -140,17 +146,17 @@ Launches launchesOf(int level, long seed) {
         const SpriteFruit* next = nullptr;
         if (play && !cashing) {
             std::map<long, int> inReach;
-            for (const auto& f : game->fruits) {
+            for (const SpriteFruit* f : running.fruits) {
                 const engine::Vec2 p = f->getPosition();
                 if (f->getFruitType() == kFruitBomb || !f->isVisible() || p.x < 40 ||
                     p.x > kWidth - 40 || p.y < 40 || p.y > kHeight - 40)
                     continue;
-                const long g = live[f.get()].frame;
+                const long g = live[f].frame;
                 if (touching && g != group) continue;
                 if (!clearOfBombs(view, touching ? fx : p.x, touching ? fy : p.y, p.x, p.y))
                     continue;
                 ++inReach[g];
-                if (touching && !next) next = f.get();
+                if (touching && !next) next = f;
             }
             if (!touching) {
                 int most = 0;
@@ -160,13 +166,13 @@ Launches launchesOf(int level, long seed) {
                         group = g;
                     }
                 }
-                for (const auto& f : game->fruits) {
-                    if (most > 0 && !next && live[f.get()].frame == group &&
+                for (const SpriteFruit* f : running.fruits) {
+                    if (most > 0 && !next && live[f].frame == group &&
                         f->getFruitType() != kFruitBomb) {
                         const engine::Vec2 p = f->getPosition();
                         if (f->isVisible() && p.x >= 40 && p.x <= kWidth - 40 && p.y >= 40 &&
                             p.y <= kHeight - 40 && clearOfBombs(view, p.x, p.y, p.x, p.y))
-                            next = f.get();
+                            next = f;
                     }
                 }
             }

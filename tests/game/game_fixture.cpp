@@ -29,7 +29,7 @@
 #include "services/AAAUserDefaultManager.h"
 #include "services/GameAssets.h"
 #include "support/encoders.h"
-#include "widgets/PromptSprite.h"
+#include "support/layer_gameplay_test_access.h"
 
 using engine::Size;
 using engine::Vec2;
@@ -101,7 +101,7 @@ LayerGamePlay* GameTest::openLevel(int theme, int level) {
 
 LayerGamePlay* GameTest::openQuietLevel(int theme, int level) {
     LayerGamePlay* layer = openLevel(theme, level);
-    if (layer && layer->promptSprite) layer->promptSprite->stopAllActions();
+    if (layer) layer->holdTargetCard();
     return layer;
 }
 
@@ -122,7 +122,7 @@ SpriteFruit* GameTest::placeFruit(int type, const Vec2& at) {
     SpriteFruit* fruit = SpriteFruit::create(type);
     fruit->setPosition(at);
     layer_->addChild(fruit, 10);
-    layer_->fruits.emplace_back(fruit);
+    inside(layer_).fruits.emplace_back(fruit);
     return fruit;
 }
 
@@ -138,9 +138,9 @@ std::vector<engine::Retained<SpriteFruit>> GameTest::launch(const std::string& r
     const LaunchRoutine* r = findLaunchRoutine(routine);
     EXPECT_NE(r, nullptr) << "no launch routine " << routine;
     if (!r || !layer_) return {};
-    const std::size_t before = layer_->fruits.size();
+    const std::size_t before = inside(layer_).fruits.size();
     (layer_->*(r->run))(t);
-    return {layer_->fruits.begin() + static_cast<long>(before), layer_->fruits.end()};
+    return {inside(layer_).fruits.begin() + static_cast<long>(before), inside(layer_).fruits.end()};
 }
 
 int GameTest::countAudio(const std::string& op, const std::string& file) const {

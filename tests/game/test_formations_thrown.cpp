@@ -12,6 +12,7 @@
 #include "game_fixture.h"
 #include "gameplay/LayerGamePlay.h"
 #include "gameplay/SpriteFruit.h"
+#include "support/layer_gameplay_test_access.h"
 
 using engine::Retained;
 using engine::Vec2;
@@ -33,7 +34,7 @@ protected:
             EXPECT_EQ(f->getTag(), REMOVE_TAG);
             EXPECT_EQ(f->getParent(), nullptr);
         }
-        EXPECT_TRUE(layer_->fruits.empty());
+        EXPECT_TRUE(inside(layer_).fruits.empty());
     }
 };
 
@@ -178,7 +179,7 @@ TEST_F(ThrownFormationTest, ALetterFlightFollowsItsTimeArgument) {
     EXPECT_TRUE(near(fruit[0]->getPosition(), Vec2(498, 575)));
     EXPECT_TRUE(near(fruit[8]->getPosition(), Vec2(782, 140)));
     frames(68);
-    EXPECT_EQ(layer_->fruits.size(), 9u);
+    EXPECT_EQ(inside(layer_).fruits.size(), 9u);
     frames(1);
     expectAllGone(fruit);
 }
@@ -296,7 +297,7 @@ TEST_F(ThrownFormationTest, SideStreamsLeaveOneAfterAnotherInLowerArcs) {
                 }
             }
             if (frame == 161) {
-                EXPECT_EQ(layer_->fruits.size(), 1u) << "the last lands at 2.7 s";
+                EXPECT_EQ(inside(layer_).fruits.size(), 1u) << "the last lands at 2.7 s";
             }
         }
         expectAllGone(fruit);
@@ -335,7 +336,7 @@ TEST_F(ThrownFormationTest, TheCircleGathersSpreadsHoldsTheRingAndDropsAway) {
             << "one hop of 100 straight down, point " << i;
     }
     frames(49);
-    EXPECT_EQ(layer_->fruits.size(), 8u);
+    EXPECT_EQ(inside(layer_).fruits.size(), 8u);
     frames(1);
     for (std::size_t i = 0; i < 8; ++i) {
         EXPECT_EQ(fruit[i]->getPosition(), Vec2(ring[i].x, -100));
@@ -386,7 +387,7 @@ TEST_F(ThrownFormationTest, BouncingStreamsFileAcrossInTwoHopsAQuarterSecondApar
                     << "the spin starts at once, the flight after the delay";
             }
             if (frame == 287) {
-                EXPECT_EQ(layer_->fruits.size(), 1u) << "the last leaves at 2 s";
+                EXPECT_EQ(inside(layer_).fruits.size(), 1u) << "the last leaves at 2 s";
             }
         }
         for (const auto& f : fruit) {

@@ -12,6 +12,7 @@
 #include "game_fixture.h"
 #include "gameplay/LayerGamePlay.h"
 #include "gameplay/SpriteFruit.h"
+#include "support/layer_gameplay_test_access.h"
 
 using engine::Retained;
 using engine::Vec2;
@@ -31,7 +32,8 @@ protected:
     // frame before, and hidden, marked and gone on it.
     void expectEndAfter(int flightFrames, const std::vector<Retained<SpriteFruit>>& fruit) {
         frames(flightFrames - 1);
-        EXPECT_EQ(layer_->fruits.size(), fruit.size()) << "in play until the end of the path";
+        EXPECT_EQ(inside(layer_).fruits.size(), fruit.size())
+            << "in play until the end of the path";
         for (const auto& f : fruit)
             EXPECT_TRUE(f->isVisible());
         frames(1);
@@ -40,7 +42,7 @@ protected:
             EXPECT_EQ(f->getTag(), REMOVE_TAG);
             EXPECT_EQ(f->getParent(), nullptr);
         }
-        EXPECT_TRUE(layer_->fruits.empty());
+        EXPECT_TRUE(inside(layer_).fruits.empty());
     }
 };
 
@@ -283,7 +285,7 @@ TEST_F(TossedFormationTest, MovingLinesKeepTheirShapeAcrossTheScreen) {
             for (const auto& f : launch(c.forwards, 2.5f))
                 forwards.emplace_back(f->getPosition(), Vec2());
             frames(c.flightFrames);
-            ASSERT_TRUE(layer_->fruits.empty());
+            ASSERT_TRUE(inside(layer_).fruits.empty());
         }
         const std::vector<long> draws = seedAndPeek(31, 8);
         const auto fruit = launch(c.name, 2.5f);

@@ -14,6 +14,7 @@
 #include "gameplay/LayerGamePlay.h"
 #include "gameplay/SpriteFruit.h"
 #include "services/AAAUserDefaultManager.h"
+#include "support/layer_gameplay_test_access.h"
 #include "support/log_expectations.h"
 #include "widgets/ProgressView.h"
 
@@ -31,8 +32,8 @@ TEST_F(GameplayTest, TheLevelTableGivesEachLevelItsTargetAndClock) {
              {1, 86, 42}, {10, 320, 75}, {11, 200, 50}, {24, 400, 50}, {40, 2000, 99}}) {
         LayerGamePlay* layer = openLevel(themeOfLevel(c.level), c.level);
         ASSERT_NE(layer, nullptr);
-        EXPECT_EQ(layer->targetScore, c.target) << "level " << c.level;
-        EXPECT_EQ(layer->timeLeft, c.seconds) << "level " << c.level;
+        EXPECT_EQ(inside(layer).targetScore, c.target) << "level " << c.level;
+        EXPECT_EQ(inside(layer).timeLeft, c.seconds) << "level " << c.level;
     }
     {
         jstest::ExpectLog refused(engine::LogLevel::Error, "level 41, which does not exist");
@@ -45,11 +46,11 @@ TEST_F(GameplayTest, TouchesInTheFirstSecondAreIgnored) {
     placeFruit(3, Vec2(640, 360));
     frames(30);
     swipe(Vec2(560, 360), Vec2(720, 360));
-    EXPECT_EQ(layer->score, 0);
-    EXPECT_EQ(layer->blades[0]->getPath()->count(), 0u);
+    EXPECT_EQ(inside(layer).score, 0);
+    EXPECT_EQ(inside(layer).blades[0]->getPath()->count(), 0u);
     frames(40);  // past one second
     swipe(Vec2(560, 360), Vec2(720, 360));
-    EXPECT_EQ(layer->score, 1);
+    EXPECT_EQ(inside(layer).score, 1);
 }
 
 // A circle formation's eight identical fruit, all cut by one stroke in one frame: every cut
@@ -63,7 +64,7 @@ TEST_F(GameplayTest, EightIdenticalCutsInOneFrameStartTheirSoundAtMostTwice) {
     platform_->touchDown(100, 360);
     platform_->touchMove(1180, 360);
     frames(1);
-    EXPECT_EQ(layer->score, 8) << "the stroke cut all eight in one frame";
+    EXPECT_EQ(inside(layer).score, 8) << "the stroke cut all eight in one frame";
     EXPECT_EQ(countAudio("effect", "sounds/cutsound4.mp3") - before, 2);
     std::vector<float> gains;
     for (const engine::AudioEvent& e : platform_->audio().events())
@@ -82,10 +83,10 @@ TEST_F(GameplayTest, ASwipeAcrossAFruitCutsItOnceWithItsEffect) {
     frames(1);
     platform_->touchMove(720, 360);
     frames(3);  // the segment stays on the fruit's place for several frames
-    EXPECT_EQ(layer->score, 1);
-    EXPECT_TRUE(layer->fruits.empty());
-    EXPECT_EQ(layer->swipeCuts, 1);
-    EXPECT_EQ(static_cast<int>(layer->progressBar->getCurrentProgress()), 1)
+    EXPECT_EQ(inside(layer).score, 1);
+    EXPECT_TRUE(inside(layer).fruits.empty());
+    EXPECT_EQ(inside(layer).swipeCuts, 1);
+    EXPECT_EQ(static_cast<int>(inside(layer).progressBar->getCurrentProgress()), 1)
         << "1 of 86 is 1 percent";
     // Burst, splash and two halves were added; the fruit went.
     EXPECT_EQ(layer->getChildrenCount(), childrenBefore + 3);
@@ -115,23 +116,23 @@ TEST_F(GameplayTest, ThreeCutsThenAPauseAwardTheComboAndANewRunLosesIt) {
     frames(1);
     platform_->touchMove(1000, 360);
     frames(1);
-    EXPECT_EQ(layer->score, 3);
-    EXPECT_EQ(layer->pendingCombo, 3);
+    EXPECT_EQ(inside(layer).score, 3);
+    EXPECT_EQ(inside(layer).pendingCombo, 3);
     platform_->touchMove(1002, 361);  // a pause: within 5 units of the anchor
     frames(1);
-    EXPECT_EQ(layer->score, 6);
-    EXPECT_EQ(layer->pendingCombo, 0);
+    EXPECT_EQ(inside(layer).score, 6);
+    EXPECT_EQ(inside(layer).pendingCombo, 0);
     platform_->touchUp(1002, 361);
     frames(1);
 
     for (float x : {400.0f, 640.0f, 880.0f})
         placeFruit(2, Vec2(x, 200));
     swipe(Vec2(300, 200), Vec2(1000, 200));
-    EXPECT_EQ(layer->pendingCombo, 3) << "held over the release";
+    EXPECT_EQ(inside(layer).pendingCombo, 3) << "held over the release";
     placeFruit(2, Vec2(640, 500));
     swipe(Vec2(560, 500), Vec2(720, 500));
-    EXPECT_EQ(layer->pendingCombo, 0) << "a new run of cuts before a pause loses it";
-    EXPECT_EQ(layer->score, 10);
+    EXPECT_EQ(inside(layer).pendingCombo, 0) << "a new run of cuts before a pause loses it";
+    EXPECT_EQ(inside(layer).score, 10);
 }
 
 TEST_F(GameplayTest, ACutBombScoresAPointAndStaysOnTheLayer) {
@@ -139,8 +140,8 @@ TEST_F(GameplayTest, ACutBombScoresAPointAndStaysOnTheLayer) {
     waitForTouches();
     SpriteFruit* bomb = placeFruit(kFruitBomb, Vec2(640, 360));
     swipe(Vec2(560, 360), Vec2(720, 360));
-    EXPECT_EQ(layer->score, 1);
-    EXPECT_TRUE(layer->fruits.empty());
+    EXPECT_EQ(inside(layer).score, 1);
+    EXPECT_TRUE(inside(layer).fruits.empty());
     EXPECT_EQ(bomb->getParent(), layer);
 }
 
@@ -150,7 +151,7 @@ TEST_F(GameplayTest, AFinishedObjectGoesTheNextFrameEvenUnderTheFinger) {
     engine::Retained<SpriteFruit> fruit(placeFruit(5, Vec2(300, 300)));
     fruit->setTag(REMOVE_TAG);
     frames(1);
-    EXPECT_TRUE(layer->fruits.empty());
+    EXPECT_TRUE(inside(layer).fruits.empty());
     EXPECT_EQ(fruit->getParent(), nullptr);
 }
 
@@ -160,14 +161,15 @@ TEST_F(GameplayTest, TrailsAreTakenInOrderAndTheStrokeExtendsTheOneInUseWhenAllA
     for (int i = 0; i < 3; ++i) {
         platform_->touchDown(100 + 100 * i, 100);
         platform_->touchMove(150 + 100 * i, 160);
-        EXPECT_EQ(layer->currentBlade, layer->blades[i].get()) << "stroke " << i;
+        EXPECT_EQ(inside(layer).currentBlade, inside(layer).blades[i].get()) << "stroke " << i;
         if (i < 2) platform_->touchUp(150 + 100 * i, 160);  // the third finger stays down
     }
-    const std::size_t before = layer->blades[2]->getPath()->count();
+    const std::size_t before = inside(layer).blades[2]->getPath()->count();
     platform_->touchDown(900, 500, 1);
-    EXPECT_EQ(layer->currentBlade, layer->blades[2].get()) << "no free trail: the one in use stays";
+    EXPECT_EQ(inside(layer).currentBlade, inside(layer).blades[2].get())
+        << "no free trail: the one in use stays";
     platform_->touchMove(905, 505, 1);
-    EXPECT_GT(layer->blades[2]->getPath()->count(), before);
+    EXPECT_GT(inside(layer).blades[2]->getPath()->count(), before);
 }
 
 TEST_F(GameplayTest, StarsComeAtTheirScoreWindowsOnLevelOne) {
@@ -178,24 +180,24 @@ TEST_F(GameplayTest, StarsComeAtTheirScoreWindowsOnLevelOne) {
     const std::vector<Step> steps = {{21, 0}, {22, 1}, {28, 1},  {29, 1},
                                      {57, 1}, {58, 2}, {103, 2}, {104, 3}};
     for (const Step& s : steps) {
-        layer->score = s.score;
+        inside(layer).score = s.score;
         frames(1);
-        EXPECT_EQ(layer->stars, s.stars) << "at score " << s.score;
+        EXPECT_EQ(inside(layer).stars, s.stars) << "at score " << s.score;
     }
     EXPECT_EQ(countAudio("effect", "sounds/starsnd.mp3"), 3);
     frames(30);
-    EXPECT_EQ(layer->bigStars[0]->getPosition(), Vec2(149, 685));
-    EXPECT_EQ(layer->bigStars[2]->getScale(), 0.6f);
+    EXPECT_EQ(inside(layer).bigStars[0]->getPosition(), Vec2(149, 685));
+    EXPECT_EQ(inside(layer).bigStars[2]->getScale(), 0.6f);
 }
 
 TEST_F(GameplayTest, AScoreThatJumpsOverTheFirstWindowNeverEarnsTheFirstStar) {
     LayerGamePlay* layer = openLevel(1, 1);
-    layer->score = 21;
+    inside(layer).score = 21;
     frames(1);
-    layer->score = 29;
+    inside(layer).score = 29;
     frames(30);
-    EXPECT_EQ(layer->stars, 0);
-    EXPECT_EQ(layer->bigStars[0]->getPosition(), Vec2(149, 793));
+    EXPECT_EQ(inside(layer).stars, 0);
+    EXPECT_EQ(inside(layer).bigStars[0]->getPosition(), Vec2(149, 793));
 }
 
 TEST_F(GameplayTest, MusicFollowsTheLevelRangeAndIsNotRestarted) {
@@ -231,11 +233,11 @@ TEST_F(GameplayTest, TheTargetCardSoundsTwiceAndPlayStartsAfterIt) {
     LayerGamePlay* layer = openLevel(1, 1);
     frames(60 * 3);
     EXPECT_EQ(countAudio("effect", "sounds/targetsnd.mp3"), 2);
-    EXPECT_EQ(layer->gameState, kGameStarting);
-    EXPECT_NE(layer->promptSprite, nullptr);
+    EXPECT_EQ(inside(layer).gameState, kGameStarting);
+    EXPECT_NE(inside(layer).promptSprite, nullptr);
     frames(10);
-    EXPECT_EQ(layer->gameState, kGamePlaying);
-    EXPECT_EQ(layer->promptSprite, nullptr);
+    EXPECT_EQ(inside(layer).gameState, kGamePlaying);
+    EXPECT_EQ(inside(layer).promptSprite, nullptr);
 }
 
 TEST_F(GameplayTest, CloudsDriftOnlyOnEveryThirdLevelFromFour) {

@@ -15,6 +15,7 @@
 #include "gameplay/SpriteFruit.h"
 #include "gameplay/launch/LaunchSchedule.h"
 #include "gameplay/launch/LayerGamePlayRoutines.h"
+#include "support/layer_gameplay_test_access.h"
 
 using engine::Retained;
 using engine::Vec2;
@@ -172,7 +173,7 @@ TEST_F(LaunchScheduleTest, EachPoolDrawsItsIndexFromItsWaveSize) {
     for (const IndexCase& c : cases) {
         SCOPED_TRACE(std::string(c.pool) + " with waveSize " + std::to_string(c.waveSize));
         LayerGamePlay* layer = openQuietLevel(1, 1);
-        layer->waveSize = c.waveSize;
+        inside(layer).waveSize = c.waveSize;
         jstest::LogCapture log;
         std::set<int> seen;
         for (int tick = 0; tick < 60 * c.waveSize; ++tick) {
@@ -185,7 +186,7 @@ TEST_F(LaunchScheduleTest, EachPoolDrawsItsIndexFromItsWaveSize) {
                 << "k " << ks[0];
             for (const auto& f : fruit)
                 layer->removeChild(f.get(), true);
-            layer->fruits.clear();
+            inside(layer).fruits.clear();
         }
         EXPECT_EQ(*seen.begin(), c.lowest);
         EXPECT_EQ(*seen.rbegin(), c.highest);
@@ -195,7 +196,7 @@ TEST_F(LaunchScheduleTest, EachPoolDrawsItsIndexFromItsWaveSize) {
 
 TEST_F(LaunchScheduleTest, APoolTickDrawsOnceBeforeItsFormationDraws) {
     LayerGamePlay* layer = openQuietLevel(1, 1);
-    layer->waveSize = 28;
+    inside(layer).waveSize = 28;
     for (long seed = 1; seed < 40; ++seed) {
         const std::vector<long> draws = jstest::seedAndPeek(seed, 2);
         const int k = static_cast<int>(draws[0] / 2147483648.0 * 28 + 1);
@@ -206,7 +207,7 @@ TEST_F(LaunchScheduleTest, APoolTickDrawsOnceBeforeItsFormationDraws) {
         EXPECT_EQ(fruit[0]->getPosition().y, -100.0f);
         for (const auto& f : fruit)
             layer->removeChild(f.get(), true);
-        layer->fruits.clear();
+        inside(layer).fruits.clear();
     }
 }
 
@@ -227,14 +228,15 @@ protected:
         jstest::LogCapture log;
         LayerGamePlay* layer =
             level <= kLevelCount ? openLevel(themeOfLevel(level), level) : openLevel(1, 1);
-        if (level > kLevelCount) layer->level = level;  // no scene is made for it: play as one
+        if (level > kLevelCount)
+            inside(layer).level = level;  // no scene is made for it: play as one
         std::vector<Retained<SpriteFruit>> seen;
         std::set<SpriteFruit*> known;
         std::vector<std::pair<int, int>> born;  // frame, tick of each fruit seen
         for (int frame = 1; frame <= 200 + 60 * seconds; ++frame) {
             log.lines.clear();
             frames(1);
-            if (r.start < 0 && layer->gameState == kGamePlaying) r.start = frame;
+            if (r.start < 0 && inside(layer).gameState == kGamePlaying) r.start = frame;
             int fromPool = 0;
             for (int k : poolIndices(log.lines)) {
                 r.poolFrames.push_back(frame);
@@ -242,7 +244,7 @@ protected:
                 fromPool += fruitOf(pool, k);
             }
             int fresh = 0;
-            for (const auto& f : layer->fruits) {
+            for (const auto& f : inside(layer).fruits) {
                 // The bombs, time bonuses and rainbow fruit have timers of their own.
                 if (f->getFruitType() > kFruitLast) continue;
                 if (!known.insert(f.get()).second) continue;
@@ -299,16 +301,16 @@ TEST_F(LevelPlayTest, EachLevelRunsItsOwnTimers) {
         ASSERT_GT(r.start, 180) << "play starts when the target card has gone, at 3.1 s";
         EXPECT_LE(r.start, 190);
         LayerGamePlay* layer = layer_;
-        EXPECT_EQ(layer->waveSize, c.waveSize);
-        EXPECT_EQ(layer->timeBonusLimit, c.timeBonusLimit);
-        EXPECT_EQ(layer->rainbowLimit, c.rainbowLimit);
+        EXPECT_EQ(inside(layer).waveSize, c.waveSize);
+        EXPECT_EQ(inside(layer).timeBonusLimit, c.timeBonusLimit);
+        EXPECT_EQ(inside(layer).rainbowLimit, c.rainbowLimit);
         EXPECT_TRUE(r.unexplained.empty()) << "fruit came from something else, first at frame "
                                            << (r.unexplained.empty() ? 0 : r.unexplained[0]);
         const int last = 200 + 60 * seconds;
         if (c.pool == 0) {
             EXPECT_TRUE(r.poolFrames.empty());
             EXPECT_TRUE(r.oneFruitFrames.empty());
-            EXPECT_TRUE(layer->fruits.empty());
+            EXPECT_TRUE(inside(layer).fruits.empty());
             engine::Scheduler* s = engine::Director::getInstance()->getScheduler();
             EXPECT_TRUE(s->isScheduled(layer, engine::toSelector(&LayerGamePlay::setLevelScore)));
             continue;

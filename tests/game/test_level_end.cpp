@@ -21,6 +21,7 @@
 #include "gameplay/launch/LaunchSchedule.h"
 #include "results/LayerLevelFailed.h"
 #include "results/LayerLevelWin.h"
+#include "support/layer_gameplay_test_access.h"
 #include "widgets/AAANumber.h"
 
 using engine::Vec2;
@@ -33,7 +34,7 @@ protected:
     // Opens a level and steps until play has started (the target card gone).
     LayerGamePlay* playLevel(int level) {
         LayerGamePlay* layer = openLevel(themeOfLevel(level), level);
-        while (layer->gameState != kGamePlaying)
+        while (inside(layer).gameState != kGamePlaying)
             frames(1);
         return layer;
     }
@@ -64,7 +65,7 @@ protected:
     }
     int launchedOfType(int type) const {
         int n = 0;
-        for (const auto& f : layer_->fruits)
+        for (const auto& f : inside(layer_).fruits)
             n += f->getFruitType() == type ? 1 : 0;
         return n;
     }
@@ -78,18 +79,18 @@ TEST_F(LevelEndTest, LevelOneTicksAtSixToOneSoundsTimeUpAtZeroAndShowsTheResultA
         frames(1);
         if (countAudio("effect", "sounds/timeticksnd.mp3") > ticks) {
             ++ticks;
-            tickedAt.push_back(layer->timeLeft);
+            tickedAt.push_back(inside(layer).timeLeft);
         }
         if (timeUpAt < 0 && countAudio("effect", "sounds/timeupsnd.mp3") == 1) {
-            timeUpAt = layer->timeLeft;
+            timeUpAt = inside(layer).timeLeft;
             timeUpFrame = static_cast<int>(platform_->frame());
-            EXPECT_EQ(layer->gameState, kGameOver);
-            EXPECT_EQ(layer->controlLayer->getPosition(), Vec2(-1000, -1000));
+            EXPECT_EQ(inside(layer).gameState, kGameOver);
+            EXPECT_EQ(inside(layer).controlLayer->getPosition(), Vec2(-1000, -1000));
             EXPECT_FALSE(armed(&L::leftTime1));
             EXPECT_FALSE(armed(&L::randomCreateFruits1_10));
         }
-        if (layer->timeLeft == 9) {
-            EXPECT_EQ(layer->timeDisplay->getPosition(), Vec2(1211, 649));
+        if (inside(layer).timeLeft == 9) {
+            EXPECT_EQ(inside(layer).timeDisplay->getPosition(), Vec2(1211, 649));
         }
         ASSERT_LT(platform_->frame(), 60u * 50) << "the level never ended";
     }
@@ -116,8 +117,8 @@ TEST_F(LevelEndTest, TheScoreAloneDecidesWonOrFailed) {
     for (const Case& c : std::vector<Case>{
              {85, 2, "LayerLevelFailed"}, {86, 0, "LayerLevelWin"}, {200, 3, "LayerLevelWin"}}) {
         LayerGamePlay* layer = playLevel(1);
-        layer->score = c.score;
-        layer->timeLeft = 1;
+        inside(layer).score = c.score;
+        inside(layer).timeLeft = 1;
         frames(60 + 60 + 1);
         ASSERT_TRUE(resultScreen().has_value()) << "score " << c.score;
         EXPECT_STREQ(resultScreen()->screen, c.screen) << "score " << c.score;
@@ -132,17 +133,17 @@ TEST_F(LevelEndTest, ATimeBonusAddsFiveSecondsShownAtTheNextTick) {
     };
     for (const Case& c : std::vector<Case>{{8, 13, 12}, {3, 8, 7}}) {
         LayerGamePlay* layer = playLevel(1);
-        layer->timeLeft = c.before + 1;
+        inside(layer).timeLeft = c.before + 1;
         frames(60);  // the tick that shows `before`
-        ASSERT_EQ(layer->timeLeft, c.before);
+        ASSERT_EQ(inside(layer).timeLeft, c.before);
         const int ticksBefore = countAudio("effect", "sounds/timeticksnd.mp3");
         const int bonusSounds = countAudio("effect", "sounds/add5ssnd.mp3");
         cut(kFruitTimeBonus, Vec2(640, 360));
-        EXPECT_EQ(layer->timeLeft, c.after) << "from " << c.before;
+        EXPECT_EQ(inside(layer).timeLeft, c.after) << "from " << c.before;
         EXPECT_EQ(countAudio("effect", "sounds/add5ssnd.mp3"), bonusSounds + 1);
         frames(60);
-        EXPECT_EQ(layer->timeDisplay->getShownNumber(), c.shownNext) << "from " << c.before;
-        EXPECT_EQ(layer->timeDisplay->getPosition(), Vec2(1211, 649)) << "stays shifted";
+        EXPECT_EQ(inside(layer).timeDisplay->getShownNumber(), c.shownNext) << "from " << c.before;
+        EXPECT_EQ(inside(layer).timeDisplay->getPosition(), Vec2(1211, 649)) << "stays shifted";
         frames(60 * 3);
         // From 3 the warning ticks start again at 6; from 8 none has come yet.
         EXPECT_EQ(countAudio("effect", "sounds/timeticksnd.mp3") - ticksBefore,
@@ -154,25 +155,25 @@ TEST_F(LevelEndTest, ACutBombShakesExplodesAndLaysTheFailedScreenOverThePlayArea
     LayerGamePlay* layer = playLevel(6);
     ASSERT_TRUE(armed(&L::createTimeClick));
     SpriteFruit* bomb = placeFruit(kFruitBomb, Vec2(640, 400));
-    const int scoreBefore = layer->score;
+    const int scoreBefore = inside(layer).score;
     swipe(Vec2(560, 400), Vec2(720, 400));
-    EXPECT_EQ(layer->score, scoreBefore + 1) << "the bomb scores its point";
+    EXPECT_EQ(inside(layer).score, scoreBefore + 1) << "the bomb scores its point";
     EXPECT_FALSE(bomb->isVisible());
     EXPECT_EQ(bomb->getParent(), layer);
     EXPECT_EQ(countAudio("effect", "sounds/explode.mp3"), 1);
     EXPECT_NE(layer->getPosition(), Vec2(0, 0)) << "the screen shakes";
-    EXPECT_EQ(layer->explosionSprite, nullptr);
+    EXPECT_EQ(inside(layer).explosionSprite, nullptr);
 
     frames(30);  // 0.5 s after the cut
-    ASSERT_NE(layer->explosionSprite, nullptr);
-    EXPECT_EQ(layer->explosionSprite->getPosition(), Vec2(640 - 30, 400 - 50));
-    EXPECT_EQ(layer->explosionSprite->getLocalZOrder(), 30);
-    EXPECT_EQ(layer->gameState, kGamePlaying);
+    ASSERT_NE(inside(layer).explosionSprite, nullptr);
+    EXPECT_EQ(inside(layer).explosionSprite->getPosition(), Vec2(640 - 30, 400 - 50));
+    EXPECT_EQ(inside(layer).explosionSprite->getLocalZOrder(), 30);
+    EXPECT_EQ(inside(layer).gameState, kGamePlaying);
     frames(45);
     EXPECT_EQ(layer->getPosition(), Vec2(0, 0)) << "the shake ends where it began";
 
     frames(50);  // 13 frames of 0.12 s: 1.56 s after the explosion began
-    EXPECT_EQ(layer->gameState, kGameOver);
+    EXPECT_EQ(inside(layer).gameState, kGameOver);
     engine::Node* failed = nullptr;
     for (engine::Node* child : layer->getChildren()) {
         if (const std::optional<Shown> seam = shownBy(child)) {
@@ -211,15 +212,15 @@ TEST_F(LevelEndTest, TheRainbowSetsOffAFrenzyOnlyOnItsLevelsAndTheFrenzyArmsItsT
         if (!c.frenzy) continue;
 
         frames(12);  // the first tick
-        ASSERT_NE(layer->rainbowBackdrop, nullptr);
-        EXPECT_EQ(layer->rainbowBackdrop->getPosition(), Vec2(640, 300));
-        EXPECT_EQ(layer->rainbowBackdrop->getLocalZOrder(), 7);
+        ASSERT_NE(inside(layer).rainbowBackdrop, nullptr);
+        EXPECT_EQ(inside(layer).rainbowBackdrop->getPosition(), Vec2(640, 300));
+        EXPECT_EQ(inside(layer).rainbowBackdrop->getLocalZOrder(), 7);
         int fruit = 0;
         std::set<SpriteFruit*> seen;
         std::vector<engine::Retained<SpriteFruit>> held;  // so no address is reused
         for (int f = 0; f < 60 * 13; ++f) {
             frames(1);
-            for (const auto& s : layer->fruits) {
+            for (const auto& s : inside(layer).fruits) {
                 if (!seen.insert(s.get()).second) continue;
                 held.push_back(s);
                 fruit += s->getFruitType() <= kFruitLast ? 1 : 0;
@@ -227,11 +228,11 @@ TEST_F(LevelEndTest, TheRainbowSetsOffAFrenzyOnlyOnItsLevelsAndTheFrenzyArmsItsT
         }
         EXPECT_GE(fruit, 100) << "fifty ticks of paired fruit";
         EXPECT_FALSE(armed(&L::createFruitCaiHong));
-        EXPECT_EQ(layer->rainbowTicks, 0);
-        EXPECT_EQ(layer->rainbowBackdrop, nullptr) << "faded out and removed";
+        EXPECT_EQ(inside(layer).rainbowTicks, 0);
+        EXPECT_EQ(inside(layer).rainbowBackdrop, nullptr) << "faded out and removed";
         const FrenzyRearm& rearm = *frenzyRearm(c.level);
         EXPECT_TRUE(armed(patternPool(rearm.pool)));
-        EXPECT_EQ(layer->waveSize, rearm.waveSize);
+        EXPECT_EQ(inside(layer).waveSize, rearm.waveSize);
         EXPECT_EQ(armed(&L::createBomb), c.bombsAfter);
         EXPECT_TRUE(armed(&L::randomCHFruit));
     }
@@ -246,7 +247,7 @@ TEST_F(LevelEndTest, TimeBonusesFlyUnderTheirLimitAndStopAfterTheLevelsCuts) {
     const int start = static_cast<int>(platform_->frame());
     for (int f = 0; f < 60 * 30; ++f) {
         frames(1);
-        for (const auto& s : layer->fruits) {
+        for (const auto& s : inside(layer).fruits) {
             if (s->getFruitType() != kFruitTimeBonus || !seen.insert(s.get()).second) continue;
             held.push_back(s);
             launchedAt.push_back(static_cast<int>(platform_->frame()) - start);
@@ -278,7 +279,7 @@ TEST_F(LevelEndTest, BombsFlyWithTheirFuseAndALandingStopsTheLatestFuse) {
     EXPECT_EQ(bombs[0]->getTag(), kFruitBomb);
     EXPECT_EQ(bombs[0]->getPosition().y, -80);
     ASSERT_EQ(countAudio("effect", "sounds/bombsound.mp3"), 1);
-    const uint32_t fuse = layer->bombSoundId;
+    const uint32_t fuse = inside(layer).bombSoundId;
     EXPECT_NE(fuse, 0u);
     frames(121);
     EXPECT_EQ(bombs[0]->getParent(), nullptr) << "landed and removed";

@@ -29,6 +29,7 @@
 #include "services/GameAssets.h"
 #include "services/GameSound.h"
 #include "support/encoders.h"
+#include "support/layer_gameplay_test_access.h"
 #include "support/log_expectations.h"
 #include "widgets/SoundToggles.h"
 
@@ -441,7 +442,7 @@ TEST_F(LevelSelectTest, PressesStartOnlyTheFirstOpenLevel) {
     EXPECT_FLOAT_EQ(turn->getDuration(), 0.8f);
     auto* play = screen<LayerGamePlay>();
     ASSERT_NE(play, nullptr);
-    EXPECT_EQ(play->level, 2);
+    EXPECT_EQ(inside(play).level, 2);
     EXPECT_EQ(countAudio("effect", "sounds/btnsnd.mp3"), 2) << "the second press still clicks";
     frames(60);
 }

@@ -17,6 +17,7 @@
 #include "gameplay/RunningLevel.h"
 #include "gameplay/SpriteFruit.h"
 #include "services/AAAUserDefaultManager.h"
+#include "support/layer_gameplay_test_access.h"
 
 using engine::Vec2;
 
@@ -38,7 +39,7 @@ protected:
     }
     LayerGamePlay* playLevel(int level) {
         LayerGamePlay* layer = openLevel(1, level);
-        while (layer->gameState != kGamePlaying)
+        while (inside(layer).gameState != kGamePlaying)
             frames(1);
         return layer;
     }
@@ -52,7 +53,7 @@ protected:
         frames(1);
     }
     bool paused() const { return engine::Director::getInstance()->isPaused(); }
-    bool menuOpen() const { return layer_->controlLayer->isPauseMenuOpen(); }
+    bool menuOpen() const { return inside(layer_).controlLayer->isPauseMenuOpen(); }
     int clicks() const { return countAudio("effect", "sounds/btnsnd.mp3"); }
     LayerGamePlay* runningGameplay() const {
         return findRunningLevel(engine::Director::getInstance()->getCurrentScene());
@@ -72,17 +73,18 @@ TEST_F(PauseTest, TwoPressesWithinTheOpeningOpenOneMenuThatFreezesTheGameAfterIt
     tap(kPauseButton);
     EXPECT_EQ(clicks(), 2) << "two clicks";
     int menus = 0;
-    for (engine::Node* child : layer->controlLayer->getChildren())
+    for (engine::Node* child : inside(layer).controlLayer->getChildren())
         menus += child->getTag() == PAUSE_LAYER_TAG ? 1 : 0;
     EXPECT_EQ(menus, 1) << "one menu";
-    EXPECT_NE(layer->controlLayer->getChildByTag(PAUSE_BACKDROP_TAG), nullptr);
+    EXPECT_NE(inside(layer).controlLayer->getChildByTag(PAUSE_BACKDROP_TAG), nullptr);
     EXPECT_FALSE(paused()) << "still opening";
     frames(40);  // 0.7 s after the first press
     EXPECT_TRUE(paused());
-    const int timeLeft = layer->timeLeft;
+    const int timeLeft = inside(layer).timeLeft;
     frames(120);
-    EXPECT_EQ(layer->timeLeft, timeLeft) << "the clock is frozen";
-    auto* menu = static_cast<PauseLayer*>(layer->controlLayer->getChildByTag(PAUSE_LAYER_TAG));
+    EXPECT_EQ(inside(layer).timeLeft, timeLeft) << "the clock is frozen";
+    auto* menu =
+        static_cast<PauseLayer*>(inside(layer).controlLayer->getChildByTag(PAUSE_LAYER_TAG));
     ASSERT_NE(menu->resumeRing, nullptr);
     EXPECT_EQ(menu->resumeRing->getPosition(), kResumeButton);
     EXPECT_EQ(menu->getScale(), 1.0f);
@@ -90,9 +92,9 @@ TEST_F(PauseTest, TwoPressesWithinTheOpeningOpenOneMenuThatFreezesTheGameAfterIt
     tap(kPauseButton);  // the button resumes at once
     EXPECT_FALSE(paused());
     EXPECT_FALSE(menuOpen());
-    EXPECT_EQ(layer->controlLayer->getChildByTag(PAUSE_BACKDROP_TAG), nullptr);
+    EXPECT_EQ(inside(layer).controlLayer->getChildByTag(PAUSE_BACKDROP_TAG), nullptr);
     frames(61);
-    EXPECT_EQ(layer->timeLeft, timeLeft - 1) << "the clock goes on";
+    EXPECT_EQ(inside(layer).timeLeft, timeLeft - 1) << "the clock goes on";
 }
 
 TEST_F(PauseTest, TheResumeButtonAndTheBackKeyResumeAndResumeBeforeTheFreezeCancelsIt) {
@@ -104,7 +106,7 @@ TEST_F(PauseTest, TheResumeButtonAndTheBackKeyResumeAndResumeBeforeTheFreezeCanc
     tap(kResumeButton);
     EXPECT_EQ(clicks() - before, 2) << "the resume button clicks twice";
     EXPECT_FALSE(paused());
-    EXPECT_EQ(layer->controlLayer->getChildByTag(PAUSE_BACKDROP_TAG), nullptr);
+    EXPECT_EQ(inside(layer).controlLayer->getChildByTag(PAUSE_BACKDROP_TAG), nullptr);
     frames(1);
     EXPECT_FALSE(menuOpen()) << "the menu goes on the next frame";
 
@@ -130,7 +132,7 @@ TEST_F(PauseTest, TheMenuButtonsTakeTapsAheadOfTheBackdropThatCoversTheScreen) {
     tap(kPauseButton);
     frames(60);
     ASSERT_TRUE(paused());
-    engine::Node* backdrop = layer->controlLayer->getChildByTag(PAUSE_BACKDROP_TAG);
+    engine::Node* backdrop = inside(layer).controlLayer->getChildByTag(PAUSE_BACKDROP_TAG);
     ASSERT_NE(backdrop, nullptr);
     ASSERT_FALSE(backdrop->getChildren().empty());
     const engine::Node* sheet = backdrop->getChildren()[0];
@@ -162,11 +164,11 @@ TEST_F(PauseTest, RestartStartsTheLevelTrackAgainAndMenuLeavesForTheWelcomeScree
     LayerGamePlay* again = runningGameplay();
     ASSERT_NE(again, nullptr);
     EXPECT_NE(again, layer);
-    EXPECT_EQ(again->level, 1);
+    EXPECT_EQ(inside(again).level, 1);
     frames(60);
 
     layer_ = again;
-    while (again->gameState != kGamePlaying)
+    while (inside(again).gameState != kGamePlaying)
         frames(1);
     tap(kPauseButton);
     frames(60);
@@ -181,7 +183,7 @@ TEST_F(PauseTest, TheBackKeyActsByTheStateOfTheLevel) {
     back();  // the target card shows
     EXPECT_EQ(clicks(), 0);
     EXPECT_EQ(runningGameplay(), layer);
-    while (layer->gameState != kGamePlaying)
+    while (inside(layer).gameState != kGamePlaying)
         frames(1);
     back();
     EXPECT_TRUE(menuOpen()) << "playing: it pauses";
@@ -190,9 +192,9 @@ TEST_F(PauseTest, TheBackKeyActsByTheStateOfTheLevel) {
     frames(1);
     EXPECT_FALSE(menuOpen());
 
-    layer->timeLeft = 1;
+    inside(layer).timeLeft = 1;
     frames(61);
-    ASSERT_EQ(layer->gameState, kGameOver);
+    ASSERT_EQ(inside(layer).gameState, kGameOver);
     const int before = clicks();
     tap(kPauseButton);
     EXPECT_EQ(clicks(), before) << "the pause button does nothing once the level is over";
@@ -209,8 +211,8 @@ TEST_F(PauseTest, ALevelThatEndsWhileThePauseMenuOpensClosesTheMenuAndGoesOnToIt
         SCOPED_TRACE(end == End::ClockRunsOut ? "the clock runs out" : "a bomb goes off");
         LayerGamePlay* layer = playLevel(6);
         if (end == End::ClockRunsOut) {
-            layer->timeLeft = 2;
-            while (layer->timeLeft != 1)
+            inside(layer).timeLeft = 2;
+            while (inside(layer).timeLeft != 1)
                 frames(1);
             frames(30);  // the last tick is half a second away
         } else {
@@ -222,9 +224,9 @@ TEST_F(PauseTest, ALevelThatEndsWhileThePauseMenuOpensClosesTheMenuAndGoesOnToIt
         back();  // the menu opens; it would freeze the game 0.7 s from now
         ASSERT_TRUE(menuOpen());
         frames(40);
-        ASSERT_EQ(layer->gameState, kGameOver);
+        ASSERT_EQ(inside(layer).gameState, kGameOver);
         EXPECT_FALSE(menuOpen()) << "the menu went with the level";
-        EXPECT_EQ(layer->controlLayer->getChildByTag(PAUSE_BACKDROP_TAG), nullptr);
+        EXPECT_EQ(inside(layer).controlLayer->getChildByTag(PAUSE_BACKDROP_TAG), nullptr);
         EXPECT_EQ(countAudio("resumeMusic", "") - resumes, 1) << "the music plays on";
         frames(60);
         EXPECT_FALSE(paused()) << "the end of the level is not frozen";
@@ -276,10 +278,10 @@ TEST_F(PauseTest, GoingToTheBackgroundOpensThePauseMenuOnlyWhereTheHostAsks) {
         GameApplication::setPausesOnBackground(desktop);
         const int pauses = countAudio("pauseMusic", "");
         const int resumes = countAudio("resumeMusic", "");
-        const int timeLeft = layer->timeLeft;
+        const int timeLeft = inside(layer).timeLeft;
         app.applicationDidEnterBackground();
         frames(600);  // nothing runs while away
-        EXPECT_EQ(layer->timeLeft, timeLeft);
+        EXPECT_EQ(inside(layer).timeLeft, timeLeft);
         app.applicationWillEnterForeground();
         EXPECT_EQ(menuOpen(), desktop);
         EXPECT_GE(countAudio("pauseMusic", ""), pauses + 1);
@@ -287,7 +289,8 @@ TEST_F(PauseTest, GoingToTheBackgroundOpensThePauseMenuOnlyWhereTheHostAsks) {
             << "back to an open pause menu the music waits";
         frames(60);
         EXPECT_EQ(paused(), desktop);
-        EXPECT_GE(layer->timeLeft, timeLeft - 1) << "coming back never fast-forwards the clock";
+        EXPECT_GE(inside(layer).timeLeft, timeLeft - 1)
+            << "coming back never fast-forwards the clock";
         if (desktop) {
             tap(kPauseButton);
             EXPECT_FALSE(paused());

@@ -28,6 +28,7 @@
 #include "results/LayerLevelWin.h"
 #include "services/AAAUserDefaultManager.h"
 #include "services/GameSound.h"
+#include "support/layer_gameplay_test_access.h"
 #include "widgets/AAANumber.h"
 #include "widgets/FruitButton.h"
 #include "widgets/SoundToggles.h"
@@ -361,8 +362,8 @@ TEST_F(ResultScreenTest, EachButtonCutsItsFruitAndLeadsOnASecondLater) {
         } else if (auto* levels = dynamic_cast<LayerLevelSelect*>(screen)) {
             EXPECT_EQ(levels->theme, c.sceneTheme);
         } else if (auto* play = dynamic_cast<LayerGamePlay*>(screen)) {
-            EXPECT_EQ(play->theme, c.sceneTheme);
-            EXPECT_EQ(play->level, c.level);
+            EXPECT_EQ(inside(play).theme, c.sceneTheme);
+            EXPECT_EQ(inside(play).level, c.level);
         }
     }
 }
@@ -460,8 +461,8 @@ TEST_F(ResultScreenTest, AFailedAttemptStoresNothing) {
 TEST_F(ResultScreenTest, AfterABombTheFailedLayerLiesOverThePlayAndItsOverlayHoldsTheBackKey) {
     LayerGamePlay* play = openQuietLevel(1, 4);
     ASSERT_NE(play, nullptr);
-    play->gameState = kGameOver;
-    layFailedOverPlay(play, 12, 0, 1, 4, play->targetScore);
+    inside(play).gameState = kGameOver;
+    layFailedOverPlay(play, 12, 0, 1, 4, inside(play).targetScore);
     framesSinceOpen_ = 0;
     LayerLevelFailed* failed = nullptr;
     for (engine::Node* child : play->getChildren()) {

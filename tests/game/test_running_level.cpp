@@ -9,6 +9,7 @@
 #include "gameplay/LayerGamePlay.h"
 #include "gameplay/RunningLevel.h"
 #include "gameplay/SpriteFruit.h"
+#include "support/layer_gameplay_test_access.h"
 
 namespace {
 
@@ -29,9 +30,9 @@ TEST_F(RunningLevelTest, TheViewShowsTheLevelsNumbersAndFruit) {
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
     EXPECT_EQ(findRunningLevel(scene), game);
 
-    game->score = 120;
-    game->timeLeft = 33;
-    game->pendingCombo = 2;
+    inside(game).score = 120;
+    inside(game).timeLeft = 33;
+    inside(game).pendingCombo = 2;
     SpriteFruit* fruit = placeFruit(4, engine::Vec2(200, 300));
     const std::optional<RunningLevel> view = viewRunningLevel(scene);
     ASSERT_TRUE(view.has_value());
@@ -40,8 +41,8 @@ TEST_F(RunningLevelTest, TheViewShowsTheLevelsNumbersAndFruit) {
     EXPECT_EQ(view->score, 120);
     EXPECT_EQ(view->timeLeft, 33);
     EXPECT_EQ(view->pendingCombo, 2);
-    EXPECT_EQ(view->targetScore, game->targetScore);
-    EXPECT_EQ(view->gameState, game->gameState);
+    EXPECT_EQ(view->targetScore, inside(game).targetScore);
+    EXPECT_EQ(view->gameState, inside(game).gameState);
     ASSERT_EQ(view->fruits.size(), 1u);
     EXPECT_EQ(view->fruits[0], fruit);
     EXPECT_EQ(view->pauseButton, nullptr) << "no pause button before play starts";
@@ -51,13 +52,13 @@ TEST_F(RunningLevelTest, TheViewShowsTheLevelsNumbersAndFruit) {
 TEST_F(RunningLevelTest, TheViewShowsThePauseButtonInPlayAndThePauseMenuOnceOpen) {
     LayerGamePlay* game = openLevel(1, 1);
     ASSERT_NE(game, nullptr);
-    while (game->gameState != kGamePlaying)
+    while (inside(game).gameState != kGamePlaying)
         frames(1);
     engine::Scene* scene = engine::Director::getInstance()->getRunningScene();
-    ASSERT_NE(game->controlLayer, nullptr);
+    ASSERT_NE(inside(game).controlLayer, nullptr);
     std::optional<RunningLevel> view = viewRunningLevel(scene);
     ASSERT_TRUE(view.has_value());
-    EXPECT_EQ(view->pauseButton, game->controlLayer->pauseItem);
+    EXPECT_EQ(view->pauseButton, inside(game).controlLayer->pauseItem);
     EXPECT_FALSE(view->pauseMenu);
 
     platform_->key(engine::KeyCode::Back);

@@ -7,6 +7,7 @@
 #include "gameplay/DrawLines.h"
 #include "gameplay/LayerGamePlay.h"
 #include "gameplay/SpriteFruit.h"
+#include "support/layer_gameplay_test_access.h"
 
 using engine::Vec2;
 
@@ -23,29 +24,30 @@ TEST_F(TouchEndingTest, ACancelledTouchEndsTheStrokeAndLeavesNoLiveBlade) {
     frames(1);
     platform_->touchCancel(200, 100);
     frames(1);
-    EXPECT_FALSE(layer->drawLines->isTouching()) << "the recorder forgets the cancelled touch";
+    EXPECT_FALSE(inside(layer).drawLines->isTouching())
+        << "the recorder forgets the cancelled touch";
     // A fruit that later crosses the stale segment is not cut with no finger down.
     placeFruit(3, Vec2(150, 100));
     frames(2);
-    EXPECT_EQ(layer->score, 0);
-    EXPECT_EQ(layer->fruits.size(), 1u);
+    EXPECT_EQ(inside(layer).score, 0);
+    EXPECT_EQ(inside(layer).fruits.size(), 1u);
     // The trail dims and frees as after a lifted finger.
     frames(60);
-    EXPECT_LE(layer->blades[0]->getPath()->count(), 3u);
+    EXPECT_LE(inside(layer).blades[0]->getPath()->count(), 3u);
 }
 
 TEST_F(TouchEndingTest, TheSparkStaysHiddenUntilEachTouchMoves) {
     LayerGamePlay* layer = openLevel(1, 1);
     waitForTouches();
     swipe(Vec2(100, 100), Vec2(300, 100));
-    ASSERT_NE(layer->drawLines->getSpark(), nullptr);
-    EXPECT_TRUE(layer->drawLines->getSpark()->isVisible()) << "shown by the move";
+    ASSERT_NE(inside(layer).drawLines->getSpark(), nullptr);
+    EXPECT_TRUE(inside(layer).drawLines->getSpark()->isVisible()) << "shown by the move";
     platform_->touchDown(600, 400);
     frames(1);
-    EXPECT_FALSE(layer->drawLines->getSpark()->isVisible()) << "a tap shows no spark";
+    EXPECT_FALSE(inside(layer).drawLines->getSpark()->isVisible()) << "a tap shows no spark";
     platform_->touchUp(600, 400);
     frames(1);
-    EXPECT_FALSE(layer->drawLines->getSpark()->isVisible());
+    EXPECT_FALSE(inside(layer).drawLines->getSpark()->isVisible());
 }
 
 TEST_F(TouchEndingTest, SpentCutBurstsLeaveTheLayer) {
@@ -55,7 +57,7 @@ TEST_F(TouchEndingTest, SpentCutBurstsLeaveTheLayer) {
         placeFruit(1, Vec2(640, 360));
         swipe(Vec2(560, 360), Vec2(720, 360));
     }
-    EXPECT_EQ(layer->score, 5);
+    EXPECT_EQ(inside(layer).score, 5);
     EXPECT_NE(layer->getChildByTag(CUT_PARTICLE_TAG), nullptr) << "a fresh burst is shown";
     frames(120);  // the scratch bursts emit 0.2 s and their particles live 0.5 s
     EXPECT_EQ(layer->getChildByTag(CUT_PARTICLE_TAG), nullptr);

@@ -10,6 +10,7 @@
 #include "gameplay/LayerGamePlay.h"
 #include "gameplay/SliceGeometry.h"
 #include "gameplay/SpriteFruit.h"
+#include "support/layer_gameplay_test_access.h"
 #include "widgets/AAANumber.h"
 #include "widgets/ProgressView.h"
 #include "widgets/TypedNumber.h"
@@ -308,8 +309,8 @@ TEST_F(WidgetTest, EachLaunchPrimitiveStartsPeaksAndEndsWhereItSays) {
         SCOPED_TRACE(c.name);
         LayerGamePlay* layer = openQuietLevel(1, 1);
         c.launch(layer);
-        ASSERT_EQ(layer->fruits.size(), 1u);
-        engine::Retained<SpriteFruit> f(layer->fruits[0].get());
+        ASSERT_EQ(inside(layer).fruits.size(), 1u);
+        engine::Retained<SpriteFruit> f(inside(layer).fruits[0].get());
         EXPECT_EQ(f->getPosition(), c.start);
         EXPECT_EQ(f->getLocalZOrder(), 10);
         frames(c.apexFrame);
@@ -318,7 +319,7 @@ TEST_F(WidgetTest, EachLaunchPrimitiveStartsPeaksAndEndsWhereItSays) {
         frames(c.endFrame - c.apexFrame);
         EXPECT_EQ(f->getPosition(), c.end);
         EXPECT_EQ(f->getTag(), REMOVE_TAG) << "marked at the end of its path";
-        EXPECT_TRUE(layer->fruits.empty()) << "and removed by the update of that frame";
+        EXPECT_TRUE(inside(layer).fruits.empty()) << "and removed by the update of that frame";
         EXPECT_EQ(f->getParent(), nullptr);
     }
 }
@@ -327,7 +328,7 @@ TEST_F(WidgetTest, ASingleRandomFruitRisesFromBelowAndFallsBackBelow) {
     LayerGamePlay* layer = openLevel(1, 1);
     for (int i = 0; i < 50; ++i)
         layer->randomOneFruit(3.0f);
-    for (const auto& f : layer->fruits) {
+    for (const auto& f : inside(layer).fruits) {
         EXPECT_EQ(f->getPosition().y, -80.0f);
         EXPECT_GE(f->getPosition().x, 0.0f);
         EXPECT_LE(f->getPosition().x, 1279.0f);
@@ -335,7 +336,7 @@ TEST_F(WidgetTest, ASingleRandomFruitRisesFromBelowAndFallsBackBelow) {
         EXPECT_LE(f->getFruitType(), 15);
     }
     frames(90);
-    for (const auto& f : layer->fruits)
+    for (const auto& f : inside(layer).fruits)
         EXPECT_NEAR(f->getPosition().y, 540.0f, 0.05f) << "620 above the line at mid-flight";
 }
 

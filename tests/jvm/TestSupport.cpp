@@ -34,9 +34,11 @@
 #include "gameplay/Blade.h"
 #include "gameplay/DrawLines.h"
 #include "gameplay/LayerGamePlay.h"
+#include "gameplay/RunningLevel.h"
 #include "juicestorm_config.h"
 #include "services/AAABridge.h"
 #include "services/HostCallHelpers.h"
+#include "support/layer_gameplay_test_access.h"
 
 namespace {
 
@@ -359,20 +361,22 @@ JS_TEST_NATIVE(jfloat, lastFrameStep)(JNIEnv*, jclass) {
 // A field of the running gameplay layer; Integer.MIN_VALUE when no gameplay scene runs. Points
 // are in design units, rounded.
 JS_TEST_NATIVE(jint, gamePlayField)(JNIEnv* env, jclass, jstring name) {
-    const LayerGamePlay* layer = runningGamePlay();
+    LayerGamePlay* layer = runningGamePlay();
     if (!layer) return INT32_MIN;
+    const RunningLevel game = layer->view();
     const std::string field = utf8From(env, name);
-    if (field == "level") return layer->level;
-    if (field == "theme") return layer->theme;
-    if (field == "gameState") return layer->gameState;
-    if (field == "timeLeft") return layer->timeLeft;
-    if (field == "score") return layer->score;
-    if (field == "swipeX") return static_cast<jint>(layer->swipePoint.x + 0.5f);
-    if (field == "swipeY") return static_cast<jint>(layer->swipePoint.y + 0.5f);
-    if (field == "touching") return layer->drawLines && layer->drawLines->isTouching() ? 1 : 0;
+    if (field == "level") return game.level;
+    if (field == "theme") return game.theme;
+    if (field == "gameState") return game.gameState;
+    if (field == "timeLeft") return game.timeLeft;
+    if (field == "score") return game.score;
+    if (field == "swipeX") return static_cast<jint>(inside(layer).swipePoint.x + 0.5f);
+    if (field == "swipeY") return static_cast<jint>(inside(layer).swipePoint.y + 0.5f);
+    if (field == "touching")
+        return inside(layer).drawLines && inside(layer).drawLines->isTouching() ? 1 : 0;
     if (field == "bladePoints") {
         jint points = 0;
-        for (const auto& blade : layer->blades)
+        for (const auto& blade : inside(layer).blades)
             points += static_cast<jint>(blade->getPath()->count());
         return points;
     }

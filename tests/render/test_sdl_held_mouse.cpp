@@ -8,6 +8,7 @@
 #include "engine_sdl/sdl_input.h"
 #include "game/game_fixture.h"
 #include "gameplay/LayerGamePlay.h"
+#include "support/layer_gameplay_test_access.h"
 
 using engine::Vec2;
 
@@ -51,10 +52,10 @@ TEST_F(HeldMouseTest, AMouseHeldStillAfterAStrokePaysTheCombo) {
     // The 1280 x 720 window is the design area turned upside down.
     round({button(true, 300, 360)});
     round({motion(1000, 360)});
-    ASSERT_EQ(layer->score, 3);
-    ASSERT_EQ(layer->pendingCombo, 3);
+    ASSERT_EQ(inside(layer).score, 3);
+    ASSERT_EQ(inside(layer).pendingCombo, 3);
     round({});  // held still: the mouse sends nothing
-    EXPECT_EQ(layer->pendingCombo, 0) << "the resting mouse paid the combo";
-    EXPECT_EQ(layer->score, 6);
+    EXPECT_EQ(inside(layer).pendingCombo, 0) << "the resting mouse paid the combo";
+    EXPECT_EQ(inside(layer).score, 6);
     round({button(false, 1000, 360)});
 }

@@ -26,7 +26,6 @@
 #include "services/AAAUserDefaultManager.h"
 #include "services/GameAssets.h"
 #include "text.h"
-#include "widgets/PromptSprite.h"
 
 namespace {
 
@@ -86,7 +85,7 @@ bool drawFormation(const LaunchRoutine& routine, long seed, engine::headless::Pl
     platform.step(1);
     auto* layer = static_cast<LayerGamePlay*>(scene->getChildren()[0]);
     // Hold the target card so play never starts, and leave only the fruit to be seen.
-    if (layer->promptSprite) layer->promptSprite->stopAllActions();
+    layer->holdTargetCard();
     for (engine::Node* child : layer->getChildren())
         child->setVisible(false);
     (layer->*(routine.run))(kTime);
