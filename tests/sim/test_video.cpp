@@ -38,8 +38,15 @@ bool exists(const std::string& path) {
 }
 
 int sim(const std::string& args) {
-    const std::string command = std::string(JS_SIM_BINARY) + " --assets " + JS_ASSET_DIR + " " +
-                                args + " >/dev/null 2>>" + scratch("sim.err");
+    // Under LeakSanitizer the exit-time leak check stops every thread and walks their dynamic TLS;
+    // with the encoder's and the software rasteriser's threads about, that walk now and then faults
+    // in the checker itself ("Tracer caught signal 11"). The check then skips dynamic TLS (other
+    // builds ignore the setting).
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string command = "ASAN_OPTIONS='" + std::string(asan ? asan : "") +
+                                ":intercept_tls_get_addr=0' " + std::string(JS_SIM_BINARY) +
+                                " --assets " + JS_ASSET_DIR + " " + args + " >/dev/null 2>>" +
+                                scratch("sim.err");
     const int raw = std::system(command.c_str());
     return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
