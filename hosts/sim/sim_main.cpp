@@ -37,6 +37,7 @@
 #include "menu_path.h"
 #include "offscreen_renderer.h"
 #include "recording.h"
+#include "script_run.h"
 #include "sim_options.h"
 #include "sim_script.h"
 #include "sim_video.h"
@@ -44,7 +45,8 @@
 
 namespace {
 
-constexpr double kFps = 60.0;
+using sim::frameAt;
+using sim::kFps;
 
 int failWith(int status, const std::string& message) {
     // Messages quote script lines, names and recordings: their control bytes go out escaped.
@@ -64,11 +66,6 @@ std::string executableDirectory() {
     std::string path(buffer, static_cast<std::size_t>(n));
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? "." : path.substr(0, slash);
-}
-
-// The first frame whose time k/60 is at least t.
-long frameAt(double t) {
-    return static_cast<long>(std::ceil(t * kFps - 1e-6));
 }
 
 bool makeDirectories(const std::string& path) {
@@ -296,7 +293,7 @@ int main(int argc, char** argv) {
             !video.open(options, offscreen, static_cast<double>(total) / kFps, error))
             return failWith(1, "--video: " + error);
     }
-    std::size_t next = 0;
+    sim::ScriptFeed feed(events);
     long lastDumped = -1;
     const auto writeDump = [&](long k) {
         video.keepSounds(platform.audio());
@@ -309,50 +306,7 @@ int main(int argc, char** argv) {
 
     for (long k = 0; k < total; ++k) {
         bool dumpHere = false;
-        while (next < events.size() && frameAt(events[next].t) <= k) {
-            const sim::ScriptEvent& e = events[next++];
-            switch (e.kind) {
-                case sim::ScriptEvent::Kind::Touch:
-                    switch (e.phase) {
-                        case sim::ScriptEvent::TouchPhase::Down:
-                            platform.touchDown(e.point.x, e.point.y, e.id);
-                            break;
-                        case sim::ScriptEvent::TouchPhase::Move:
-                            platform.touchMove(e.point.x, e.point.y, e.id);
-                            break;
-                        case sim::ScriptEvent::TouchPhase::Up:
-                            platform.touchUp(e.point.x, e.point.y, e.id);
-                            break;
-                        case sim::ScriptEvent::TouchPhase::Cancel:
-                            platform.touchCancel(e.point.x, e.point.y, e.id);
-                            break;
-                    }
-                    break;
-                case sim::ScriptEvent::Kind::Key:
-                    platform.key(e.name == "back" ? engine::KeyCode::Back : engine::KeyCode::Menu);
-                    break;
-                case sim::ScriptEvent::Kind::App:
-                    if (e.name == "background") {
-                        platform.loop().enterBackground();
-                    } else {
-                        platform.loop().enterForeground();
-                    }
-                    break;
-                case sim::ScriptEvent::Kind::Call: {
-                    LayerGamePlay* layer = recording::runningGameplay();
-                    if (!layer) {
-                        return failWith(
-                            1, "line " + std::to_string(e.line) +
-                                   ": no gameplay scene is running at t=" + std::to_string(e.t));
-                    }
-                    (layer->*(findLaunchRoutine(e.name)->run))(static_cast<float>(e.arg));
-                    break;
-                }
-                case sim::ScriptEvent::Kind::Dump:
-                    dumpHere = true;
-                    break;
-            }
-        }
+        if (!feed.deliverDue(k, platform, dumpHere, error)) return failWith(1, error);
         if (player) {
             const recording::GameView view = recording::viewGame();
             botTouches.clear();

@@ -1,5 +1,5 @@
 // The browser build played in Chromium (headless, WebGL on SwiftShader) through playwright-core.
-//   node tests/web/run.mjs <site folder> [--native-cold-start-ms N]
+//   node tests/web/run.mjs <site folder> [--native-cold-start-ms N] [--native-sim FILE]
 // Serves the folder on 127.0.0.1, runs every check below in order, prints one line per check and
 // the figures (first frame, download sizes), and exits non-zero when any check fails.
 // JUICESTORM_CHROMIUM names the browser (default: chromium on PATH).
@@ -15,6 +15,11 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const site = path.resolve(process.argv[2] || path.join(here, '../../build/web/site'));
 const nativeIndex = process.argv.indexOf('--native-cold-start-ms');
 const nativeColdStart = nativeIndex > 0 ? Number(process.argv[nativeIndex + 1]) : null;
+// The native build's simulator, which plays the golden script for the cross-build check.
+const simIndex = process.argv.indexOf('--native-sim');
+const nativeSim = simIndex > 0 ? path.resolve(process.argv[simIndex + 1]) : null;
+const goldenScript = path.join(here, '../sim/golden.script');
+const goldenRun = {seed: 2024, level: 3, seconds: 20};
 const DESIGN = {width: 1280, height: 720};
 
 function findChromium() {
@@ -215,6 +220,21 @@ async function scoreShot(page) {
   return page.screenshot({clip: {x: a.x, y: a.y, width: b.x - a.x, height: b.y - a.y}});
 }
 
+// FNV-1a, 64 bits, of a text's UTF-8 bytes, as 16 hex digits.
+function fnv1a(text) {
+  let hash = 0xcbf29ce484222325n;
+  for (const byte of Buffer.from(text, 'utf8')) hash = BigInt.asUintN(64, (hash ^ BigInt(byte)) * 0x100000001b3n);
+  return hash.toString(16).padStart(16, '0');
+}
+
+// Where two texts first differ, as a line number and a few characters of each.
+function firstDifference(a, b) {
+  let i = 0;
+  while (i < a.length && a[i] === b[i]) ++i;
+  const line = a.slice(0, i).split('\n').length;
+  return `line ${line}, character ${i}: native "${a.slice(i, i + 60)}", browser "${b.slice(i, i + 60)}"`;
+}
+
 function gzipSize(file) {
   return zlib.gzipSync(fs.readFileSync(file), {level: 9}).length;
 }
@@ -255,6 +275,32 @@ try {
     firstFrameMs = await page.evaluate(() => window.juicestorm.firstFrameMs);
     expect(await page.evaluate(() => window.juicestorm.progress) === 1, 'the progress bar did not reach the end');
     expect(await page.locator('#overlay').isHidden(), 'the loading overlay still shows');
+  });
+
+  await check('the golden script played in the browser ends where the native simulator ends', async () => {
+    expect(nativeSim, 'no native simulator to compare with (give --native-sim build/debug/juicestorm-sim)');
+    const script = fs.readFileSync(goldenScript, 'utf8');
+    // The native build's dumps in this same run, not a value kept from an earlier one.
+    const native = execFileSync(nativeSim, ['--seed', String(goldenRun.seed), '--level', String(goldenRun.level),
+                                            '--seconds', String(goldenRun.seconds), '--script', goldenScript],
+                                {encoding: 'utf8', maxBuffer: 64 << 20});
+    const scripted = await context.newPage();
+    scripted.on('pageerror', (e) => pageErrors.push(e.message));
+    try {
+      await scripted.goto(`${url}?scripted`);
+      await scripted.waitForFunction(() => window.juicestorm.scripted || window.juicestorm.error, null, {timeout: 60000});
+      const error = await scripted.evaluate(() => window.juicestorm.error);
+      expect(!error, `the page reports: ${error}`);
+      const browser = await scripted.evaluate(([text, run]) => window.juicestorm.playScript(text, run), [script, goldenRun]);
+      const last = (text) => text.trimEnd().split('\n').pop();
+      const nativeHash = fnv1a(last(native)), browserHash = fnv1a(last(browser));
+      expect(native.length > 0 && nativeHash === browserHash && native === browser,
+             `the browser ended on ${browserHash}, the native build on ${nativeHash}; ` +
+             `first difference at ${firstDifference(native, browser)}`);
+      console.log(`     (both end on ${nativeHash}, score ${JSON.parse(last(native)).game.score})`);
+    } finally {
+      await scripted.close();
+    }
   });
 
   await check('the canvas fits the window at 16:9', async () => {
