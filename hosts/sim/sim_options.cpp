@@ -11,6 +11,11 @@ namespace {
 
 using cli::wholeNumber;
 
+// The simulator's wording of a value it refuses: `--level wants a level from 1 to 40, not "x"`.
+std::string notValue(const std::string& wants, const std::string& value) {
+    return wants + ", not \"" + value + "\"";
+}
+
 // Times in seconds.
 bool seconds(const std::string& text, double low, double high, double& out) {
     return cli::decimal(text, low, high, out);
@@ -51,37 +56,15 @@ cli::OptionTable optionTable(Options& o) {
         {"--balance", OptionKind::Flag, "", set(o.balance), nullptr, ""},
         {"--soak", OptionKind::Flag, "", set(o.soak), nullptr, ""},
         {"--seed", OptionKind::Value, "a value",
-         [&o](const std::string& v, std::string& error) {
-             long n = 0;
-             if (!wholeNumber(v, -2147483648L, 4294967295L, n)) {
-                 error = "--seed wants a whole number, not \"" + v + "\"";
-                 return false;
-             }
-             o.seed = n;
-             return true;
-         },
+         cli::boundedWholeNumber(-2147483648L, 4294967295L, "--seed wants a whole number", notValue,
+                                 o.seed),
          nullptr, ""},
         {"--level", OptionKind::Value, "a value",
-         [&o](const std::string& v, std::string& error) {
-             long n = 0;
-             if (!wholeNumber(v, 1, kLevelCount, n)) {
-                 error = "--level wants a level from 1 to 40, not \"" + v + "\"";
-                 return false;
-             }
-             o.level = static_cast<int>(n);
-             return true;
-         },
+         cli::boundedWholeNumber(1, kLevelCount, "--level wants a level from 1 to 40", notValue,
+                                 o.level),
          nullptr, ""},
         {"--theme", OptionKind::Value, "a value",
-         [&o](const std::string& v, std::string& error) {
-             long n = 0;
-             if (!wholeNumber(v, 1, 4, n)) {
-                 error = "--theme wants a theme from 1 to 4, not \"" + v + "\"";
-                 return false;
-             }
-             o.theme = static_cast<int>(n);
-             return true;
-         },
+         cli::boundedWholeNumber(1, 4, "--theme wants a theme from 1 to 4", notValue, o.theme),
          nullptr, ""},
         {"--data", OptionKind::Value, "a value",
          [&o](const std::string& v, std::string&) {
@@ -139,26 +122,11 @@ cli::OptionTable optionTable(Options& o) {
          },
          nullptr, ""},
         {"--seeds", OptionKind::Value, "a value",
-         [&o](const std::string& v, std::string& error) {
-             long n = 0;
-             if (!wholeNumber(v, 1, 1000, n)) {
-                 error = "--seeds wants a count from 1 to 1000, not \"" + v + "\"";
-                 return false;
-             }
-             o.seeds = static_cast<int>(n);
-             return true;
-         },
+         cli::boundedWholeNumber(1, 1000, "--seeds wants a count from 1 to 1000", notValue,
+                                 o.seeds),
          nullptr, ""},
         {"--jobs", OptionKind::Value, "a value",
-         [&o](const std::string& v, std::string& error) {
-             long n = 0;
-             if (!wholeNumber(v, 1, 256, n)) {
-                 error = "--jobs wants a count from 1 to 256, not \"" + v + "\"";
-                 return false;
-             }
-             o.jobs = static_cast<int>(n);
-             return true;
-         },
+         cli::boundedWholeNumber(1, 256, "--jobs wants a count from 1 to 256", notValue, o.jobs),
          nullptr, ""},
         {"--report", OptionKind::Value, "a value",
          [&o](const std::string& v, std::string&) {
@@ -214,15 +182,9 @@ cli::OptionTable optionTable(Options& o) {
          },
          nullptr, ""},
         {"--frames", OptionKind::Value, "a value",
-         [&o](const std::string& v, std::string& error) {
-             long n = 0;
-             if (!wholeNumber(v, 0, 24L * 3600 * 60, n)) {
-                 error = "--frames wants a whole number from 0 to 5184000, not \"" + v + "\"";
-                 return false;
-             }
-             o.frames = n;
-             return true;
-         },
+         cli::boundedWholeNumber(0, 24L * 3600 * 60,
+                                 "--frames wants a whole number from 0 to 5184000", notValue,
+                                 o.frames),
          nullptr, ""},
         {"--dump-every", OptionKind::Value, "a value",
          [&o](const std::string& v, std::string& error) {
