@@ -1,11 +1,14 @@
-// The shared command line's setter for bounded whole numbers: what it takes, what it refuses and
-// how each program's wording frames the refusal.
+// The shared command line's setter for bounded whole numbers (what it takes, what it refuses and
+// how each program's wording frames the refusal), and the simulator's --help drawn from its table.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "command_line.h"
+#include "sim_options.h"
 
 namespace {
 
@@ -87,6 +90,44 @@ TEST(BoundedWholeNumber, AnOptionInATableIsSetFromEitherSpelling) {
         EXPECT_TRUE(cli::applyOption(line, *option, error)) << error;
         EXPECT_EQ(frames, 12);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Every option the simulator's synopsis shows has a line in its --help, and every line names an
+// option the simulator takes.
+TEST(SimulatorHelp, ListsEachOptionOfTheSynopsisOnceAndOnlyOptionsItTakes) {
+    const std::string help = sim::usage();
+    const std::size_t blank = help.find("\n\n");
+    ASSERT_NE(blank, std::string::npos) << "no options after the synopsis";
+    const std::string synopsis = help.substr(0, blank);
+    std::set<std::string> shown, listed;
+    for (std::size_t at = synopsis.find("--"); at != std::string::npos;
+         at = synopsis.find("--", at + 2)) {
+        const std::size_t end = synopsis.find_first_of(" ]|\n", at);
+        shown.insert(synopsis.substr(at, end - at));
+    }
+    std::istringstream lines(help.substr(blank + 2));
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind("  --", 0) != 0) continue;
+        const std::string name = line.substr(2, line.find(' ', 2) - 2);
+        EXPECT_TRUE(listed.insert(name).second) << name << " has two lines";
+        if (name == "--help") continue;
+        // Each one is known: a bad value or a missing one is refused, never as unknown.
+        std::vector<std::string> args = {"juicestorm-sim", name + "=?"};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        sim::Options options;
+        std::string error;
+        sim::parseOptions(static_cast<int>(argv.size()), argv.data(), options, error);
+        EXPECT_EQ(error.find("unknown option"), std::string::npos) << name << ": " << error;
+    }
+    for (const std::string& name : shown)
+        EXPECT_EQ(listed.count(name), 1u) << name << " is in the synopsis but not listed";
 }
 
 }  // namespace
