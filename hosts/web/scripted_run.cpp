@@ -55,11 +55,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* juicestorm_play_script(const char* s
     if (!script) return answer("error: no script");
     if (!(seconds >= 0 && seconds <= 86400))
         return answer("error: the run's time wants seconds from 0 to 86400");
-    gPlayed = true;
     std::vector<sim::ScriptEvent> events;
     std::string error;
     std::istringstream in{std::string(script)};
     if (!sim::parseScript(in, events, error)) return answer("error: script " + error);
+    // From here the game's state is the run's: a bad script above leaves the page ready.
+    gPlayed = true;
     sim::ScriptedRun run;
     run.seed = static_cast<long>(seed);
     run.level = level;
