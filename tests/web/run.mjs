@@ -18,8 +18,12 @@ const nativeColdStart = nativeIndex > 0 ? Number(process.argv[nativeIndex + 1]) 
 // The native build's simulator, which plays the golden script for the cross-build check.
 const simIndex = process.argv.indexOf('--native-sim');
 const nativeSim = simIndex > 0 ? path.resolve(process.argv[simIndex + 1]) : null;
-const goldenScript = path.join(here, '../sim/golden.script');
-const goldenRun = {seed: 2024, level: 3, seconds: 20};
+// The scripts both builds play: the golden run of tests/sim (a level, with thrown fruit and
+// swipes) and the way through the menus to level 1 from the title screen.
+const crossBuildRuns = [
+  {script: path.join(here, '../sim/golden.script'), seed: 2024, level: 3, seconds: 20},
+  {script: path.join(here, '../../docs/pictures/menus.script'), seed: 9, level: 0, seconds: 7.5},
+];
 const DESIGN = {width: 1280, height: 720};
 
 function findChromium() {
@@ -277,29 +281,34 @@ try {
     expect(await page.locator('#overlay').isHidden(), 'the loading overlay still shows');
   });
 
-  await check('the golden script played in the browser ends where the native simulator ends', async () => {
+  await check('the golden script and the way through the menus, played in the browser, end where the native simulator ends', async () => {
     expect(nativeSim, 'no native simulator to compare with (give --native-sim build/debug/juicestorm-sim)');
-    const script = fs.readFileSync(goldenScript, 'utf8');
-    // The native build's dumps in this same run, not a value kept from an earlier one.
-    const native = execFileSync(nativeSim, ['--seed', String(goldenRun.seed), '--level', String(goldenRun.level),
-                                            '--seconds', String(goldenRun.seconds), '--script', goldenScript],
-                                {encoding: 'utf8', maxBuffer: 64 << 20});
-    const scripted = await context.newPage();
-    scripted.on('pageerror', (e) => pageErrors.push(e.message));
-    try {
-      await scripted.goto(`${url}?scripted`);
-      await scripted.waitForFunction(() => window.juicestorm.scripted || window.juicestorm.error, null, {timeout: 60000});
-      const error = await scripted.evaluate(() => window.juicestorm.error);
-      expect(!error, `the page reports: ${error}`);
-      const browser = await scripted.evaluate(([text, run]) => window.juicestorm.playScript(text, run), [script, goldenRun]);
-      const last = (text) => text.trimEnd().split('\n').pop();
-      const nativeHash = fnv1a(last(native)), browserHash = fnv1a(last(browser));
-      expect(native.length > 0 && nativeHash === browserHash && native === browser,
-             `the browser ended on ${browserHash}, the native build on ${nativeHash}; ` +
-             `first difference at ${firstDifference(native, browser)}`);
-      console.log(`     (both end on ${nativeHash}, score ${JSON.parse(last(native)).game.score})`);
-    } finally {
-      await scripted.close();
+    for (const run of crossBuildRuns) {
+      const name = path.basename(run.script);
+      const script = fs.readFileSync(run.script, 'utf8');
+      // The native build's dumps in this same run, not a value kept from an earlier one.
+      const native = execFileSync(nativeSim, ['--seed', String(run.seed), ...(run.level ? ['--level', String(run.level)] : []),
+                                              '--seconds', String(run.seconds), '--script', run.script],
+                                  {encoding: 'utf8', maxBuffer: 64 << 20});
+      // One scripted run a page.
+      const scripted = await context.newPage();
+      scripted.on('pageerror', (e) => pageErrors.push(e.message));
+      try {
+        await scripted.goto(`${url}?scripted`);
+        await scripted.waitForFunction(() => window.juicestorm.scripted || window.juicestorm.error, null, {timeout: 60000});
+        const error = await scripted.evaluate(() => window.juicestorm.error);
+        expect(!error, `the page reports: ${error}`);
+        const browser = await scripted.evaluate(([text, r]) => window.juicestorm.playScript(text, r),
+                                                [script, {seed: run.seed, level: run.level, seconds: run.seconds}]);
+        const last = (text) => text.trimEnd().split('\n').pop();
+        const nativeHash = fnv1a(last(native)), browserHash = fnv1a(last(browser));
+        expect(native.length > 0 && nativeHash === browserHash && native === browser,
+               `${name}: the browser ended on ${browserHash}, the native build on ${nativeHash}; ` +
+               `first difference at ${firstDifference(native, browser)}`);
+        console.log(`     (${name}: both end on ${nativeHash}, on ${JSON.parse(last(native)).scene})`);
+      } finally {
+        await scripted.close();
+      }
     }
   });
 
