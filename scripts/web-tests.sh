@@ -23,4 +23,5 @@ if [[ -x "$native/juicestorm" ]] && command -v xvfb-run >/dev/null; then
          sed -n 's/.*first frame shown \([0-9]*\) ms after start.*/\1/p' | head -1 || true)
     [[ -n "$ms" ]] && cold=(--native-cold-start-ms "$ms")
 fi
-node tests/web/run.mjs build/web/site "${cold[@]}"
+# The golden script, played by the native simulator and by the page, must end in one state.
+node tests/web/run.mjs build/web/site "${cold[@]}" --native-sim "$native/juicestorm-sim"

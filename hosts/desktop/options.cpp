@@ -28,6 +28,11 @@ namespace {
 using cli::Option;
 using cli::OptionKind;
 
+// The game's wording of a value it refuses: `--level wants a level from 1 to 40 (got "x")`.
+std::string gotValue(const std::string& wants, const std::string& value) {
+    return wants + " (got \"" + value + "\")";
+}
+
 // A value that must not be empty: a file or a folder.
 Option pathOption(const char* name, const char* what, std::string& field, const char* help) {
     return {name,
@@ -69,16 +74,12 @@ cli::OptionTable optionTable(DesktopOptions& out) {
          },
          nullptr, "  --size WxH          window size in pixels (default 1280x720)\n"},
         {"--seed", OptionKind::Value, "a number",
-         [&out](const std::string& v, std::string& error) {
-             long seed = 0;
-             if (!wholeNumber(v, -2147483647L - 1, 2147483647L, seed)) {
-                 error = "--seed wants a whole number (got \"" + v + "\")";
-                 return false;
-             }
-             out.seed = seed;
-             out.seedGiven = true;
-             return true;
-         },
+         cli::boundedWholeNumber(-2147483647L - 1, 2147483647L, "--seed wants a whole number",
+                                 gotValue,
+                                 [&out](long seed) {
+                                     out.seed = seed;
+                                     out.seedGiven = true;
+                                 }),
          nullptr, "  --seed N            seed the game's random numbers with N\n"},
         pathOption("--data-dir", "a folder", out.dataDir,
                    "  --data-dir DIR      keep the settings in DIR (default "
@@ -90,15 +91,7 @@ cli::OptionTable optionTable(DesktopOptions& out) {
         {"--mute", OptionKind::Flag, "", set(out.mute, true), nullptr,
          "  --mute              no sound\n"},
         {"--level", OptionKind::Value, "a level number",
-         [&out](const std::string& v, std::string& error) {
-             long level = 0;
-             if (!wholeNumber(v, 1, 40, level)) {
-                 error = "--level wants a level from 1 to 40 (got \"" + v + "\")";
-                 return false;
-             }
-             out.level = static_cast<int>(level);
-             return true;
-         },
+         cli::boundedWholeNumber(1, 40, "--level wants a level from 1 to 40", gotValue, out.level),
          nullptr, "  --level L           open level L (1 to 40) directly\n"},
         {"--no-vsync", OptionKind::Flag, "", set(out.vsync, false), nullptr,
          "  --no-vsync          draw as fast as the frame interval allows\n"},
@@ -122,15 +115,9 @@ cli::OptionTable optionTable(DesktopOptions& out) {
          nullptr, ""},
         // The scripted drag ends at frame 31; the last frame is read back before the end.
         {"--smoke-frames", OptionKind::Value, "a number",
-         [&out](const std::string& v, std::string& error) {
-             long frames = 0;
-             if (!wholeNumber(v, 60, 100000, frames)) {
-                 error = "--smoke-frames wants a number of frames from 60";
-                 return false;
-             }
-             out.smokeFrames = static_cast<int>(frames);
-             return true;
-         },
+         cli::boundedWholeNumber(
+             60, 100000, "--smoke-frames wants a number of frames from 60",
+             [](const std::string& wants, const std::string&) { return wants; }, out.smokeFrames),
          "--smoke-frames wants a number of frames from 60", ""},
     };
 }

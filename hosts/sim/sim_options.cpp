@@ -11,14 +11,18 @@ namespace {
 
 using cli::wholeNumber;
 
+// The simulator's wording of a value it refuses: `--level wants a level from 1 to 40, not "x"`.
+std::string notValue(const std::string& wants, const std::string& value) {
+    return wants + ", not \"" + value + "\"";
+}
+
 // Times in seconds.
 bool seconds(const std::string& text, double low, double high, double& out) {
     return cli::decimal(text, low, high, out);
 }
 
-}  // namespace
-
-const char* usage() {
+// The synopsis of the four ways to run the simulator; the options follow it in --help.
+const char* synopsis() {
     return "usage: juicestorm-sim [--seed N] [--level L [--theme T]] [--data DIR] [--script "
            "FILE|-]\n"
            "                      [--seconds S | --frames N] [--dump-at T,T,...] [--dump-every S]\n"
@@ -32,12 +36,11 @@ const char* usage() {
            "       juicestorm-sim --list-calls\n";
 }
 
-namespace {
-
 using cli::Option;
 using cli::OptionKind;
 
-// The simulator's options; its --help is the synopsis above, so the rows carry no help lines.
+// The simulator's options in --help order, each row with its help lines; --help is taken before
+// the table is looked at.
 cli::OptionTable optionTable(Options& o) {
     const auto set = [](bool& field) {
         return [&field](const std::string&, std::string&) {
@@ -46,49 +49,27 @@ cli::OptionTable optionTable(Options& o) {
         };
     };
     return {
-        {"--list-calls", OptionKind::Flag, "", set(o.listCalls), nullptr, ""},
-        {"--bot", OptionKind::Flag, "", set(o.bot), nullptr, ""},
-        {"--balance", OptionKind::Flag, "", set(o.balance), nullptr, ""},
-        {"--soak", OptionKind::Flag, "", set(o.soak), nullptr, ""},
         {"--seed", OptionKind::Value, "a value",
-         [&o](const std::string& v, std::string& error) {
-             long n = 0;
-             if (!wholeNumber(v, -2147483648L, 4294967295L, n)) {
-                 error = "--seed wants a whole number, not \"" + v + "\"";
-                 return false;
-             }
-             o.seed = n;
-             return true;
-         },
-         nullptr, ""},
+         cli::boundedWholeNumber(-2147483648L, 4294967295L, "--seed wants a whole number", notValue,
+                                 o.seed),
+         nullptr, "  --seed N            start the game's random numbers from N (default 1)\n"},
         {"--level", OptionKind::Value, "a value",
-         [&o](const std::string& v, std::string& error) {
-             long n = 0;
-             if (!wholeNumber(v, 1, kLevelCount, n)) {
-                 error = "--level wants a level from 1 to 40, not \"" + v + "\"";
-                 return false;
-             }
-             o.level = static_cast<int>(n);
-             return true;
-         },
-         nullptr, ""},
+         cli::boundedWholeNumber(1, kLevelCount, "--level wants a level from 1 to 40", notValue,
+                                 o.level),
+         nullptr, "  --level L           open level L (1 to 40) instead of the title screen\n"},
         {"--theme", OptionKind::Value, "a value",
-         [&o](const std::string& v, std::string& error) {
-             long n = 0;
-             if (!wholeNumber(v, 1, 4, n)) {
-                 error = "--theme wants a theme from 1 to 4, not \"" + v + "\"";
-                 return false;
-             }
-             o.theme = static_cast<int>(n);
-             return true;
-         },
-         nullptr, ""},
+         cli::boundedWholeNumber(1, 4, "--theme wants a theme from 1 to 4", notValue, o.theme),
+         nullptr,
+         "  --theme T           with --level: play it in theme T (1 to 4; default the level's "
+         "own)\n"},
         {"--data", OptionKind::Value, "a value",
          [&o](const std::string& v, std::string&) {
              o.dataDir = v;
              return true;
          },
-         nullptr, ""},
+         nullptr,
+         "  --data DIR          keep the settings in DIR/juicestorm.store from run to run\n"
+         "                      (default: a fresh store, dropped at the end)\n"},
         {"--script", OptionKind::Value, "a value",
          [&o](const std::string& v, std::string& error) {
              // A folder opens as a stream with nothing in it: it would run as an empty script.
@@ -100,13 +81,90 @@ cli::OptionTable optionTable(Options& o) {
              o.scriptFile = v;
              return true;
          },
-         nullptr, ""},
-        {"--record", OptionKind::Value, "a value",
-         [&o](const std::string& v, std::string&) {
-             o.recordFile = v;
+         nullptr,
+         "  --script FILE|-     timed input, one JSON object a line; - reads standard input\n"},
+        {"--seconds", OptionKind::Value, "a value",
+         [&o](const std::string& v, std::string& error) {
+             if (!seconds(v, 0, 24 * 3600, o.seconds)) {
+                 error = "--seconds wants a time from 0 to 86400, not \"" + v + "\"";
+                 return false;
+             }
              return true;
          },
-         nullptr, ""},
+         nullptr, "  --seconds S         run S seconds of game time (default 10)\n"},
+        {"--frames", OptionKind::Value, "a value",
+         cli::boundedWholeNumber(0, 24L * 3600 * 60,
+                                 "--frames wants a whole number from 0 to 5184000", notValue,
+                                 o.frames),
+         nullptr, "  --frames N          run N frames of 1/60 s instead\n"},
+        {"--dump-at", OptionKind::Value, "a value",
+         [&o](const std::string& v, std::string& error) {
+             std::string list = v;
+             std::size_t start = 0;
+             while (start <= list.size()) {
+                 const std::size_t comma = list.find(',', start);
+                 const std::string item = list.substr(
+                     start, comma == std::string::npos ? std::string::npos : comma - start);
+                 double t = 0;
+                 if (!seconds(item, 0, 24 * 3600, t)) {
+                     error = "--dump-at wants times in seconds separated by commas; \"" + item +
+                             "\" is not one";
+                     return false;
+                 }
+                 o.dumpAt.push_back(t);
+                 if (comma == std::string::npos) break;
+                 start = comma + 1;
+             }
+             return true;
+         },
+         nullptr, "  --dump-at T,T,...   dump the game's state after the frames at these times\n"},
+        {"--dump-every", OptionKind::Value, "a value",
+         [&o](const std::string& v, std::string& error) {
+             if (!seconds(v, 1.0 / 60.0, 24 * 3600, o.dumpEvery)) {
+                 error = "--dump-every wants a time of at least 1/60 s, not \"" + v + "\"";
+                 return false;
+             }
+             return true;
+         },
+         nullptr, "  --dump-every S      dump the game's state every S seconds\n"},
+        {"--shot", OptionKind::Value, "a value",
+         [&o](const std::string& v, std::string& error) {
+             const std::string spec = v;
+             const std::size_t colon = spec.find(':');
+             Shot shot;
+             if (colon == std::string::npos || colon + 1 >= spec.size() ||
+                 !seconds(spec.substr(0, colon), 0, 24 * 3600, shot.t)) {
+                 error = "--shot wants T:FILE.png, not \"" + spec + "\"";
+                 return false;
+             }
+             shot.file = spec.substr(colon + 1);
+             o.shots.push_back(shot);
+             return true;
+         },
+         nullptr, "  --shot T:FILE.png   write the frame on the screen at T as a picture\n"},
+        {"--out", OptionKind::Value, "a value",
+         [&o](const std::string& v, std::string&) {
+             o.outFile = v;
+             return true;
+         },
+         nullptr, "  --out FILE          write the dumps to FILE (default: standard output)\n"},
+        {"--replay", OptionKind::Value, "a value",
+         [&o](const std::string& v, std::string&) {
+             o.replayFile = v;
+             return true;
+         },
+         nullptr,
+         "  --replay FILE       play a recording back and check that it ends as recorded\n"},
+        {"--assets", OptionKind::Value, "a value",
+         [&o](const std::string& v, std::string&) {
+             o.assetDir = v;
+             return true;
+         },
+         nullptr,
+         "  --assets DIR        read the game's assets from DIR (default: assets beside the\n"
+         "                      program)\n"},
+        {"--bot", OptionKind::Flag, "", set(o.bot), nullptr,
+         "  --bot               the auto-player plays instead of a script\n"},
         {"--skill", OptionKind::Value, "a value",
          [&o](const std::string& v, std::string& error) {
              if (!cli::decimal(v, 0, 1, o.skill)) {
@@ -115,7 +173,38 @@ cli::OptionTable optionTable(Options& o) {
              }
              return true;
          },
-         nullptr, ""},
+         nullptr, "  --skill S           the auto-player's skill, 0 to 1 (default 0.9)\n"},
+        {"--record", OptionKind::Value, "a value",
+         [&o](const std::string& v, std::string&) {
+             o.recordFile = v;
+             return true;
+         },
+         nullptr,
+         "  --record FILE       write the run as a recording that --replay plays exactly\n"},
+        {"--video", OptionKind::Value, "a value",
+         [&o](const std::string& v, std::string& error) {
+             std::string why;
+             o.videoFile = video::fileFor(v, o.videoNote, why);
+             if (o.videoFile.empty()) {
+                 error = "--video " + v + ": " + why;
+                 return false;
+             }
+             return true;
+         },
+         nullptr, "  --video FILE        film the run with its sound (FILE.mp4 or FILE.webm)\n"},
+        {"--video-size", OptionKind::Value, "a value",
+         [&o](const std::string& v, std::string& error) {
+             return video::parseSize(v, o.videoWidth, o.videoHeight, error);
+         },
+         nullptr,
+         "  --video-size WxH    the video's size, even sides 16 to 3840 (default 1280x720)\n"},
+        {"--balance", OptionKind::Flag, "", set(o.balance), nullptr,
+         "  --balance           play every level many times and write a report of the games\n"},
+        {"--seeds", OptionKind::Value, "a value",
+         cli::boundedWholeNumber(1, 1000, "--seeds wants a count from 1 to 1000", notValue,
+                                 o.seeds),
+         nullptr,
+         "  --seeds N           with --balance: games a level and skill (1 to 1000, default 10)\n"},
         {"--skills", OptionKind::Value, "a value",
          [&o](const std::string& v, std::string& error) {
              o.skills.clear();
@@ -137,35 +226,22 @@ cli::OptionTable optionTable(Options& o) {
              }
              return true;
          },
-         nullptr, ""},
-        {"--seeds", OptionKind::Value, "a value",
-         [&o](const std::string& v, std::string& error) {
-             long n = 0;
-             if (!wholeNumber(v, 1, 1000, n)) {
-                 error = "--seeds wants a count from 1 to 1000, not \"" + v + "\"";
-                 return false;
-             }
-             o.seeds = static_cast<int>(n);
-             return true;
-         },
-         nullptr, ""},
-        {"--jobs", OptionKind::Value, "a value",
-         [&o](const std::string& v, std::string& error) {
-             long n = 0;
-             if (!wholeNumber(v, 1, 256, n)) {
-                 error = "--jobs wants a count from 1 to 256, not \"" + v + "\"";
-                 return false;
-             }
-             o.jobs = static_cast<int>(n);
-             return true;
-         },
-         nullptr, ""},
+         nullptr, "  --skills S,S,...    with --balance: the skills played (default 0.3,0.9)\n"},
         {"--report", OptionKind::Value, "a value",
          [&o](const std::string& v, std::string&) {
              o.reportDir = v;
              return true;
          },
-         nullptr, ""},
+         nullptr,
+         "  --report DIR        with --balance: write balance.md and its chart in DIR\n"
+         "                      (default docs)\n"},
+        {"--jobs", OptionKind::Value, "a value",
+         cli::boundedWholeNumber(1, 256, "--jobs wants a count from 1 to 256", notValue, o.jobs),
+         nullptr,
+         "  --jobs J            with --balance: games at once, 1 to 256 (default: one per\n"
+         "                      core this process may use)\n"},
+        {"--soak", OptionKind::Flag, "", set(o.soak), nullptr,
+         "  --soak              the auto-player through the whole game in one process\n"},
         {"--levels", OptionKind::Value, "a value",
          [&o](const std::string& v, std::string& error) {
              const std::string spec = v;
@@ -185,110 +261,22 @@ cli::OptionTable optionTable(Options& o) {
              o.lastLevel = static_cast<int>(b);
              return true;
          },
-         nullptr, ""},
-        {"--replay", OptionKind::Value, "a value",
-         [&o](const std::string& v, std::string&) {
-             o.replayFile = v;
-             return true;
-         },
-         nullptr, ""},
-        {"--assets", OptionKind::Value, "a value",
-         [&o](const std::string& v, std::string&) {
-             o.assetDir = v;
-             return true;
-         },
-         nullptr, ""},
-        {"--out", OptionKind::Value, "a value",
-         [&o](const std::string& v, std::string&) {
-             o.outFile = v;
-             return true;
-         },
-         nullptr, ""},
-        {"--seconds", OptionKind::Value, "a value",
-         [&o](const std::string& v, std::string& error) {
-             if (!seconds(v, 0, 24 * 3600, o.seconds)) {
-                 error = "--seconds wants a time from 0 to 86400, not \"" + v + "\"";
-                 return false;
-             }
-             return true;
-         },
-         nullptr, ""},
-        {"--frames", OptionKind::Value, "a value",
-         [&o](const std::string& v, std::string& error) {
-             long n = 0;
-             if (!wholeNumber(v, 0, 24L * 3600 * 60, n)) {
-                 error = "--frames wants a whole number from 0 to 5184000, not \"" + v + "\"";
-                 return false;
-             }
-             o.frames = n;
-             return true;
-         },
-         nullptr, ""},
-        {"--dump-every", OptionKind::Value, "a value",
-         [&o](const std::string& v, std::string& error) {
-             if (!seconds(v, 1.0 / 60.0, 24 * 3600, o.dumpEvery)) {
-                 error = "--dump-every wants a time of at least 1/60 s, not \"" + v + "\"";
-                 return false;
-             }
-             return true;
-         },
-         nullptr, ""},
-        {"--dump-at", OptionKind::Value, "a value",
-         [&o](const std::string& v, std::string& error) {
-             std::string list = v;
-             std::size_t start = 0;
-             while (start <= list.size()) {
-                 const std::size_t comma = list.find(',', start);
-                 const std::string item = list.substr(
-                     start, comma == std::string::npos ? std::string::npos : comma - start);
-                 double t = 0;
-                 if (!seconds(item, 0, 24 * 3600, t)) {
-                     error = "--dump-at wants times in seconds separated by commas; \"" + item +
-                             "\" is not one";
-                     return false;
-                 }
-                 o.dumpAt.push_back(t);
-                 if (comma == std::string::npos) break;
-                 start = comma + 1;
-             }
-             return true;
-         },
-         nullptr, ""},
-        {"--video", OptionKind::Value, "a value",
-         [&o](const std::string& v, std::string& error) {
-             std::string why;
-             o.videoFile = video::fileFor(v, o.videoNote, why);
-             if (o.videoFile.empty()) {
-                 error = "--video " + v + ": " + why;
-                 return false;
-             }
-             return true;
-         },
-         nullptr, ""},
-        {"--video-size", OptionKind::Value, "a value",
-         [&o](const std::string& v, std::string& error) {
-             return video::parseSize(v, o.videoWidth, o.videoHeight, error);
-         },
-         nullptr, ""},
-        {"--shot", OptionKind::Value, "a value",
-         [&o](const std::string& v, std::string& error) {
-             const std::string spec = v;
-             const std::size_t colon = spec.find(':');
-             Shot shot;
-             if (colon == std::string::npos || colon + 1 >= spec.size() ||
-                 !seconds(spec.substr(0, colon), 0, 24 * 3600, shot.t)) {
-                 error = "--shot wants T:FILE.png, not \"" + spec + "\"";
-                 return false;
-             }
-             shot.file = spec.substr(colon + 1);
-             o.shots.push_back(shot);
-             return true;
-         },
-         nullptr, ""},
+         nullptr, "  --levels A-B        with --soak: the levels played (default 1-40)\n"},
+        {"--list-calls", OptionKind::Flag, "", set(o.listCalls), nullptr,
+         "  --list-calls        print the routines a script's \"call\" line can run, and stop\n"},
+        {"--help", OptionKind::Flag, "", nullptr, nullptr, "  --help              this text\n"},
     };
 }
 
 }  // namespace
+
+const char* usage() {
+    static const std::string text = [] {
+        Options unused;
+        return std::string(synopsis()) + "\n" + cli::optionHelp(optionTable(unused));
+    }();
+    return text.c_str();
+}
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     const cli::OptionTable table = optionTable(o);

@@ -1,7 +1,8 @@
 // juicestorm in the browser: the game on the web platform (engine/backends/web), WebGL 1 through
 // the GLES 2 renderer, Web Audio sound and the settings in IndexedDB. The page (shell.html) shows
 // the loading progress and any error that stops the game; window.juicestorm.state() reads
-// page_state.h's JSON.
+// page_state.h's JSON. Opened as index.html?scripted it plays simulator scripts headlessly
+// instead (scripted_run.h).
 #include <emscripten.h>
 
 #include <memory>
@@ -17,6 +18,7 @@
 #include "engine_web/web_page.h"
 #include "engine_web/web_services.h"
 #include "page_state.h"
+#include "scripted_run.h"
 
 namespace {
 
@@ -54,6 +56,10 @@ int main() {
         reportError(
             "the asset package (index.data) is missing or incomplete; rebuild the web preset");
         return 1;
+    }
+    if (webhost::pageIsScripted()) {
+        webhost::openScriptedPage("/assets");
+        return 0;
     }
     engine::setAssetRoot("/assets");
     engine::UserDefault::getInstance().setBackend(std::make_unique<engine::web::IndexedDbStore>());

@@ -153,21 +153,11 @@ TEST(Sim, TheSameSeedAndScriptGiveTheSameRunAndAnotherSeedDoesNot) {
     EXPECT_NE(a.out, c.out);
 }
 
-// The whole game in one number: a level played for 20 s by a script of swipes and thrown fruit,
-// its final dump hashed. Any change of behaviour changes the hash; when the change is meant, pin
-// the new value the failure prints.
+// The whole game in one number: a level played for 20 s by a script of swipes and thrown fruit
+// (golden.script, which the browser checks play too), its final dump hashed. Any change of
+// behaviour changes the hash; when the change is meant, pin the new value the failure prints.
 std::string goldenScript() {
-    std::ostringstream script;
-    for (int k = 0; k < 16; ++k) {
-        script << "{\"t\":" << 2 + k << ",\"call\":\"randomOneFruit\",\"arg\":2.0}\n";
-    }
-    for (int k = 0; k < 36; ++k) {
-        const double t = 2.4 + 0.5 * k;
-        const int y = 300 + (k % 5) * 60;
-        script << "{\"t\":" << t << ",\"swipe\":[[" << (k % 2 ? 1200 : 80) << "," << y << "],["
-               << (k % 2 ? 80 : 1200) << "," << y + 40 << "]],\"duration\":0.2}\n";
-    }
-    return script.str();
+    return readAll(JS_GOLDEN_SCRIPT);
 }
 
 uint64_t fnv1a(const std::string& text) {

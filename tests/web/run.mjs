@@ -1,5 +1,5 @@
 // The browser build played in Chromium (headless, WebGL on SwiftShader) through playwright-core.
-//   node tests/web/run.mjs <site folder> [--native-cold-start-ms N]
+//   node tests/web/run.mjs <site folder> [--native-cold-start-ms N] [--native-sim FILE]
 // Serves the folder on 127.0.0.1, runs every check below in order, prints one line per check and
 // the figures (first frame, download sizes), and exits non-zero when any check fails.
 // JUICESTORM_CHROMIUM names the browser (default: chromium on PATH).
@@ -15,6 +15,15 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const site = path.resolve(process.argv[2] || path.join(here, '../../build/web/site'));
 const nativeIndex = process.argv.indexOf('--native-cold-start-ms');
 const nativeColdStart = nativeIndex > 0 ? Number(process.argv[nativeIndex + 1]) : null;
+// The native build's simulator, which plays the golden script for the cross-build check.
+const simIndex = process.argv.indexOf('--native-sim');
+const nativeSim = simIndex > 0 ? path.resolve(process.argv[simIndex + 1]) : null;
+// The scripts both builds play: the golden run of tests/sim (a level, with thrown fruit and
+// swipes) and the way through the menus to level 1 from the title screen.
+const crossBuildRuns = [
+  {script: path.join(here, '../sim/golden.script'), seed: 2024, level: 3, seconds: 20},
+  {script: path.join(here, '../../docs/pictures/menus.script'), seed: 9, level: 0, seconds: 7.5},
+];
 const DESIGN = {width: 1280, height: 720};
 
 function findChromium() {
@@ -222,6 +231,21 @@ async function scoreShot(page) {
   return page.screenshot({clip: {x: a.x, y: a.y, width: b.x - a.x, height: b.y - a.y}});
 }
 
+// FNV-1a, 64 bits, of a text's UTF-8 bytes, as 16 hex digits.
+function fnv1a(text) {
+  let hash = 0xcbf29ce484222325n;
+  for (const byte of Buffer.from(text, 'utf8')) hash = BigInt.asUintN(64, (hash ^ BigInt(byte)) * 0x100000001b3n);
+  return hash.toString(16).padStart(16, '0');
+}
+
+// Where two texts first differ, as a line number and a few characters of each.
+function firstDifference(a, b) {
+  let i = 0;
+  while (i < a.length && a[i] === b[i]) ++i;
+  const line = a.slice(0, i).split('\n').length;
+  return `line ${line}, character ${i}: native "${a.slice(i, i + 60)}", browser "${b.slice(i, i + 60)}"`;
+}
+
 function gzipSize(file) {
   return zlib.gzipSync(fs.readFileSync(file), {level: 9}).length;
 }
@@ -262,6 +286,37 @@ try {
     firstFrameMs = await page.evaluate(() => window.juicestorm.firstFrameMs);
     expect(await page.evaluate(() => window.juicestorm.progress) === 1, 'the progress bar did not reach the end');
     expect(await page.locator('#overlay').isHidden(), 'the loading overlay still shows');
+  });
+
+  await check('the golden script and the way through the menus, played in the browser, end where the native simulator ends', async () => {
+    expect(nativeSim, 'no native simulator to compare with (give --native-sim build/debug/juicestorm-sim)');
+    for (const run of crossBuildRuns) {
+      const name = path.basename(run.script);
+      const script = fs.readFileSync(run.script, 'utf8');
+      // The native build's dumps in this same run, not a value kept from an earlier one.
+      const native = execFileSync(nativeSim, ['--seed', String(run.seed), ...(run.level ? ['--level', String(run.level)] : []),
+                                              '--seconds', String(run.seconds), '--script', run.script],
+                                  {encoding: 'utf8', maxBuffer: 64 << 20});
+      // One scripted run a page.
+      const scripted = await context.newPage();
+      scripted.on('pageerror', (e) => pageErrors.push(e.message));
+      try {
+        await scripted.goto(`${url}?scripted`);
+        await scripted.waitForFunction(() => window.juicestorm.scripted || window.juicestorm.error, null, {timeout: 60000});
+        const error = await scripted.evaluate(() => window.juicestorm.error);
+        expect(!error, `the page reports: ${error}`);
+        const browser = await scripted.evaluate(([text, r]) => window.juicestorm.playScript(text, r),
+                                                [script, {seed: run.seed, level: run.level, seconds: run.seconds}]);
+        const last = (text) => text.trimEnd().split('\n').pop();
+        const nativeHash = fnv1a(last(native)), browserHash = fnv1a(last(browser));
+        expect(native.length > 0 && nativeHash === browserHash && native === browser,
+               `${name}: the browser ended on ${browserHash}, the native build on ${nativeHash}; ` +
+               `first difference at ${firstDifference(native, browser)}`);
+        console.log(`     (${name}: both end on ${nativeHash}, on ${JSON.parse(last(native)).scene})`);
+      } finally {
+        await scripted.close();
+      }
+    }
   });
 
   await check('the canvas fits the window at 16:9', async () => {

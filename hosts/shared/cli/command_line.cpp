@@ -93,4 +93,18 @@ bool decimal(const std::string& text, double low, double high, double& out) {
     return true;
 }
 
+Setter boundedWholeNumber(long low, long high, std::string wants, Wording wording,
+                          std::function<void(long)> store) {
+    return [low, high, wants = std::move(wants), wording, store = std::move(store)](
+               const std::string& value, std::string& error) {
+        long n = 0;
+        if (!wholeNumber(value, low, high, n)) {
+            error = wording(wants, value);
+            return false;
+        }
+        store(n);
+        return true;
+    };
+}
+
 }  // namespace cli

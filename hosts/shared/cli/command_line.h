@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace cli {
@@ -41,14 +42,16 @@ enum class OptionKind {
     OptionalValue,  // "--name" or "--name=value"
 };
 
+// Stores an option's value (empty for a flag or an optional value not given) in the program's
+// options; false with one line in `error` when the value is not right.
+using Setter = std::function<bool(const std::string& value, std::string& error)>;
+
 struct Option {
     const char* name;
     OptionKind kind;
     // What the value is, for "NAME needs WHAT" (Value options).
     const char* what;
-    // Stores the value (empty for a flag or an optional value not given) in the program's
-    // options; false with one line in `error` when the value is not right.
-    std::function<bool(const std::string& value, std::string& error)> set;
+    Setter set;
     // The whole message when a Value option comes without one, in place of "NAME needs WHAT";
     // null for that default.
     const char* missing;
@@ -68,5 +71,20 @@ std::string optionHelp(const OptionTable& table);
 bool wholeNumber(const std::string& text, long low, long high, long& out);
 // A finite number in [low, high], and nothing else in the text.
 bool decimal(const std::string& text, double low, double high, double& out);
+
+// How a program words a refused value: the line for what the option wants ("--level wants a
+// level from 1 to 40") and the text it was given.
+using Wording = std::string (*)(const std::string& wants, const std::string& value);
+
+// A row's `set` for a whole number in [low, high], which it hands to `store`; any other text is
+// refused with the program's wording of `wants` and the text.
+Setter boundedWholeNumber(long low, long high, std::string wants, Wording wording,
+                          std::function<void(long)> store);
+// The same, storing the number in `field`.
+template <typename Field>
+Setter boundedWholeNumber(long low, long high, std::string wants, Wording wording, Field& field) {
+    return boundedWholeNumber(low, high, std::move(wants), wording,
+                              [&field](long n) { field = static_cast<Field>(n); });
+}
 
 }  // namespace cli
