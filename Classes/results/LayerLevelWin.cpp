@@ -6,6 +6,7 @@
 #include "engine/director.h"
 #include "engine/node_description.h"
 #include "engine/particle_system.h"
+#include "results/ResultButtonLayout.h"
 #include "results/ResultParts.h"
 #include "services/AAABridge.h"
 #include "services/AAAUserDefaultManager.h"
@@ -29,13 +30,13 @@ const FallingStar kFallingStars[3] = {
     {{748, 802}, {748, 402}, 302},
 };
 
-// Result screens' fruit buttons are pressed without a grey tint and drawn at 0.8.
-const FruitButtonLook kRetryButton = {
-    "kttryagain.png", "ktjuzi.png", {640, 143}, 1, 12, -1, false, 0.8f};
-const FruitButtonLook kMenuButton = {"ktmenu.png", "ktxigua.png", {317, 203}, 2, 12, 1,
-                                     false,        0.8f};
-const FruitButtonLook kNextButton = {"ktnext.png", "ktpinguo.png", {963, 203}, 3, 12, 1, false,
-                                     0.8f};
+// Result screens' fruit buttons are pressed without a grey tint.
+FruitButtonLook lookOf(const ResultButtonPlace& p, int ringZ, int ringTurn) {
+    return {p.ring, p.fruit, {p.x, p.y}, ringZ, 12, ringTurn, false, p.ringScale};
+}
+const FruitButtonLook kRetryButton = lookOf(kWonRetryPlace, 1, -1);
+const FruitButtonLook kMenuButton = lookOf(kWonMenuPlace, 2, 1);
+const FruitButtonLook kNextButton = lookOf(kWonNextPlace, 3, 1);
 
 AAAUserDefaultManager* store() {
     return AAAUserDefaultManager::sharedAAAUserDefaultManager();

@@ -77,9 +77,12 @@ std::vector<std::pair<std::string, Size>> frameList() {
     for (const char* name : {"ktwinbg.png", "ktfailedbg.png", "ktnewrecordbg1.png",
                              "ktnewrecordbg2.png", "ktscore.png"})
         add(name, 300, 120);
-    for (const char* name : {"ktmenu.png", "ktnext.png", "kttryagain.png", "ktmorebtn.png"})
+    for (const char* name :
+         {"ktmenu.png", "ktnext.png", "kttryagain.png", "ktmorebtn.png", "ktresultmenu.png",
+          "ktresultnext.png", "ktresultretry.png", "ktresultmore.png"})
         add(name, 150, 150);
-    for (const char* name : {"ktxigua", "ktjuzi", "ktpinguo"}) {
+    for (const char* name :
+         {"ktxigua", "ktjuzi", "ktpinguo", "ktresultxigua", "ktresultjuzi", "ktresultpinguo"}) {
         add(std::string(name) + ".png", 90, 90);
         add(std::string(name) + "1.png", 50, 90);
         add(std::string(name) + "2.png", 50, 90);
