@@ -93,6 +93,7 @@ std::vector<std::pair<std::string, Size>> frameList() {
         add(name, 60, 60);
     for (int n = 1; n <= 13; ++n)
         add("ktx_" + std::to_string(n) + ".png", 110, 110);
+    add("ktbombheat.png", 64, 64);
     // the time bonus's label and the pause control and menu (the menu button and the fruit
     // pictures are registered above with the result screens)
     for (const char* name :
