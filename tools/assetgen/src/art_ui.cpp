@@ -161,10 +161,11 @@ Canvas wordLabel(const Entry& e) {
                              param(e, "burstcol", 0xff5a1f)));
     }
     // room= narrows the text and tx=, ty= move it off the centre (a label with a number beside it,
-    // a title placed where the layout puts its picture's centre).
+    // a title placed where the layout puts its picture's centre); tall= stretches the letters
+    // upwards where the width is what limits them.
     const int room = int(e.num("room", float(w)));
     Canvas txt = wordPicture(words(e, "text"), fontNamed(e.str("font")), e.num("px", h * 0.7f),
-                             room, h, st, e.num("track", 0));
+                             room, h, st, e.num("track", 0), e.num("tall", 1));
     cv.draw(txt, V2(e.num("tx", w * 0.5f), e.num("ty", h * 0.5f)));
     return cv;
 }
