@@ -1,6 +1,7 @@
-// A cut bomb until its fireball: the player sees it where it was cut, burning, swelling and
-// glowing, until the fireball takes its place half a second later; the show draws nothing from
-// the game's generator, whose sequence decides the formations.
+// What the player sees of play beyond its rules: a cut bomb until its fireball, and the combo
+// labels. A cut bomb is seen where it was cut, burning, swelling and glowing, until the fireball
+// takes its place half a second later, and the show draws nothing from the game's generator,
+// whose sequence decides the formations. A new combo label never stands on a live one.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -50,9 +51,9 @@ bool fireballShown(engine::Node* layer) {
     return false;
 }
 
-class BombAboutToBlowTest : public jstest::GameTest {};
+class PlayPresentationTest : public jstest::GameTest {};
 
-TEST_F(BombAboutToBlowTest, TheCutBombSwellsWhereItWasCutUntilTheFireballTakesItsPlace) {
+TEST_F(PlayPresentationTest, TheCutBombSwellsWhereItWasCutUntilTheFireballTakesItsPlace) {
     LayerGamePlay* layer = openQuietLevel(1, 6);
     ASSERT_NE(layer, nullptr);
     waitForTouches();
@@ -85,6 +86,28 @@ TEST_F(BombAboutToBlowTest, TheCutBombSwellsWhereItWasCutUntilTheFireballTakesIt
     EXPECT_TRUE(shown(layer, "ktbomb").empty()) << "the fireball takes its place";
     EXPECT_EQ(shown(layer, "ktx_").size(), 1u) << "the fireball alone, the fuse's sparks gone";
     EXPECT_EQ(engine::nextRandom(), nextDraw) << "the show drew from the game's generator";
+}
+
+TEST_F(PlayPresentationTest, ANewComboLabelRetiresTheLiveOneAtOnce) {
+    LayerGamePlay* layer = openQuietLevel(1, 12);
+    ASSERT_NE(layer, nullptr);
+    auto labels = [&] {
+        std::vector<std::string> out;
+        for (engine::Node* child : layer->getChildren()) {
+            auto* sprite = dynamic_cast<engine::Sprite*>(child);
+            if (sprite && sprite->getLocalZOrder() == 300) out.push_back(sprite->getFrameName());
+        }
+        return out;
+    };
+    layer->createComboN(Vec2(600, 300), 3);
+    frames(30);  // the first is grown and fading, with 1.7 s to live
+    ASSERT_EQ(labels(), std::vector<std::string>{"ktgood.png"});
+    layer->createComboN(Vec2(640, 340), 5);
+    EXPECT_EQ(labels().size(), 2u);
+    frames(10);
+    EXPECT_EQ(labels(), std::vector<std::string>{"ktgreat.png"}) << "the older label is gone";
+    frames(150);
+    EXPECT_TRUE(labels().empty()) << "the newer one lives its own time";
 }
 
 }  // namespace
