@@ -151,18 +151,21 @@ void LayerLevelWin::createButtons(float) {
 
 void LayerLevelWin::createNewRecord(float) {
     if (store()->getBestScore(themeOfLevel(result.level), result.level) <= previousBest) return;
-    if (engine::Sprite* front = engine::Sprite::createWithSpriteFrameName("ktnewrecordbg2.png")) {
-        front->setScale(2.0f);
-        front->setPosition(967, -414);
+    // Both come down from above the screen to rest above the buttons.
+    const ResultBadgePlace& f = kRecordBadgeFront;
+    if (engine::Sprite* front = engine::Sprite::createWithSpriteFrameName(f.frame)) {
+        front->setScale(f.largestScale);
+        front->setPosition(f.x, f.y + 720);
         addChild(front, 300);
         front->runAction(engine::Sequence::create(
-            {engine::MoveTo::create(0.3f, Vec2(967, 414)), engine::ScaleTo::create(0.2f, 1.0f)}));
+            {engine::MoveTo::create(0.3f, Vec2(f.x, f.y)), engine::ScaleTo::create(0.2f, 1.0f)}));
     }
-    if (engine::Sprite* back = engine::Sprite::createWithSpriteFrameName("ktnewrecordbg1.png")) {
-        back->setPosition(964, -433);
+    const ResultBadgePlace& r = kRecordBadgeRays;
+    if (engine::Sprite* back = engine::Sprite::createWithSpriteFrameName(r.frame)) {
+        back->setPosition(r.x, r.y + 720);
         addChild(back, 299);
         back->runAction(engine::Sequence::create({engine::DelayTime::create(0.5f),
-                                                  engine::MoveTo::create(0.3f, Vec2(964, 433)),
+                                                  engine::MoveTo::create(0.3f, Vec2(r.x, r.y)),
                                                   engine::ScaleTo::create(0.2f, 1.0f)}));
         turnForever(back, -1);
     }

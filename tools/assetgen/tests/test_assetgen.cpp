@@ -265,6 +265,35 @@ TEST_F(Generated, ResultButtonsFitUnderTheBoardWithTheirFruitInsideTheRing) {
     }
 }
 
+// The won screen's new-record badge comes to rest above the buttons: its lowest pixel, at the
+// largest scale it shows there and at any angle of the rays' turn, stays above every ring's top.
+TEST_F(Generated, TheRecordBadgeRestsAboveTheWonScreensButtons) {
+    const Sheet& s = sheet("ktgameover");
+    double highestRingTop = 0;
+    for (const ResultButtonPlace& b : kResultButtonPlaces) {
+        if (std::string(b.screen) != "won") continue;
+        const engine::SheetFrame* ringFrame = frame(s, b.ring);
+        ASSERT_NE(ringFrame, nullptr) << b.ring;
+        highestRingTop = std::max(highestRingTop,
+                                  b.y + reachOf(FramePixels{s, *ringFrame}).farthest * b.ringScale);
+    }
+    for (const ResultBadgePlace& badge : kRecordBadgePlaces) {
+        SCOPED_TRACE(badge.frame);
+        const engine::SheetFrame* f = frame(s, badge.frame);
+        ASSERT_NE(f, nullptr);
+        FramePixels pic{s, *f};
+        double below = 0;  // how far its pixels reach below its centre, in frame pixels
+        if (badge.turns) {
+            below = reachOf(pic).farthest;
+        } else {
+            for (int y = 0; y < pic.height(); ++y)
+                for (int x = 0; x < pic.width(); ++x)
+                    if (pic.alpha(x, y) > 128) below = std::max(below, y + 1 - pic.height() / 2.0);
+        }
+        EXPECT_GT(badge.y - below * badge.largestScale, highestRingTop);
+    }
+}
+
 TEST_F(Generated, TwoRunsGiveIdenticalBytes) {
     std::vector<std::string> a, b;
     listFiles(dirA(), "", a);
