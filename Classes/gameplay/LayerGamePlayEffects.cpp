@@ -17,6 +17,14 @@ using engine::Vec2;
 
 namespace {
 
+// How long a combo label takes to make way for a newer one.
+constexpr float kComboRetireSeconds = 0.15f;
+
+bool isComboLabel(const std::string& frame) {
+    return frame == "ktgood.png" || frame == "ktgreat.png" || frame == "ktexcellent.png" ||
+           frame == "ktamazing.png";
+}
+
 // The cut effect of each ordinary fruit, by type code 1..15.
 struct CutRecipe {
     const char* particle;
@@ -157,6 +165,16 @@ void LayerGamePlay::createComboN(Vec2 position, int n) {
     if (!label) return;
     engine::Sprite* sprite = engine::Sprite::createWithSpriteFrameName(label);
     if (!sprite) return;
+    // A new label never stands on a live one: the older labels swell and fade out at once.
+    for (engine::Node* child : getChildren()) {
+        auto* older = dynamic_cast<engine::Sprite*>(child);
+        if (!older || !isComboLabel(older->getFrameName())) continue;
+        older->stopAllActions();
+        older->runAction(engine::Sequence::create(
+            {engine::Spawn::create({engine::FadeOut::create(kComboRetireSeconds),
+                                    engine::ScaleTo::create(kComboRetireSeconds, 1.5f)}),
+             engine::CallFunc::create(this, &LayerGamePlay::removeSpriteComboN)}));
+    }
     sprite->setScale(0.1f);
     sprite->setPosition(position);
     addChild(sprite, 300);

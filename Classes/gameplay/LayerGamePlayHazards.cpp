@@ -8,6 +8,7 @@
 #include "engine/actions_instant.h"
 #include "engine/animation.h"
 #include "engine/audio.h"
+#include "gameplay/BombAboutToBlow.h"
 #include "gameplay/LayerGamePlay.h"
 #include "gameplay/SpriteFruit.h"
 #include "gameplay/launch/LaunchSchedule.h"
@@ -103,7 +104,10 @@ void LayerGamePlay::cutBomb(SpriteFruit* bomb, const Vec2& p) {
     bomb->stopAllActions();
     playSound("sounds/explode.mp3");
     bomb->setVisible(false);
-    scheduleOnce(&LayerGamePlay::createBombAction, 0.5f);
+    // Until the fireball the player sees the bomb about to blow where it was cut.
+    constexpr float kFireballDelay = 0.5f;
+    showBombAboutToBlow(this, *bomb, kFireballDelay, 29);
+    scheduleOnce(&LayerGamePlay::createBombAction, kFireballDelay);
 }
 
 void LayerGamePlay::createBombAction(float) {

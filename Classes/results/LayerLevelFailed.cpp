@@ -4,6 +4,7 @@
 #include "engine/actions.h"
 #include "engine/actions_instant.h"
 #include "engine/node_description.h"
+#include "results/ResultButtonLayout.h"
 #include "results/ResultParts.h"
 #include "services/AAABridge.h"
 #include "services/GameAssets.h"
@@ -15,13 +16,13 @@ using engine::Vec2;
 
 namespace {
 
-// Result screens' fruit buttons are pressed without a grey tint and drawn at 0.8.
-const FruitButtonLook kMenuButton = {"ktmenu.png", "ktxigua.png", {317, 203}, 2, 12, 1,
-                                     false,        0.8f};
-const FruitButtonLook kMoreButton = {
-    "ktmorebtn.png", "ktpinguo.png", {640, 143}, 3, 12, 1, false, 0.8f};
-const FruitButtonLook kRetryButton = {
-    "kttryagain.png", "ktjuzi.png", {963, 203}, 1, 12, -1, false, 0.8f};
+// Result screens' fruit buttons are pressed without a grey tint.
+FruitButtonLook lookOf(const ResultButtonPlace& p, int ringZ, int ringTurn) {
+    return {p.ring, p.fruit, {p.x, p.y}, ringZ, 12, ringTurn, false, p.ringScale};
+}
+const FruitButtonLook kMenuButton = lookOf(kFailedMenuPlace, 2, 1);
+const FruitButtonLook kMoreButton = lookOf(kFailedMorePlace, 3, 1);
+const FruitButtonLook kRetryButton = lookOf(kFailedRetryPlace, 1, -1);
 
 // The more-games overlay opened from here.
 constexpr int kMoreGamesMode = 3;

@@ -6,6 +6,7 @@
 #include "engine/director.h"
 #include "engine/node_description.h"
 #include "engine/particle_system.h"
+#include "results/ResultButtonLayout.h"
 #include "results/ResultParts.h"
 #include "services/AAABridge.h"
 #include "services/AAAUserDefaultManager.h"
@@ -29,13 +30,13 @@ const FallingStar kFallingStars[3] = {
     {{748, 802}, {748, 402}, 302},
 };
 
-// Result screens' fruit buttons are pressed without a grey tint and drawn at 0.8.
-const FruitButtonLook kRetryButton = {
-    "kttryagain.png", "ktjuzi.png", {640, 143}, 1, 12, -1, false, 0.8f};
-const FruitButtonLook kMenuButton = {"ktmenu.png", "ktxigua.png", {317, 203}, 2, 12, 1,
-                                     false,        0.8f};
-const FruitButtonLook kNextButton = {"ktnext.png", "ktpinguo.png", {963, 203}, 3, 12, 1, false,
-                                     0.8f};
+// Result screens' fruit buttons are pressed without a grey tint.
+FruitButtonLook lookOf(const ResultButtonPlace& p, int ringZ, int ringTurn) {
+    return {p.ring, p.fruit, {p.x, p.y}, ringZ, 12, ringTurn, false, p.ringScale};
+}
+const FruitButtonLook kRetryButton = lookOf(kWonRetryPlace, 1, -1);
+const FruitButtonLook kMenuButton = lookOf(kWonMenuPlace, 2, 1);
+const FruitButtonLook kNextButton = lookOf(kWonNextPlace, 3, 1);
 
 AAAUserDefaultManager* store() {
     return AAAUserDefaultManager::sharedAAAUserDefaultManager();
@@ -150,18 +151,21 @@ void LayerLevelWin::createButtons(float) {
 
 void LayerLevelWin::createNewRecord(float) {
     if (store()->getBestScore(themeOfLevel(result.level), result.level) <= previousBest) return;
-    if (engine::Sprite* front = engine::Sprite::createWithSpriteFrameName("ktnewrecordbg2.png")) {
-        front->setScale(2.0f);
-        front->setPosition(967, -414);
+    // Both come down from above the screen to rest above the buttons.
+    const ResultBadgePlace& f = kRecordBadgeFront;
+    if (engine::Sprite* front = engine::Sprite::createWithSpriteFrameName(f.frame)) {
+        front->setScale(f.largestScale);
+        front->setPosition(f.x, f.y + 720);
         addChild(front, 300);
         front->runAction(engine::Sequence::create(
-            {engine::MoveTo::create(0.3f, Vec2(967, 414)), engine::ScaleTo::create(0.2f, 1.0f)}));
+            {engine::MoveTo::create(0.3f, Vec2(f.x, f.y)), engine::ScaleTo::create(0.2f, 1.0f)}));
     }
-    if (engine::Sprite* back = engine::Sprite::createWithSpriteFrameName("ktnewrecordbg1.png")) {
-        back->setPosition(964, -433);
+    const ResultBadgePlace& r = kRecordBadgeRays;
+    if (engine::Sprite* back = engine::Sprite::createWithSpriteFrameName(r.frame)) {
+        back->setPosition(r.x, r.y + 720);
         addChild(back, 299);
         back->runAction(engine::Sequence::create({engine::DelayTime::create(0.5f),
-                                                  engine::MoveTo::create(0.3f, Vec2(964, 433)),
+                                                  engine::MoveTo::create(0.3f, Vec2(r.x, r.y)),
                                                   engine::ScaleTo::create(0.2f, 1.0f)}));
         turnForever(back, -1);
     }

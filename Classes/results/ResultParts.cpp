@@ -5,6 +5,7 @@
 #include "engine/layer.h"
 #include "engine/sprite.h"
 #include "engine/transition.h"
+#include "results/ResultButtonLayout.h"
 #include "services/GameSound.h"
 #include "widgets/AAANumber.h"
 
@@ -22,7 +23,7 @@ engine::Sprite* addFrame(engine::Layer* screen, const char* name, const Vec2& at
 
 void addResultBackdrop(engine::Layer* screen, const char* banner) {
     addFrame(screen, "ktlevel_bg.png", Vec2(640, 360), 0);
-    addFrame(screen, "ktgameoverbg.png", Vec2(640, 450), 10);
+    addFrame(screen, kResultBoard.frame, Vec2(kResultBoard.x, kResultBoard.y), 10);
     if (engine::Sprite* s = addFrame(screen, banner, Vec2(640, 720), 11))
         s->runAction(engine::EaseSineIn::create(engine::MoveTo::create(0.2f, Vec2(640, 520))));
 }

@@ -35,18 +35,18 @@ const SliceRecipe kSliceRecipes[kSliceButtonCount] = {
     kBackButtonSlice,
     kBackButtonSlice,
     // level won: menu, next, retry
-    {{"ktxigua1.png", {337, 173}, {337, -100}, -360}, {"ktxigua2.png", {297, 233}, {297, -100}, -360},
+    {{"ktresultxigua1.png", {337, 173}, {337, -100}, -360}, {"ktresultxigua2.png", {297, 233}, {297, -100}, -360},
      {357, -73}, 150, "kteffect/effect13.plist", 1.5f, "sounds/cutsound5.mp3", "green00%d.png", 1.2f, {317, 203}},
-    {{"ktpinguo2.png", {938, 203}, {938, -100}, -360}, {"ktpinguo1.png", {988, 203}, {988, -100}, -360},
+    {{"ktresultpinguo2.png", {938, 203}, {938, -100}, -360}, {"ktresultpinguo1.png", {988, 203}, {988, -100}, -360},
      {913, -73}, 150, "kteffect/effect14.plist", 1.5f, "sounds/cutsound7.mp3", "red00%d.png", 1.2f, {963, 203}},
-    {{"ktjuzi1.png", {615, 113}, {615, -100}, -360}, {"ktjuzi2.png", {665, 173}, {665, -100}, -360},
+    {{"ktresultjuzi1.png", {615, 113}, {615, -100}, -360}, {"ktresultjuzi2.png", {665, 173}, {665, -100}, -360},
      {690, -73}, 150, "kteffect/effect2.plist", 1.5f, "sounds/cutsound6.mp3", "juhong00%d.png", 1.2f, {640, 143}},
     // level failed: menu, retry, more games
-    {{"ktxigua1.png", {337, 173}, {337, -100}, -360}, {"ktxigua2.png", {297, 233}, {297, -100}, -360},
+    {{"ktresultxigua1.png", {337, 173}, {337, -100}, -360}, {"ktresultxigua2.png", {297, 233}, {297, -100}, -360},
      {357, -73}, 150, "kteffect/effect13.plist", 1.5f, "sounds/cutsound5.mp3", "green00%d.png", 1.2f, {317, 203}},
-    {{"ktjuzi1.png", {938, 173}, {938, -100}, -360}, {"ktjuzi2.png", {988, 233}, {988, -100}, -360},
+    {{"ktresultjuzi1.png", {938, 173}, {938, -100}, -360}, {"ktresultjuzi2.png", {988, 233}, {988, -100}, -360},
      {913, -73}, 150, "kteffect/effect2.plist", 1.5f, "sounds/cutsound6.mp3", "juhong00%d.png", 1.2f, {963, 203}},
-    {{"ktpinguo2.png", {615, 143}, {615, -100}, -360}, {"ktpinguo1.png", {665, 143}, {665, -100}, -360},
+    {{"ktresultpinguo2.png", {615, 143}, {615, -100}, -360}, {"ktresultpinguo1.png", {665, 143}, {665, -100}, -360},
      {590, -73}, 150, "kteffect/effect14.plist", 1.5f, "sounds/cutsound7.mp3", "red00%d.png", 1.2f, {640, 143}},
 };
 // clang-format on

@@ -131,7 +131,8 @@ TEST_P(ScreenSheetsTest, AScreenDrawsOnlyTheSheetsItKeeps) {
         ++sheetsDrawn;
         EXPECT_TRUE(kept.count(plist)) << screen.name << " draws " << plist << " but gives it up";
     }
-    EXPECT_GT(sheetsDrawn, 1) << screen.name;
+    // The result screens draw everything from their one sheet; every screen draws something.
+    EXPECT_GT(sheetsDrawn, 0) << screen.name;
 }
 
 // The play button's slice plays for a second before the page turns to the theme choice: the

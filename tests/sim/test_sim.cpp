@@ -185,7 +185,7 @@ TEST(Sim, TheGoldenRunEndsOnItsPinnedState) {
     char actual[32];
     std::snprintf(actual, sizeof actual, "%016llx",
                   static_cast<unsigned long long>(fnv1a(state.dump())));
-    EXPECT_STREQ(actual, "212a0a8b3c820694")
+    EXPECT_STREQ(actual, "9ba122d086321995")
         << "the golden run ended elsewhere; if the change is meant, pin " << actual << " (score "
         << all.back()["game"]["score"] << ")";
     char actualGains[32];

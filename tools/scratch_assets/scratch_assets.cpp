@@ -77,9 +77,12 @@ std::vector<std::pair<std::string, Size>> frameList() {
     for (const char* name : {"ktwinbg.png", "ktfailedbg.png", "ktnewrecordbg1.png",
                              "ktnewrecordbg2.png", "ktscore.png"})
         add(name, 300, 120);
-    for (const char* name : {"ktmenu.png", "ktnext.png", "kttryagain.png", "ktmorebtn.png"})
+    for (const char* name :
+         {"ktmenu.png", "ktnext.png", "kttryagain.png", "ktmorebtn.png", "ktresultmenu.png",
+          "ktresultnext.png", "ktresultretry.png", "ktresultmore.png"})
         add(name, 150, 150);
-    for (const char* name : {"ktxigua", "ktjuzi", "ktpinguo"}) {
+    for (const char* name :
+         {"ktxigua", "ktjuzi", "ktpinguo", "ktresultxigua", "ktresultjuzi", "ktresultpinguo"}) {
         add(std::string(name) + ".png", 90, 90);
         add(std::string(name) + "1.png", 50, 90);
         add(std::string(name) + "2.png", 50, 90);
@@ -90,6 +93,7 @@ std::vector<std::pair<std::string, Size>> frameList() {
         add(name, 60, 60);
     for (int n = 1; n <= 13; ++n)
         add("ktx_" + std::to_string(n) + ".png", 110, 110);
+    add("ktbombheat.png", 64, 64);
     // the time bonus's label and the pause control and menu (the menu button and the fruit
     // pictures are registered above with the result screens)
     for (const char* name :

@@ -210,6 +210,22 @@ Canvas explosionFrame(const Entry& e) {
     return cv;
 }
 
+// The heat of a bomb about to blow: a soft disc, white in the middle, through yellow to an orange
+// edge that fades out; the game tints it red and white as it flashes.
+Canvas heatGlow(const Entry& e) {
+    int S = int(e.num("size", 128));
+    Canvas cv(S, S);
+    V2 c{S * 0.5f, S * 0.5f};
+    float R = S * 0.49f;
+    cv.fill(circle(c, R), [=](V2 p) {
+        float r = len(p - c) / R;
+        if (r < 0.45f) return mix(Col(1, 1, 1, 1), Col(1, 0.92f, 0.6f, 1), sat(r / 0.45f));
+        float u = sat((r - 0.45f) / 0.55f);
+        return mix(Col(1, 0.92f, 0.6f, 1), Col(1, 0.45f, 0.12f, 0), u * u);
+    });
+    return cv;
+}
+
 // A blade trail strip: bright along the middle row (v = 0.5) and fading to the edges, a little
 // brighter at the head (u < 0.25).
 Canvas trailStrip(const Entry& e) {
@@ -279,6 +295,7 @@ void addEffectArt(ArtTable& t) {
     t["bomb"] = bombFrame;
     t["splash"] = splashFrame;
     t["explosion"] = explosionFrame;
+    t["heat_glow"] = heatGlow;
     t["trail"] = trailStrip;
     t["particle_texture"] = particlePicture;
 }

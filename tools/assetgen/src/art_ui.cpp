@@ -81,7 +81,8 @@ Canvas digit(const Entry& e) {
 
 // ------------------------------------------------------------------ ring buttons
 
-// A turning ring with its word on the upper arc and again on the lower arc.
+// A turning ring with its word on the upper arc and again on the lower arc; text= is the
+// words' size as a share of the band's thickness, rim=1 the way the lower word faces (below).
 Canvas ringButton(const Entry& e) {
     float r = e.num("r", 120);
     float thick = e.num("thick", r * 0.3f);
@@ -111,12 +112,16 @@ Canvas ringButton(const Entry& e) {
     std::string word = words(e, "word");
     if (!word.empty()) {
         const Font& f = fonts().bold;
-        float px = thick * 0.62f;
+        float px = thick * e.num("text", 0.62f);
         float arc = kPi * mid * 0.78f;
         px = fitText(f, word, px, arc, px * 0.08f);
         float track = px * 0.08f;
         Shape top = arcText(f, word, px, c, mid - px * 0.34f, 0.f, track, 0);
-        Shape bot = arcText(f, word, px, c, mid + px * 0.34f, kPi, track, 1);
+        // rim=1 writes the lower word as the upper one, its letters' tops outwards, like the
+        // words round a coin: whichever way the ring has turned, one of the two stands within a
+        // quarter turn of upright.
+        Shape bot = e.str("rim") == "1" ? arcText(f, word, px, c, mid - px * 0.34f, kPi, track, 0)
+                                        : arcText(f, word, px, c, mid + px * 0.34f, kPi, track, 1);
         Shape both = unite(top, bot);
         cv.fill(offset(both, 2.6f), ink);
         cv.fill(both, Col(1, 1, 1, 1));
@@ -156,10 +161,11 @@ Canvas wordLabel(const Entry& e) {
                              param(e, "burstcol", 0xff5a1f)));
     }
     // room= narrows the text and tx=, ty= move it off the centre (a label with a number beside it,
-    // a title placed where the layout puts its picture's centre).
+    // a title placed where the layout puts its picture's centre); tall= stretches the letters
+    // upwards where the width is what limits them.
     const int room = int(e.num("room", float(w)));
     Canvas txt = wordPicture(words(e, "text"), fontNamed(e.str("font")), e.num("px", h * 0.7f),
-                             room, h, st, e.num("track", 0));
+                             room, h, st, e.num("track", 0), e.num("tall", 1));
     cv.draw(txt, V2(e.num("tx", w * 0.5f), e.num("ty", h * 0.5f)));
     return cv;
 }

@@ -83,12 +83,21 @@ float fitText(const Font& font, const std::string& text, float px, float maxWidt
 }
 
 Canvas wordPicture(const std::string& text, const Font& font, float px, int w, int h,
-                   const WordStyle& st, float tracking) {
+                   const WordStyle& st, float tracking, float tall) {
     Canvas cv(w, h);
     float room = w - 2 * (st.outlineWidth + 6);
     float p = fitText(font, text, px, room, tracking);
-    Shape ink = fieldShape(font.line(text, p, tracking, std::max(12.f, st.outlineWidth + 8)),
-                           V2(w * 0.5f, h * 0.5f - st.shadowOffset.y * 0.5f));
+    const V2 c{w * 0.5f, h * 0.5f - st.shadowOffset.y * 0.5f};
+    Shape ink = fieldShape(font.line(text, p, tracking, std::max(12.f, st.outlineWidth + 8)), c);
+    if (tall != 1) {
+        // Read the letters from a picture squeezed towards the middle row; the distances stay
+        // those across the letters, which keeps the outline as wide as on an unstretched word.
+        const Shape flat = ink;
+        Box b = flat.box;
+        b.y0 = c.y + (b.y0 - c.y) * tall;
+        b.y1 = c.y + (b.y1 - c.y) * tall;
+        ink = {[=](V2 q) { return flat.d(V2(q.x, c.y + (q.y - c.y) / tall)); }, b};
+    }
     drawWord(cv, ink, st);
     return cv;
 }

@@ -22,9 +22,10 @@ void leaf(Canvas& cv, V2 base, V2 tip, float width, Col col, float outline);
 void dropShadow(Canvas& cv, const Shape& s, V2 off, float alpha, float soft);
 // Trims the canvas to its visible pixels plus a margin.
 Canvas cropToContent(const Canvas& cv, int margin);
-// A word drawn centred in a canvas of the given size.
+// A word drawn centred in a canvas of the given size; `tall` stretches its letters upwards (1 keeps
+// the font's shapes).
 Canvas wordPicture(const std::string& text, const Font& font, float px, int w, int h,
-                   const WordStyle& st, float tracking = 0);
+                   const WordStyle& st, float tracking = 0, float tall = 1);
 // Fits a line of text into `maxWidth` pixels: the pixel height to use.
 float fitText(const Font& font, const std::string& text, float px, float maxWidth,
               float tracking = 0);

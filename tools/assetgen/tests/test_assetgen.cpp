@@ -22,6 +22,7 @@
 #include "generated.h"
 #include "juicestorm_config.h"
 #include "manifest.h"
+#include "results/ResultButtonLayout.h"
 #include "sound_measure.h"
 
 namespace {
@@ -201,6 +202,96 @@ TEST_F(Generated, TheCloudCannotBeSeenThrough) {
         for (int x = W / 4; x < 3 * W / 4; ++x)
             clear += pic.alpha(x, y) < 255;
     EXPECT_EQ(clear, 0);
+}
+
+// How far a frame's solid pixels (alpha over a half) reach from the centre the sprite turns
+// about: the nearest and the farthest, in frame pixels; a turn does not change either.
+struct Reach {
+    double nearest = 1e9, farthest = 0;
+};
+Reach reachOf(const FramePixels& pic) {
+    Reach r;
+    const double cx = pic.width() / 2.0, cy = pic.height() / 2.0;
+    for (int y = 0; y < pic.height(); ++y)
+        for (int x = 0; x < pic.width(); ++x) {
+            if (pic.alpha(x, y) <= 128) continue;
+            // The pixel's farthest and nearest corners.
+            const double dx = std::fabs(x + 0.5 - cx), dy = std::fabs(y + 0.5 - cy);
+            r.farthest = std::max(r.farthest, std::hypot(dx + 0.5, dy + 0.5));
+            r.nearest =
+                std::min(r.nearest, std::hypot(std::max(0.0, dx - 0.5), std::max(0.0, dy - 0.5)));
+        }
+    return r;
+}
+
+// The result screens' buttons as drawn: each ring's top is below the score board, which lies
+// over it; each fruit turns wholly inside its ring's hole, so the words on the band are never
+// covered; the band is wide enough for words that read; and no two rings of a screen touch.
+TEST_F(Generated, ResultButtonsFitUnderTheBoardWithTheirFruitInsideTheRing) {
+    const Sheet& s = sheet("ktgameover");
+    const engine::SheetFrame* boardFrame = frame(s, kResultBoard.frame);
+    ASSERT_NE(boardFrame, nullptr);
+    FramePixels board{s, *boardFrame};
+    int lowestRow = -1;
+    for (int y = 0; y < board.height(); ++y)
+        for (int x = 0; x < board.width(); ++x)
+            if (board.alpha(x, y) > 128) lowestRow = y;
+    ASSERT_GE(lowestRow, 0);
+    const double boardBottom = kResultBoard.y + board.height() / 2.0 - (lowestRow + 1);
+
+    struct Drawn {
+        const ResultButtonPlace* place;
+        double outer;
+    };
+    std::vector<Drawn> drawn;
+    for (const ResultButtonPlace& b : kResultButtonPlaces) {
+        SCOPED_TRACE(std::string(b.screen) + " " + b.ring);
+        const engine::SheetFrame* ringFrame = frame(s, b.ring);
+        const engine::SheetFrame* fruitFrame = frame(s, b.fruit);
+        ASSERT_NE(ringFrame, nullptr);
+        ASSERT_NE(fruitFrame, nullptr) << b.fruit;
+        const Reach ring = reachOf(FramePixels{s, *ringFrame});
+        const Reach fruit = reachOf(FramePixels{s, *fruitFrame});
+        const double outer = ring.farthest * b.ringScale, hole = ring.nearest * b.ringScale;
+        EXPECT_LT(b.y + outer, boardBottom) << "the ring's top reaches under the board";
+        EXPECT_LE(fruit.farthest, hole) << b.fruit << " reaches over the ring's band";
+        EXPECT_GE(outer - hole, 16.0) << "the band is too narrow for its words";
+        for (const Drawn& d : drawn) {
+            if (std::string(d.place->screen) != b.screen) continue;
+            EXPECT_GT(std::hypot(d.place->x - b.x, d.place->y - b.y), d.outer + outer)
+                << "touches " << d.place->ring;
+        }
+        drawn.push_back({&b, outer});
+    }
+}
+
+// The won screen's new-record badge comes to rest above the buttons: its lowest pixel, at the
+// largest scale it shows there and at any angle of the rays' turn, stays above every ring's top.
+TEST_F(Generated, TheRecordBadgeRestsAboveTheWonScreensButtons) {
+    const Sheet& s = sheet("ktgameover");
+    double highestRingTop = 0;
+    for (const ResultButtonPlace& b : kResultButtonPlaces) {
+        if (std::string(b.screen) != "won") continue;
+        const engine::SheetFrame* ringFrame = frame(s, b.ring);
+        ASSERT_NE(ringFrame, nullptr) << b.ring;
+        highestRingTop = std::max(highestRingTop,
+                                  b.y + reachOf(FramePixels{s, *ringFrame}).farthest * b.ringScale);
+    }
+    for (const ResultBadgePlace& badge : kRecordBadgePlaces) {
+        SCOPED_TRACE(badge.frame);
+        const engine::SheetFrame* f = frame(s, badge.frame);
+        ASSERT_NE(f, nullptr);
+        FramePixels pic{s, *f};
+        double below = 0;  // how far its pixels reach below its centre, in frame pixels
+        if (badge.turns) {
+            below = reachOf(pic).farthest;
+        } else {
+            for (int y = 0; y < pic.height(); ++y)
+                for (int x = 0; x < pic.width(); ++x)
+                    if (pic.alpha(x, y) > 128) below = std::max(below, y + 1 - pic.height() / 2.0);
+        }
+        EXPECT_GT(badge.y - below * badge.largestScale, highestRingTop);
+    }
 }
 
 TEST_F(Generated, TwoRunsGiveIdenticalBytes) {
