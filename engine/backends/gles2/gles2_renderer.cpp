@@ -687,6 +687,18 @@ bool GlesRenderer::recoverLostContext() {
     return ok;
 }
 
+void GlesRenderer::abandonContext() {
+    stopBackgroundUploads(false);
+    for (auto& entry : uploads_)
+        const_cast<Texture2D*>(entry.first)->setName(0);
+    uploads_.clear();
+    batches_.clear();
+    quadCount_ = 0;
+    pageTarget_.forget();
+    lastTexture_ = nullptr;
+    ready_ = false;
+}
+
 bool GlesRenderer::readPixels(Image& out) {
     if (!ready_) return false;
     flush();

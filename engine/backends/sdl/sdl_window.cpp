@@ -218,6 +218,10 @@ bool Window::open(const WindowOptions& options, const RendererFactory& makeRende
 
 void Window::releaseGame() {
     if (!renderer_) return;
+    // A window another program destroyed took its drawable with it, and the software driver has
+    // been seen to corrupt its heap deleting textures after that: the renderer lets go of its GL
+    // objects without the driver, and the process ends.
+    if (gWindowGone != 0) renderer_->abandonContext();
     // Scenes and textures go while their GL context still exists.
     Director::getInstance()->reset();
     SpriteFrameCache::getInstance().removeAll();

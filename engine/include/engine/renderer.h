@@ -73,6 +73,10 @@ public:
     // its file again when it is drawn next. Pictures made in memory keep their pixels, so they
     // are uploaded again from those. Only a hint.
     virtual void releaseTexture(Texture2D* texture) {}
+    // The window and its context are gone (another program destroyed the window): every GPU
+    // object is forgotten without a call into the driver, which has nothing left to draw to.
+    // Nothing is drawn after this; the textures keep their files for a renderer made later.
+    virtual void abandonContext() {}
 };
 
 // A GL context on the renderer's upload thread that shares objects with the renderer's context,

@@ -141,6 +141,9 @@ public:
     void applyDefaultGLState();
     // All of the above plus TextureCache::reloadAllTextures(), for hosts that need nothing between.
     bool recoverLostContext();
+    // The context went with its window: forgets every texture, buffer and program without a GL
+    // call, and draws nothing more.
+    void abandonContext() override;
 
     // Sprites of opaque pictures (those uploaded without alpha) drawn at full opacity with an
     // "over" blend replace what is under them exactly, so they are drawn with blending off: the
