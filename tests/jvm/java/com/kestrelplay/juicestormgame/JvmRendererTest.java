@@ -30,8 +30,11 @@ public final class JvmRendererTest {
     private static final int GAME_PLAYING = 2;
     // Per channel: the GL filters the background while stretching it, which blurs its detail.
     private static final int PIXEL_TOLERANCE = 32;
-    // Fruit, trails and effects may cover part of the play area; the background shows elsewhere.
-    private static final double BACKGROUND_SHARE = 0.85;
+    // Fruit, trails, the target card and effects may cover part of the play area; the background
+    // shows elsewhere. How much they cover depends on the moment of the level a frame shows, and
+    // the frames follow the clock, so a busy machine shows another moment (0.849 was seen): the bar
+    // is well under the usual 0.9 and far above a frame without its background.
+    private static final double BACKGROUND_SHARE = 0.75;
     private static final int MEAN_TOLERANCE = 12;
 
     /** A HUD picture of level 1's gameplay scene: where the game puts it, at which scale, and a
