@@ -7,6 +7,7 @@
 #include "engine/transition.h"
 #include "gameplay/ControlLayer.h"
 #include "gameplay/LayerGamePlay.h"
+#include "gameplay/PauseButtonLayout.h"
 #include "services/AAABridge.h"
 #include "services/AAAUserDefaultManager.h"
 #include "services/GameSound.h"
@@ -15,12 +16,10 @@ using engine::Vec2;
 
 // One of the three buttons: a ring with a fruit on top, flying in together from below.
 struct PauseLayer::Button {
-    const char* ring;
+    const PauseButtonPlace& place;
     int ringZ;
     int ringTag;
-    const char* fruit;
-    float fruitScale;
-    Vec2 from, to;
+    Vec2 from;
     void (PauseLayer::*press)(engine::Ref*);
 };
 
@@ -59,39 +58,39 @@ bool PauseLayer::initWith(int t, int l) {
 }
 
 engine::Menu* PauseLayer::flyInButton(const Button& b) {
+    const Vec2 to(b.place.x, b.place.y);
     engine::MenuItemSprite* item = engine::MenuItemSprite::create(
-        engine::Sprite::createWithSpriteFrameName(b.ring),
-        engine::Sprite::createWithSpriteFrameName(b.ring), this, b.press);
+        engine::Sprite::createWithSpriteFrameName(b.place.ring),
+        engine::Sprite::createWithSpriteFrameName(b.place.ring), this, b.press);
     if (!item) return nullptr;
-    item->setScale(0.8f);
+    item->setScale(kPauseRingScale);
     engine::Menu* ring = engine::Menu::createWithItem(item);
     // Ahead of the full-screen backdrop, which swallows every touch it sees.
     ring->setTouchPriority(engine::Menu::kDefaultPriority - 1);
     ring->setPosition(b.from);
     addChild(ring, b.ringZ, b.ringTag);
-    ring->runAction(engine::MoveTo::create(0.2f, b.to));
-    if (engine::Sprite* fruit = engine::Sprite::createWithSpriteFrameName(b.fruit)) {
-        fruit->setScale(b.fruitScale);
+    ring->runAction(engine::MoveTo::create(0.2f, to));
+    if (engine::Sprite* fruit = engine::Sprite::createWithSpriteFrameName(b.place.fruit)) {
+        fruit->setScale(b.place.fruitScale);
         fruit->setPosition(b.from);
         addChild(fruit, 12);
-        fruit->runAction(engine::MoveTo::create(0.2f, b.to));
+        fruit->runAction(engine::MoveTo::create(0.2f, to));
     }
     return ring;
 }
 
 void PauseLayer::createMenu(float) {
-    menuRing = flyInButton({"ktmenu.png", 3, engine::kInvalidTag, "ktxigua.png", 0.9f,
-                            Vec2(-23, -139), Vec2(320, 255), &PauseLayer::menuFunc});
+    menuRing = flyInButton(
+        {kPauseMenuPlace, 3, engine::kInvalidTag, Vec2(-23, -139), &PauseLayer::menuFunc});
 }
 
 void PauseLayer::createRetry(float) {
-    retryRing = flyInButton({"ktrestart.png", 3, engine::kInvalidTag, "ktpinguo.png", 1.0f,
-                             Vec2(640, -139), Vec2(640, 190), &PauseLayer::restartFunc});
+    retryRing = flyInButton(
+        {kPauseRestartPlace, 3, engine::kInvalidTag, Vec2(640, -139), &PauseLayer::restartFunc});
 }
 
 void PauseLayer::createResume(float) {
-    resumeRing = flyInButton({"ktresume.png", 2, 2, "ktjuzi.png", 1.0f, Vec2(1303, -139),
-                              Vec2(960, 255), &PauseLayer::resumeFunc});
+    resumeRing = flyInButton({kPauseResumePlace, 2, 2, Vec2(1303, -139), &PauseLayer::resumeFunc});
 }
 
 void PauseLayer::showoffwall(float) {

@@ -19,6 +19,7 @@
 #include "engine/particle_config.h"
 #include "engine/texture_container.h"
 #include "files.h"
+#include "gameplay/PauseButtonLayout.h"
 #include "generated.h"
 #include "juicestorm_config.h"
 #include "manifest.h"
@@ -262,6 +263,23 @@ TEST_F(Generated, ResultButtonsFitUnderTheBoardWithTheirFruitInsideTheRing) {
                 << "touches " << d.place->ring;
         }
         drawn.push_back({&b, outer});
+    }
+}
+
+// The pause menu's buttons as drawn: each fruit turns wholly inside its ring's hole, so the words
+// on the band are never covered, and the band is wide enough for words that read.
+TEST_F(Generated, PauseButtonsHoldTheirFruitInsideTheRing) {
+    for (const PauseButtonPlace& b : kPauseButtonPlaces) {
+        SCOPED_TRACE(b.ring);
+        const engine::SheetFrame* ringFrame = frame(sheet("ktgameover"), b.ring);
+        const engine::SheetFrame* fruitFrame = frame(sheet("ktfruits"), b.fruit);
+        ASSERT_NE(ringFrame, nullptr);
+        ASSERT_NE(fruitFrame, nullptr) << b.fruit;
+        const Reach ring = reachOf(FramePixels{sheet("ktgameover"), *ringFrame});
+        const Reach fruit = reachOf(FramePixels{sheet("ktfruits"), *fruitFrame});
+        const double outer = ring.farthest * kPauseRingScale, hole = ring.nearest * kPauseRingScale;
+        EXPECT_LE(fruit.farthest * b.fruitScale, hole) << b.fruit << " reaches over the band";
+        EXPECT_GE(outer - hole, 16.0) << "the band is too narrow for its words";
     }
 }
 
