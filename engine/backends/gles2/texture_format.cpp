@@ -83,7 +83,17 @@ Coverage::Coverage(int w, int h)
       columns((width + kBlock - 1) / kBlock),
       rows((height + kBlock - 1) / kBlock),
       wordsPerRow((columns + 63) / 64),
-      visible(static_cast<std::size_t>(wordsPerRow) * static_cast<std::size_t>(rows), 0) {}
+      visible(static_cast<std::size_t>(wordsPerRow) * static_cast<std::size_t>(rows), 0),
+      opaque(visible.size(), 0) {
+    // Every block wholly inside the picture starts opaque; a texel with alpha below 255 clears
+    // its block as the rows arrive.
+    const int fullColumns = width / kBlock, fullRows = height / kBlock;
+    for (int row = 0; row < fullRows; ++row) {
+        uint64_t* words = &opaque[static_cast<std::size_t>(row) * wordsPerRow];
+        for (int c = 0; c < fullColumns; ++c)
+            words[c / 64] |= uint64_t{1} << (c % 64);
+    }
+}
 
 void Coverage::addRows(int y, int count, const uint8_t* rgba) {
     for (int r = 0; r < count; ++r) {
@@ -92,11 +102,11 @@ void Coverage::addRows(int y, int count, const uint8_t* rgba) {
         const uint8_t* texel =
             rgba + static_cast<std::size_t>(r) * static_cast<std::size_t>(width) * 4;
         uint64_t* words = &visible[static_cast<std::size_t>(row / kBlock) * wordsPerRow];
+        uint64_t* solid = &opaque[static_cast<std::size_t>(row / kBlock) * wordsPerRow];
         for (int x = 0; x < width; ++x, texel += 4) {
-            if (texel[0] | texel[1] | texel[2] | texel[3]) {
-                const int c = x / kBlock;
-                words[c / 64] |= uint64_t{1} << (c % 64);
-            }
+            const int c = x / kBlock;
+            if (texel[0] | texel[1] | texel[2] | texel[3]) words[c / 64] |= uint64_t{1} << (c % 64);
+            if (texel[3] != 255) solid[c / 64] &= ~(uint64_t{1} << (c % 64));
         }
     }
 }
@@ -124,6 +134,37 @@ bool Coverage::visibleColumns(int left, int right, int y0, int y1, int& x0, int&
     if (last < first) return false;
     x0 = std::max(first * kBlock, left);
     x1 = std::min((last + 1) * kBlock - 1, right);
+    return true;
+}
+
+bool Coverage::opaqueColumns(int left, int right, int y0, int y1, int& x0, int& x1) const {
+    // Edges are clamped: a tap beyond the picture reads its edge texels.
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, height);
+    if (y0 >= y1) return false;
+    left = std::max(left, 0);
+    right = std::min(right, width - 1);
+    if (left > right) return false;
+    // Only blocks wholly inside [left, right] count.
+    const int c0 = (left + kBlock - 1) / kBlock, c1 = (right + 1) / kBlock - 1;
+    int bestFirst = 0, bestLength = 0, runFirst = 0, runLength = 0;
+    for (int c = c0; c <= c1; ++c) {
+        bool solid = true;
+        for (int row = y0 / kBlock; solid && row <= (y1 - 1) / kBlock; ++row)
+            solid = (opaque[static_cast<std::size_t>(row) * wordsPerRow + c / 64] >> (c % 64)) & 1;
+        if (!solid) {
+            runLength = 0;
+            continue;
+        }
+        if (runLength == 0) runFirst = c;
+        if (++runLength > bestLength) {
+            bestLength = runLength;
+            bestFirst = runFirst;
+        }
+    }
+    if (bestLength == 0) return false;
+    x0 = bestFirst * kBlock;
+    x1 = (bestFirst + bestLength) * kBlock - 1;
     return true;
 }
 
