@@ -200,34 +200,56 @@ Image paneledPicture(int w, int h) {
     return image;
 }
 
+// Draws its page curled half way over an empty scene, as a page turn does: the page goes into a
+// picture of its own first.
+class TurningPage : public Node {
+public:
+    explicit TurningPage(Node* page) : page_(page) {}
+    void visit(Renderer& renderer, const AffineTransform& parentTransform) override {
+        renderer.drawPageTurn(*behind_, *page_, 0.5f, parentTransform);
+    }
+
+private:
+    Retained<Node> page_;
+    Retained<Node> behind_ = Node::create();
+};
+
 class OpaqueMiddles : public RenderTest {
 protected:
     // Under: stretched noise, a translucent square and a turned translucent picture; then the
     // paneled sprite as the case sets it; over: a translucent square across its corner.
-    Image draw(const Case& c, bool optimised, double& unblended) {
+    Image draw(const Case& c, bool optimised, double& unblended, bool turning = false) {
         scene_->removeAllChildren();
         renderer().setOpaqueWithoutBlending(optimised);
+        Node* content = Node::create();
+        if (turning) {
+            auto* page = new TurningPage(content);
+            page->autorelease();
+            scene_->addChild(page);
+        } else {
+            scene_->addChild(content);
+        }
         Sprite* noise = Sprite::createWithTexture(memoryTexture(noise_));
         noise->setPosition(160, 90);
         noise->setScale(7.0f, 5.0f);
         noise->setBlendFunc(BlendFunc::ALPHA_NON_PREMULTIPLIED);
-        scene_->addChild(noise);
+        content->addChild(noise);
         Sprite* square =
             Sprite::createWithTexture(memoryTexture(solidImage(60, 60, {200, 40, 90, 120})));
         square->setPosition(40, 40);
-        scene_->addChild(square);
+        content->addChild(square);
         Sprite* turned = Sprite::createWithTexture(memoryTexture(ellipsePicture(150, 90)));
         turned->setPosition(170, 95);
         turned->setRotation(21.0f);
-        scene_->addChild(turned);
+        content->addChild(turned);
         Sprite* sprite = Sprite::createWithTexture(memoryTexture(paneled_));
         sprite->setPosition(160, 90);
         c.setUp(*sprite);
-        scene_->addChild(sprite);
+        content->addChild(sprite);
         Sprite* over =
             Sprite::createWithTexture(memoryTexture(solidImage(30, 30, {20, 220, 60, 90})));
         over->setPosition(250, 150);
-        scene_->addChild(over);
+        content->addChild(over);
         Image drawn = frame();
         unblended = renderer().unblendedArea();
         return drawn;
@@ -265,6 +287,21 @@ TEST_F(OpaqueMiddles, DrawTheSamePixelsWithBlendingOffInTheMiddle) {
         } else {
             EXPECT_EQ(unblendedAfter, noise);
         }
+    }
+}
+
+TEST_F(OpaqueMiddles, DrawTheSamePageIntoAPageTurnsPicture) {
+    const Case cases[] = {
+        {"as it is", [](Sprite&) {}, true},
+        {"stretched over the whole page", [](Sprite& s) { s.setScale(1.35f, 1.5f); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double unblendedBefore = 0, unblendedAfter = 0;
+        const Image before = draw(c, false, unblendedBefore, true);
+        const Image after = draw(c, true, unblendedAfter, true);
+        EXPECT_EQ(worstDifference(before, after), 0);
+        EXPECT_GT(unblendedAfter, 0.3 * 300 * 170);
     }
 }
 

@@ -204,6 +204,9 @@ void GlesRenderer::endFrame() {
     lastDrawCalls_ = drawCalls_;
     lastFilledArea_ = filledArea_;
     lastUnblendedArea_ = unblendedArea_;
+    static FILE* dbg = getenv("JS_FILL_LOG") ? fopen(getenv("JS_FILL_LOG"), "w") : nullptr;
+    if (dbg)
+        fprintf(dbg, "%.0f %.0f %zu\n", unblendedArea_, filledArea_ - unblendedArea_, drawCalls_);
 }
 
 void GlesRenderer::bindTarget(const Target& target) {
@@ -271,7 +274,7 @@ void GlesRenderer::flushOutside(const PixelRect* hidden) {
     PixelRect around[4];
     int pieces = 0;
     if (hidden) {
-        const Target& t = base_;
+        const Target& t = targets_.empty() ? base_ : targets_.back();
         const int x0 = t.x, y0 = t.y, x1 = t.x + t.width, y1 = t.y + t.height;
         const int hx0 = std::clamp(hidden->x, x0, x1),
                   hx1 = std::clamp(hidden->x + hidden->width, x0, x1);
@@ -487,8 +490,9 @@ bool GlesRenderer::drawTrimmed(GLuint name, const BlendFunc& blend, const Quad& 
     }
     // What the opaque middles cover need not be drawn under them: the quads still waiting are
     // drawn only around the rectangle the longest run of neighbouring middles holds.
-    if (opaqueCount > 0 && quadCount_ > 0 && targets_.empty() && clips_.empty() &&
-        design_.width > 0 && design_.height > 0) {
+    if (opaqueCount > 0 && quadCount_ > 0 && clips_.empty() && design_.width > 0 &&
+        design_.height > 0) {
+        const Target& target = targets_.empty() ? base_ : targets_.back();
         int bestFirst = 0, bestLength = 0;
         for (int i = 0, run = 0; i < opaqueCount; ++i) {
             run = i > 0 && opaqueBands[i] == opaqueBands[i - 1] + 1 ? run + 1 : 1;
@@ -507,12 +511,12 @@ bool GlesRenderer::drawTrimmed(GLuint name, const BlendFunc& blend, const Quad& 
         }
         // The pixels whose centres lie inside, less one more each side for the driver's rounding
         // of the pieces' corners.
-        const float sx = static_cast<float>(base_.width) / design_.width;
-        const float sy = static_cast<float>(base_.height) / design_.height;
-        const int px0 = static_cast<int>(std::floor(base_.x + x0 * sx - 0.5f)) + 2;
-        const int px1 = static_cast<int>(std::ceil(base_.x + x1 * sx - 0.5f)) - 2;
-        const int py0 = static_cast<int>(std::floor(base_.y + y0 * sy - 0.5f)) + 2;
-        const int py1 = static_cast<int>(std::ceil(base_.y + y1 * sy - 0.5f)) - 2;
+        const float sx = static_cast<float>(target.width) / design_.width;
+        const float sy = static_cast<float>(target.height) / design_.height;
+        const int px0 = static_cast<int>(std::floor(target.x + x0 * sx - 0.5f)) + 2;
+        const int px1 = static_cast<int>(std::ceil(target.x + x1 * sx - 0.5f)) - 2;
+        const int py0 = static_cast<int>(std::floor(target.y + y0 * sy - 0.5f)) + 2;
+        const int py1 = static_cast<int>(std::ceil(target.y + y1 * sy - 0.5f)) - 2;
         if (px1 >= px0 && py1 >= py0 &&
             static_cast<double>(px1 - px0 + 1) * (py1 - py0 + 1) >= kLeastHiddenPixels) {
             const PixelRect hidden{px0, py0, px1 - px0 + 1, py1 - py0 + 1};

@@ -197,8 +197,8 @@ private:
     // Draws the quad of the texture looked up last as trimmed bands; false (nothing drawn) when
     // that does not apply or would not pay.
     bool drawTrimmed(GLuint name, const BlendFunc& blend, const Quad& quad);
-    // Draws the quads waiting, but none of the pixels in `hidden` (of the window's framebuffer,
-    // with no clip): what an opaque picture drawn next covers wholly.
+    // Draws the quads waiting, but none of the pixels in `hidden` (of the target drawn into, with
+    // no clip): what an opaque picture drawn next covers wholly.
     void flushOutside(const PixelRect* hidden);
     void bindTarget(const Target& target);
     void loadProjection(Program& program);
