@@ -131,7 +131,9 @@ protected:
         under->setPosition(160, 90);
         under->setScale(7.0f, 5.0f);
         scene_->addChild(under);
-        Sprite* sprite = Sprite::createWithTexture(memoryTexture(ellipsePicture(230, 150)));
+        Texture2D* picture = memoryTexture(ellipsePicture(230, 150));
+        picture->setPixelFormat(format_);
+        Sprite* sprite = Sprite::createWithTexture(picture);
         sprite->setPosition(160, 90);
         c.setUp(*sprite);
         scene_->addChild(sprite);
@@ -143,9 +145,14 @@ protected:
 
     Image noise_ = opaquePicture();
     double area_ = 0, scale_ = 1;
+    TexturePixelFormat format_ = TexturePixelFormat::RGBA8888;
 };
 
-TEST_F(TrimmedQuads, DrawTheSamePixelsWithFewerFilled) {
+class TrimmedQuadsOf : public TrimmedQuads,
+                       public ::testing::WithParamInterface<TexturePixelFormat> {};
+
+TEST_P(TrimmedQuadsOf, DrawTheSamePixelsWithFewerFilled) {
+    format_ = GetParam();
     const Case cases[] = {
         {"as it is", [](Sprite&) {}, true},
         {"stretched like the frenzy's glow", [](Sprite& s) { s.setScale(1.35f, 1.5f); }, true},
@@ -183,6 +190,11 @@ TEST_F(TrimmedQuads, DrawTheSamePixelsWithFewerFilled) {
         }
     }
 }
+
+// The fruit and effect sheets go up in RGBA4444, the game's own sheets in RGBA8888.
+INSTANTIATE_TEST_SUITE_P(Layouts, TrimmedQuadsOf,
+                         ::testing::Values(TexturePixelFormat::RGBA8888,
+                                           TexturePixelFormat::RGBA4444));
 
 // A picture with a soft edge round an opaque middle: the middles of its bands go out with
 // blending off, and what they wholly cover is not drawn under them, for the very same pixels.
@@ -242,7 +254,9 @@ protected:
         turned->setPosition(170, 95);
         turned->setRotation(21.0f);
         content->addChild(turned);
-        Sprite* sprite = Sprite::createWithTexture(memoryTexture(paneled_));
+        Texture2D* picture = memoryTexture(paneled_);
+        picture->setPixelFormat(format_);
+        Sprite* sprite = Sprite::createWithTexture(picture);
         sprite->setPosition(160, 90);
         c.setUp(*sprite);
         content->addChild(sprite);
@@ -257,6 +271,7 @@ protected:
 
     Image noise_ = opaquePicture();
     Image paneled_ = paneledPicture(300, 170);
+    TexturePixelFormat format_ = TexturePixelFormat::RGBA8888;
 };
 
 TEST_F(OpaqueMiddles, DrawTheSamePixelsWithBlendingOffInTheMiddle) {
@@ -281,6 +296,30 @@ TEST_F(OpaqueMiddles, DrawTheSamePixelsWithBlendingOffInTheMiddle) {
         EXPECT_EQ(worstDifference(before, after), 0);
         EXPECT_EQ(unblendedBefore, 0) << "with the switch off everything is blended";
         // The noise goes up as RGB565 and is drawn unblended with the switch on in every case.
+        const double noise = 48.0 * 7 * 40 * 5;
+        if (c.withoutBlending) {
+            EXPECT_GT(unblendedAfter, noise + 0.3 * 300 * 170) << "the middles are blended";
+        } else {
+            EXPECT_EQ(unblendedAfter, noise);
+        }
+    }
+}
+
+TEST_F(OpaqueMiddles, DrawTheSamePixelsFromA16BitPicture) {
+    // The fruit and effect sheets go up in RGBA4444: alpha 15 is opaque, a texel of alpha 0 is
+    // all zeros.
+    format_ = TexturePixelFormat::RGBA4444;
+    const Case cases[] = {
+        {"between pixels", [](Sprite& s) { s.setPosition(160.37f, 89.71f); }, true},
+        {"stretched over the whole frame", [](Sprite& s) { s.setScale(1.35f, 1.5f); }, true},
+        {"turned: blended whole", [](Sprite& s) { s.setRotation(7.0f); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double unblendedBefore = 0, unblendedAfter = 0;
+        const Image before = draw(c, false, unblendedBefore);
+        const Image after = draw(c, true, unblendedAfter);
+        EXPECT_EQ(worstDifference(before, after), 0);
         const double noise = 48.0 * 7 * 40 * 5;
         if (c.withoutBlending) {
             EXPECT_GT(unblendedAfter, noise + 0.3 * 300 * 170) << "the middles are blended";

@@ -1,6 +1,7 @@
 #include "engine_gles2/texture_format.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace engine {
 namespace gles2 {
@@ -59,7 +60,7 @@ bool uploadFileInBands(const std::string& path, PixelLayout layout, int& width, 
         [&](int w, int h) {
             width = w;
             height = h;
-            if (coverage && layout == PixelLayout::RGBA8888)
+            if (coverage && layout != PixelLayout::RGB565)
                 *coverage = std::make_shared<Coverage>(w, h);
             glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormat), w, h, 0, glFormat, glType,
                          nullptr);
@@ -69,7 +70,7 @@ bool uploadFileInBands(const std::string& path, PixelLayout layout, int& width, 
             return false;
         },
         [&](int y, int rows, const uint8_t* bytes) {
-            if (coverage && *coverage) (*coverage)->addRows(y, rows, bytes);
+            if (coverage && *coverage) (*coverage)->addRows(y, rows, bytes, layout);
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width, rows, glFormat, glType, bytes);
             if (betweenBands) betweenBands();
             return true;
@@ -95,18 +96,30 @@ Coverage::Coverage(int w, int h)
     }
 }
 
-void Coverage::addRows(int y, int count, const uint8_t* rgba) {
+void Coverage::addRows(int y, int count, const uint8_t* texels, PixelLayout layout) {
+    const std::size_t texelBytes = layout == PixelLayout::RGBA4444 ? 2 : 4;
     for (int r = 0; r < count; ++r) {
         const int row = y + r;
         if (row < 0 || row >= height) continue;
         const uint8_t* texel =
-            rgba + static_cast<std::size_t>(r) * static_cast<std::size_t>(width) * 4;
+            texels + static_cast<std::size_t>(r) * static_cast<std::size_t>(width) * texelBytes;
         uint64_t* words = &visible[static_cast<std::size_t>(row / kBlock) * wordsPerRow];
         uint64_t* solid = &opaque[static_cast<std::size_t>(row / kBlock) * wordsPerRow];
-        for (int x = 0; x < width; ++x, texel += 4) {
+        for (int x = 0; x < width; ++x, texel += texelBytes) {
+            bool any = false, full = false;
+            if (texelBytes == 2) {
+                // Four bits a channel, alpha in the lowest; a texel of alpha 0 is all zeros.
+                uint16_t v = 0;
+                std::memcpy(&v, texel, 2);
+                any = v != 0;
+                full = (v & 0xF) == 0xF;
+            } else {
+                any = (texel[0] | texel[1] | texel[2] | texel[3]) != 0;
+                full = texel[3] == 255;
+            }
             const int c = x / kBlock;
-            if (texel[0] | texel[1] | texel[2] | texel[3]) words[c / 64] |= uint64_t{1} << (c % 64);
-            if (texel[3] != 255) solid[c / 64] &= ~(uint64_t{1} << (c % 64));
+            if (any) words[c / 64] |= uint64_t{1} << (c % 64);
+            if (!full) solid[c / 64] &= ~(uint64_t{1} << (c % 64));
         }
     }
 }
@@ -169,11 +182,12 @@ bool Coverage::opaqueColumns(int left, int right, int y0, int y1, int& x0, int& 
 }
 
 std::shared_ptr<Coverage> Coverage::of(const Image& pixels) {
-    if (pixels.layout != PixelLayout::RGBA8888 || pixels.width <= 0 || pixels.height <= 0 ||
-        pixels.rgba.size() < static_cast<std::size_t>(pixels.width) * pixels.height * 4)
+    if (pixels.layout == PixelLayout::RGB565 || pixels.width <= 0 || pixels.height <= 0 ||
+        pixels.rgba.size() <
+            static_cast<std::size_t>(pixels.width) * pixels.height * bytesPerPixel(pixels.layout))
         return nullptr;
     auto coverage = std::make_shared<Coverage>(pixels.width, pixels.height);
-    coverage->addRows(0, pixels.height, pixels.rgba.data());
+    coverage->addRows(0, pixels.height, pixels.rgba.data(), pixels.layout);
     return coverage;
 }
 

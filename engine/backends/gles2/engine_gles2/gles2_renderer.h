@@ -182,7 +182,7 @@ private:
         uint32_t generation = 0;
         PixelLayout format = PixelLayout::RGBA8888;
         std::size_t bytes = 0;               // texels as uploaded
-        std::shared_ptr<Coverage> coverage;  // of an RGBA8888 picture
+        std::shared_ptr<Coverage> coverage;  // of a picture with alpha
     };
     static std::size_t texelBytes(int width, int height, PixelLayout format);
 
