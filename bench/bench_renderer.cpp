@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -396,7 +397,11 @@ void BM_FlatQuadLoop(benchmark::State& state) {
 // glow stretched over it, as a frenzy frame draws them. range(0) picks what the renderer may save:
 // 0 nothing (everything blended, whole quads), 1 the background unblended, 2 that and the glow
 // cut to its ellipse; 3 is 2 with the background in RGBA8888 instead of RGB565, what a 16-bit
-// picture costs the software rasteriser to sample. Counter filled_px: the pixels the quads cover.
+// picture costs the software rasteriser to sample; 4 and 5 lay a result screen's background over
+// that frame (a full-screen RGBA8888 picture, opaque but for a soft rim), drawn blended and whole
+// under everything blended (4) or with every saving: its opaque middles unblended and the frame
+// under them not drawn (5). Counter filled_px: the pixels the quads cover, unblended_px: the
+// part drawn with blending off (both before scissors).
 void BM_FrenzyFill(benchmark::State& state) {
     Ours& o = ours();
     if (!o.ok) {
@@ -441,6 +446,22 @@ void BM_FrenzyFill(benchmark::State& state) {
     Retained<Texture2D> backgroundTexture = Texture2D::createWithImage(background, "");
     if (mode == 3) backgroundTexture->setPixelFormat(TexturePixelFormat::RGBA8888);
     Retained<Texture2D> glowTexture = Texture2D::createWithImage(glow, "");
+    Image cover;
+    cover.width = kWidth;
+    cover.height = kHeight;
+    cover.rgba.resize(static_cast<size_t>(kWidth) * kHeight * 4);
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; ++x) {
+            uint8_t* p = &cover.rgba[(static_cast<size_t>(y) * kWidth + x) * 4];
+            const int rim = std::min(std::min(x, kWidth - 1 - x), std::min(y, kHeight - 1 - y));
+            const int a = std::min(255, 60 + rim * 40);
+            p[0] = static_cast<uint8_t>((40 + x % 90) * a / 255);
+            p[1] = static_cast<uint8_t>((150 + y % 60) * a / 255);
+            p[2] = static_cast<uint8_t>(190 * a / 255);
+            p[3] = static_cast<uint8_t>(a);
+        }
+    }
+    Retained<Texture2D> coverTexture = Texture2D::createWithImage(cover, "");
     Retained<Node> scene = Node::create();
     Sprite* back = Sprite::createWithTexture(backgroundTexture.get());
     back->setPosition(kWidth / 2.0f, kHeight / 2.0f);
@@ -449,9 +470,14 @@ void BM_FrenzyFill(benchmark::State& state) {
     ellipse->setPosition(kWidth / 2.0f, kHeight / 2.0f - 60);
     ellipse->setScale(1.35f, 1.5f);
     scene->addChild(ellipse);
+    if (mode >= 4) {
+        Sprite* result = Sprite::createWithTexture(coverTexture.get());
+        result->setPosition(kWidth / 2.0f, kHeight / 2.0f);
+        scene->addChild(result);
+    }
     AutoreleasePool::shared().drain();
-    r.setOpaqueWithoutBlending(mode >= 1);
-    r.setTrimTransparentEdges(mode >= 2);
+    r.setOpaqueWithoutBlending(mode >= 1 && mode != 4);
+    r.setTrimTransparentEdges(mode >= 2 && mode != 4);
     for (auto _ : state) {
         r.beginFrame();
         scene->visit(r, AffineTransform::identity());
@@ -459,6 +485,7 @@ void BM_FrenzyFill(benchmark::State& state) {
         glFinish();
     }
     state.counters["filled_px"] = r.filledArea();
+    state.counters["unblended_px"] = r.unblendedArea();
     r.setOpaqueWithoutBlending(true);
     r.setTrimTransparentEdges(true);
 }
@@ -466,7 +493,7 @@ void BM_FrenzyFill(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_FrenzyFill)
-    ->DenseRange(0, 3)
+    ->DenseRange(0, 5)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0)
     ->UseRealTime();

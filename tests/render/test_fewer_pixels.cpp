@@ -1,5 +1,6 @@
 // Fewer and cheaper pixels for the same picture: sprites of opaque pictures go out with blending
-// off, and big sprites of pictures with transparent edges as bands cut to what their rows hold.
+// off, big sprites of pictures with transparent edges as bands cut to what their rows hold, the
+// opaque middles of those bands unblended, and what such a middle covers is not drawn under it.
 // Every case draws the same frame with the saving on and off and compares every pixel: the
 // picture must not change, whatever the sprite's tint, opacity, turn, flip or blend, and whatever
 // lies under and over it.
@@ -130,7 +131,9 @@ protected:
         under->setPosition(160, 90);
         under->setScale(7.0f, 5.0f);
         scene_->addChild(under);
-        Sprite* sprite = Sprite::createWithTexture(memoryTexture(ellipsePicture(230, 150)));
+        Texture2D* picture = memoryTexture(ellipsePicture(230, 150));
+        picture->setPixelFormat(format_);
+        Sprite* sprite = Sprite::createWithTexture(picture);
         sprite->setPosition(160, 90);
         c.setUp(*sprite);
         scene_->addChild(sprite);
@@ -142,9 +145,14 @@ protected:
 
     Image noise_ = opaquePicture();
     double area_ = 0, scale_ = 1;
+    TexturePixelFormat format_ = TexturePixelFormat::RGBA8888;
 };
 
-TEST_F(TrimmedQuads, DrawTheSamePixelsWithFewerFilled) {
+class TrimmedQuadsOf : public TrimmedQuads,
+                       public ::testing::WithParamInterface<TexturePixelFormat> {};
+
+TEST_P(TrimmedQuadsOf, DrawTheSamePixelsWithFewerFilled) {
+    format_ = GetParam();
     const Case cases[] = {
         {"as it is", [](Sprite&) {}, true},
         {"stretched like the frenzy's glow", [](Sprite& s) { s.setScale(1.35f, 1.5f); }, true},
@@ -180,6 +188,192 @@ TEST_F(TrimmedQuads, DrawTheSamePixelsWithFewerFilled) {
         } else {
             EXPECT_EQ(area_, wholeArea);
         }
+    }
+}
+
+// The fruit and effect sheets go up in RGBA4444, the game's own sheets in RGBA8888.
+INSTANTIATE_TEST_SUITE_P(Layouts, TrimmedQuadsOf,
+                         ::testing::Values(TexturePixelFormat::RGBA8888,
+                                           TexturePixelFormat::RGBA4444));
+
+// A picture with a soft edge round an opaque middle: the middles of its bands go out with
+// blending off, and what they wholly cover is not drawn under them, for the very same pixels.
+Image paneledPicture(int w, int h) {
+    Image image = solidImage(w, h, Rgba{0, 0, 0, 0});
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const int edge = std::min(std::min(x, w - 1 - x), std::min(y, h - 1 - y));
+            const int a = std::min(255, 40 + edge * 30);
+            const int r = (x * 37 + y * 11) % 256, g = (x * 5 + y * 53) % 256;
+            // Premultiplied, as the game's pictures go up.
+            setImagePixel(image, x, y, Rgba{r * a / 255, g * a / 255, 150 * a / 255, a});
+        }
+    }
+    return image;
+}
+
+// Draws its page curled half way over an empty scene, as a page turn does: the page goes into a
+// picture of its own first.
+class TurningPage : public Node {
+public:
+    explicit TurningPage(Node* page) : page_(page) {}
+    void visit(Renderer& renderer, const AffineTransform& parentTransform) override {
+        renderer.drawPageTurn(*behind_, *page_, 0.5f, parentTransform);
+    }
+
+private:
+    Retained<Node> page_;
+    Retained<Node> behind_ = Node::create();
+};
+
+class OpaqueMiddles : public RenderTest {
+protected:
+    // Under: stretched noise, a translucent square and a turned translucent picture; then the
+    // paneled sprite as the case sets it; over: a translucent square across its corner.
+    Image draw(const Case& c, bool optimised, double& unblended, bool turning = false) {
+        scene_->removeAllChildren();
+        renderer().setOpaqueWithoutBlending(optimised);
+        Node* content = Node::create();
+        if (turning) {
+            auto* page = new TurningPage(content);
+            page->autorelease();
+            scene_->addChild(page);
+        } else {
+            scene_->addChild(content);
+        }
+        Sprite* noise = Sprite::createWithTexture(memoryTexture(noise_));
+        noise->setPosition(160, 90);
+        noise->setScale(7.0f, 5.0f);
+        noise->setBlendFunc(BlendFunc::ALPHA_NON_PREMULTIPLIED);
+        content->addChild(noise);
+        Sprite* square =
+            Sprite::createWithTexture(memoryTexture(solidImage(60, 60, {200, 40, 90, 120})));
+        square->setPosition(40, 40);
+        content->addChild(square);
+        Sprite* turned = Sprite::createWithTexture(memoryTexture(ellipsePicture(150, 90)));
+        turned->setPosition(170, 95);
+        turned->setRotation(21.0f);
+        content->addChild(turned);
+        Texture2D* picture = memoryTexture(paneled_);
+        picture->setPixelFormat(format_);
+        Sprite* sprite = Sprite::createWithTexture(picture);
+        sprite->setPosition(160, 90);
+        c.setUp(*sprite);
+        content->addChild(sprite);
+        Sprite* over =
+            Sprite::createWithTexture(memoryTexture(solidImage(30, 30, {20, 220, 60, 90})));
+        over->setPosition(250, 150);
+        content->addChild(over);
+        Image drawn = frame();
+        unblended = renderer().unblendedArea();
+        return drawn;
+    }
+
+    Image noise_ = opaquePicture();
+    Image paneled_ = paneledPicture(300, 170);
+    TexturePixelFormat format_ = TexturePixelFormat::RGBA8888;
+};
+
+TEST_F(OpaqueMiddles, DrawTheSamePixelsWithBlendingOffInTheMiddle) {
+    const Case cases[] = {
+        {"as it is", [](Sprite&) {}, true},
+        {"between pixels", [](Sprite& s) { s.setPosition(160.37f, 89.71f); }, true},
+        {"stretched over the whole frame", [](Sprite& s) { s.setScale(1.35f, 1.5f); }, true},
+        {"shrunk", [](Sprite& s) { s.setScale(0.61f, 0.83f); }, true},
+        {"flipped", [](Sprite& s) { s.setScale(-1.1f, -0.9f); }, true},
+        {"tinted", [](Sprite& s) { s.setColor(Color3B(250, 120, 30)); }, true},
+        {"non-premultiplied blend",
+         [](Sprite& s) { s.setBlendFunc(BlendFunc::ALPHA_NON_PREMULTIPLIED); }, true},
+        {"turned: blended whole", [](Sprite& s) { s.setRotation(7.0f); }, false},
+        {"faded: blended whole", [](Sprite& s) { s.setOpacity(254); }, false},
+        {"additive: blended whole", [](Sprite& s) { s.setBlendFunc(BlendFunc::ADDITIVE); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double unblendedBefore = 0, unblendedAfter = 0;
+        const Image before = draw(c, false, unblendedBefore);
+        const Image after = draw(c, true, unblendedAfter);
+        EXPECT_EQ(worstDifference(before, after), 0);
+        EXPECT_EQ(unblendedBefore, 0) << "with the switch off everything is blended";
+        // The noise goes up as RGB565 and is drawn unblended with the switch on in every case.
+        const double noise = 48.0 * 7 * 40 * 5;
+        if (c.withoutBlending) {
+            EXPECT_GT(unblendedAfter, noise + 0.3 * 300 * 170) << "the middles are blended";
+        } else {
+            EXPECT_EQ(unblendedAfter, noise);
+        }
+    }
+}
+
+TEST_F(OpaqueMiddles, DrawTheSamePixelsFromA16BitPicture) {
+    // The fruit and effect sheets go up in RGBA4444: alpha 15 is opaque, a texel of alpha 0 is
+    // all zeros.
+    format_ = TexturePixelFormat::RGBA4444;
+    const Case cases[] = {
+        {"between pixels", [](Sprite& s) { s.setPosition(160.37f, 89.71f); }, true},
+        {"stretched over the whole frame", [](Sprite& s) { s.setScale(1.35f, 1.5f); }, true},
+        {"turned: blended whole", [](Sprite& s) { s.setRotation(7.0f); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double unblendedBefore = 0, unblendedAfter = 0;
+        const Image before = draw(c, false, unblendedBefore);
+        const Image after = draw(c, true, unblendedAfter);
+        EXPECT_EQ(worstDifference(before, after), 0);
+        const double noise = 48.0 * 7 * 40 * 5;
+        if (c.withoutBlending) {
+            EXPECT_GT(unblendedAfter, noise + 0.3 * 300 * 170) << "the middles are blended";
+        } else {
+            EXPECT_EQ(unblendedAfter, noise);
+        }
+    }
+}
+
+TEST_F(OpaqueMiddles, DrawTheSamePageIntoAPageTurnsPicture) {
+    const Case cases[] = {
+        {"as it is", [](Sprite&) {}, true},
+        {"stretched over the whole page", [](Sprite& s) { s.setScale(1.35f, 1.5f); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        double unblendedBefore = 0, unblendedAfter = 0;
+        const Image before = draw(c, false, unblendedBefore, true);
+        const Image after = draw(c, true, unblendedAfter, true);
+        EXPECT_EQ(worstDifference(before, after), 0);
+        EXPECT_GT(unblendedAfter, 0.3 * 300 * 170);
+    }
+}
+
+TEST(Coverage, FindsTheOpaqueBlocksOfARow) {
+    // Opaque texels in columns 8 to 31 of rows 4 to 11, one translucent texel at (20, 9).
+    Image sheet = solidImage(40, 16, Rgba{0, 0, 0, 0});
+    for (int y = 4; y < 12; ++y)
+        for (int x = 8; x < 32; ++x)
+            setImagePixel(sheet, x, y, Rgba{10, 20, 30, 255});
+    setImagePixel(sheet, 20, 9, Rgba{10, 20, 30, 254});
+    const auto coverage = gles2::Coverage::of(sheet);
+    ASSERT_NE(coverage, nullptr);
+    struct Row {
+        int left, right, y0, y1;
+        bool any;
+        int x0, x1;
+    };
+    const Row rows[] = {
+        {0, 39, 4, 8, true, 8, 31},   // above the translucent texel
+        {0, 39, 4, 12, true, 8, 19},  // its block breaks the run: the longer side is kept
+        {0, 39, 8, 12, true, 8, 19},
+        {10, 39, 4, 8, true, 12, 31},  // only blocks wholly inside the columns
+        {0, 39, 0, 8, false, 0, 0},    // rows above hold nothing opaque
+        {0, 39, 12, 16, false, 0, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message()
+                     << r.left << ".." << r.right << " x " << r.y0 << ".." << r.y1);
+        int x0 = 0, x1 = 0;
+        EXPECT_EQ(coverage->opaqueColumns(r.left, r.right, r.y0, r.y1, x0, x1), r.any);
+        if (!r.any) continue;
+        EXPECT_EQ(x0, r.x0);
+        EXPECT_EQ(x1, r.x1);
     }
 }
 

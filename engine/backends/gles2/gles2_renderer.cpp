@@ -43,6 +43,9 @@ double quadArea(const Quad& q) {
 
 // Only big quads pay for the bands; each band then still covers a good many pixels.
 constexpr double kLeastTrimmedArea = 128.0 * 128.0;
+// The least pixels an opaque middle must hide before the quads under it are drawn around it
+// (each of their batches then costs up to four draw calls).
+constexpr double kLeastHiddenPixels = 256.0 * 256.0;
 
 bool sameColor(const QuadVertex& a, const QuadVertex& b) {
     return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
@@ -137,6 +140,7 @@ void GlesRenderer::setFramebuffer(GLuint framebuffer, int width, int height) {
 void GlesRenderer::beginFrame() {
     drawCalls_ = 0;
     filledArea_ = 0;
+    unblendedArea_ = 0;
     if (!ready_) return;
     if (!pendingAhead_.empty()) adoptFinishedUploads();
     quadCount_ = 0;
@@ -199,6 +203,10 @@ void GlesRenderer::endFrame() {
     }
     lastDrawCalls_ = drawCalls_;
     lastFilledArea_ = filledArea_;
+    lastUnblendedArea_ = unblendedArea_;
+    static FILE* dbg = getenv("JS_FILL_LOG") ? fopen(getenv("JS_FILL_LOG"), "w") : nullptr;
+    if (dbg)
+        fprintf(dbg, "%.0f %.0f %zu\n", unblendedArea_, filledArea_ - unblendedArea_, drawCalls_);
 }
 
 void GlesRenderer::bindTarget(const Target& target) {
@@ -229,7 +237,7 @@ Program* GlesRenderer::useProgram(const std::string& key) {
 // --- batching ---
 
 Quad* GlesRenderer::reserveQuads(GLuint texture, Program* program, const BlendFunc& blend,
-                                 std::size_t count, bool opaque) {
+                                 std::size_t count, bool opaque, bool separate) {
     if (quadCount_ + count > kMaxQuadsPerBatch) flush();
     if (quadCount_ + count > quads_.size()) {
         // Grown to what frames use (a level draws a few hundred quads), not to the most a flush
@@ -237,7 +245,8 @@ Quad* GlesRenderer::reserveQuads(GLuint texture, Program* program, const BlendFu
         quads_.resize(std::min(kMaxQuadsPerBatch, std::max(quads_.size() * 2, quadCount_ + count)));
     }
     if (batches_.empty() || batches_.back().texture != texture ||
-        batches_.back().program != program || batches_.back().blend != blend) {
+        batches_.back().program != program || batches_.back().blend != blend ||
+        (separate && batches_.back().opaque != opaque)) {
         batches_.push_back(
             Batch{texture, program, blend, static_cast<uint32_t>(quadCount_), 0, opaque});
     } else {
@@ -252,9 +261,31 @@ Quad* GlesRenderer::reserveQuads(GLuint texture, Program* program, const BlendFu
 }
 
 void GlesRenderer::flush() {
+    flushOutside(nullptr);
+}
+
+void GlesRenderer::flushOutside(const PixelRect* hidden) {
     if (quadCount_ == 0) {
         batches_.clear();
         return;
+    }
+    // What is left of the target around the hidden rectangle, as up to four scissor rectangles
+    // that share no pixel, so each pixel is drawn as often as without them.
+    PixelRect around[4];
+    int pieces = 0;
+    if (hidden) {
+        const Target& t = targets_.empty() ? base_ : targets_.back();
+        const int x0 = t.x, y0 = t.y, x1 = t.x + t.width, y1 = t.y + t.height;
+        const int hx0 = std::clamp(hidden->x, x0, x1),
+                  hx1 = std::clamp(hidden->x + hidden->width, x0, x1);
+        const int hy0 = std::clamp(hidden->y, y0, y1),
+                  hy1 = std::clamp(hidden->y + hidden->height, y0, y1);
+        const PixelRect all[4] = {{x0, y0, x1 - x0, hy0 - y0},
+                                  {x0, hy1, x1 - x0, y1 - hy1},
+                                  {x0, hy0, hx0 - x0, hy1 - hy0},
+                                  {hx1, hy0, x1 - hx1, hy1 - hy0}};
+        for (const PixelRect& r : all)
+            if (r.width > 0 && r.height > 0) around[pieces++] = r;
     }
     for (std::size_t i = 0; i < quadCount_; ++i)
         filledArea_ += quadArea(quads_[i]);
@@ -277,15 +308,28 @@ void GlesRenderer::flush() {
         state_.enableAttributes(program.attributes);
         if (program.sampler >= 0) state_.bindTexture(batch.texture);
         if (batch.opaque) {
+            for (uint32_t i = 0; i < batch.quadCount; ++i)
+                unblendedArea_ += quadArea(quads_[batch.firstQuad + i]);
             state_.noBlending();
         } else {
             state_.blendFunc(batch.blend.src, batch.blend.dst);
         }
-        glDrawElements(
-            GL_TRIANGLES, static_cast<GLsizei>(batch.quadCount * 6), GL_UNSIGNED_SHORT,
-            byteOffset(static_cast<std::size_t>(batch.firstQuad) * 6 * sizeof(GLushort)));
-        ++drawCalls_;
+        const auto draw = [&] {
+            glDrawElements(
+                GL_TRIANGLES, static_cast<GLsizei>(batch.quadCount * 6), GL_UNSIGNED_SHORT,
+                byteOffset(static_cast<std::size_t>(batch.firstQuad) * 6 * sizeof(GLushort)));
+            ++drawCalls_;
+        };
+        if (!hidden) {
+            draw();
+            continue;
+        }
+        for (int i = 0; i < pieces; ++i) {
+            state_.scissor(&around[i]);
+            draw();
+        }
     }
+    if (hidden) applyClip();
     quadCount_ = 0;
     batches_.clear();
 }
@@ -366,6 +410,36 @@ bool GlesRenderer::drawTrimmed(GLuint name, const BlendFunc& blend, const Quad& 
         if (s0 > s1) std::swap(s0, s1);
         need[b] = Span{std::max(s0, 0.0f), std::min(s1, 1.0f)};
     }
+    // The middle of a band whose texels are all opaque replaces what is under it, so it is drawn
+    // with blending off. Only for a quad with level bottom and top and upright sides: its pieces
+    // then meet on lines of the very same x or y, so no pixel between them is drawn twice or left
+    // out.
+    const bool axisAligned =
+        q.bl.y == q.br.y && q.tl.y == q.tr.y && q.bl.x == q.tl.x && q.br.x == q.tr.x;
+    const bool mayReplace = opaqueWithoutBlending_ && axisAligned && q.bl.a == 255 &&
+                            blend.dst == gl::ONE_MINUS_SRC_ALPHA &&
+                            (blend.src == gl::ONE || blend.src == gl::SRC_ALPHA);
+    // The frame's own texel columns.
+    const int ownLeft = static_cast<int>(std::ceil(std::min(u0, u0 + texelsWide)));
+    const int ownRight = static_cast<int>(std::floor(std::max(u0, u0 + texelsWide))) - 1;
+    Span solid[kMostBands];
+    if (mayReplace) {
+        for (int b = 0; b < bands; ++b) {
+            if (need[b].empty()) continue;
+            const float t0 = static_cast<float>(b) / static_cast<float>(bands);
+            const float t1 = static_cast<float>(b + 1) / static_cast<float>(bands);
+            const float ya = v0 + texelsHigh * t0, yb = v0 + texelsHigh * t1;
+            const int row0 = static_cast<int>(std::floor(std::min(ya, yb))) - 1;
+            const int row1 = static_cast<int>(std::ceil(std::max(ya, yb))) + 1;
+            int x0 = 0, x1 = 0;
+            if (!coverage->opaqueColumns(ownLeft, ownRight, row0, row1, x0, x1)) continue;
+            // Pixels whose filter reads only those columns: a texel in from each end.
+            float s0 = (static_cast<float>(x0 + 1) - u0) / texelsWide;
+            float s1 = (static_cast<float>(x1) - u0) / texelsWide;
+            if (s0 > s1) std::swap(s0, s1);
+            solid[b] = Span{std::max(s0, need[b].s0), std::min(s1, need[b].s1)};
+        }
+    }
     // Neighbouring bands share the line between them with the very same vertices (the span both
     // need), so no pixel on it is drawn twice or left out: each band is the trapezoid from its
     // lower line's span to its upper line's, which holds the rectangle it needs.
@@ -384,22 +458,81 @@ bool GlesRenderer::drawTrimmed(GLuint name, const BlendFunc& blend, const Quad& 
         }
         return span;
     };
-    Quad pieces[kMostBands];
-    int count = 0;
+    const auto piece = [&](int b, float bottom0, float bottom1, float top0, float top1) {
+        Quad p;
+        p.bl = vertexAt(b, bottom0);
+        p.br = vertexAt(b, bottom1);
+        p.tl = vertexAt(b + 1, top0);
+        p.tr = vertexAt(b + 1, top1);
+        return p;
+    };
+    // A band is one piece, or three: blended, opaque and blended, side by side.
+    Quad pieces[kMostBands * 2];
+    Quad opaquePieces[kMostBands];
+    int opaqueBands[kMostBands];
+    int count = 0, opaqueCount = 0;
     Span below = lineSpan(0);
     for (int b = 0; b < bands; ++b) {
         const Span above = lineSpan(b + 1);
         if (!need[b].empty()) {
-            Quad& piece = pieces[count++];
-            piece.bl = vertexAt(b, below.s0);
-            piece.br = vertexAt(b, below.s1);
-            piece.tl = vertexAt(b + 1, above.s0);
-            piece.tr = vertexAt(b + 1, above.s1);
+            const Span& middle = solid[b];
+            if (middle.empty() || middle.s0 < std::max(below.s0, above.s0) ||
+                middle.s1 > std::min(below.s1, above.s1)) {
+                pieces[count++] = piece(b, below.s0, below.s1, above.s0, above.s1);
+            } else {
+                pieces[count++] = piece(b, below.s0, middle.s0, above.s0, middle.s0);
+                opaqueBands[opaqueCount] = b;
+                opaquePieces[opaqueCount++] = piece(b, middle.s0, middle.s1, middle.s0, middle.s1);
+                pieces[count++] = piece(b, middle.s1, below.s1, middle.s1, above.s1);
+            }
         }
         below = above;
     }
+    // What the opaque middles cover need not be drawn under them: the quads still waiting are
+    // drawn only around the rectangle the longest run of neighbouring middles holds.
+    if (opaqueCount > 0 && quadCount_ > 0 && clips_.empty() && design_.width > 0 &&
+        design_.height > 0) {
+        const Target& target = targets_.empty() ? base_ : targets_.back();
+        int bestFirst = 0, bestLength = 0;
+        for (int i = 0, run = 0; i < opaqueCount; ++i) {
+            run = i > 0 && opaqueBands[i] == opaqueBands[i - 1] + 1 ? run + 1 : 1;
+            if (run > bestLength) {
+                bestLength = run;
+                bestFirst = i - run + 1;
+            }
+        }
+        float x0 = -1e30f, x1 = 1e30f, y0 = 1e30f, y1 = -1e30f;
+        for (int i = bestFirst; i < bestFirst + bestLength; ++i) {
+            const Quad& p = opaquePieces[i];
+            x0 = std::max(x0, std::min(p.bl.x, p.br.x));
+            x1 = std::min(x1, std::max(p.bl.x, p.br.x));
+            y0 = std::min(y0, std::min(p.bl.y, p.tl.y));
+            y1 = std::max(y1, std::max(p.bl.y, p.tl.y));
+        }
+        // The pixels whose centres lie inside, less one more each side for the driver's rounding
+        // of the pieces' corners.
+        const float sx = static_cast<float>(target.width) / design_.width;
+        const float sy = static_cast<float>(target.height) / design_.height;
+        const int px0 = static_cast<int>(std::floor(target.x + x0 * sx - 0.5f)) + 2;
+        const int px1 = static_cast<int>(std::ceil(target.x + x1 * sx - 0.5f)) - 2;
+        const int py0 = static_cast<int>(std::floor(target.y + y0 * sy - 0.5f)) + 2;
+        const int py1 = static_cast<int>(std::ceil(target.y + y1 * sy - 0.5f)) - 2;
+        if (px1 >= px0 && py1 >= py0 &&
+            static_cast<double>(px1 - px0 + 1) * (py1 - py0 + 1) >= kLeastHiddenPixels) {
+            const PixelRect hidden{px0, py0, px1 - px0 + 1, py1 - py0 + 1};
+            flushOutside(&hidden);
+        }
+    }
+    // The opaque middles first, in a batch of their own, and the blended edges after them (they
+    // do not overlap), so that the sprites after this one join the blended batch.
+    if (opaqueCount > 0) {
+        Quad* out = reserveQuads(name, texturedColor_, blend, static_cast<std::size_t>(opaqueCount),
+                                 true, true);
+        std::copy(opaquePieces, opaquePieces + opaqueCount, out);
+    }
     if (count > 0) {
-        Quad* out = reserveQuads(name, texturedColor_, blend, static_cast<std::size_t>(count));
+        Quad* out = reserveQuads(name, texturedColor_, blend, static_cast<std::size_t>(count),
+                                 false, opaqueCount > 0);
         std::copy(pieces, pieces + count, out);
     }
     return true;

@@ -1,6 +1,7 @@
 #include "engine_gles2/texture_format.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace engine {
 namespace gles2 {
@@ -59,7 +60,7 @@ bool uploadFileInBands(const std::string& path, PixelLayout layout, int& width, 
         [&](int w, int h) {
             width = w;
             height = h;
-            if (coverage && layout == PixelLayout::RGBA8888)
+            if (coverage && layout != PixelLayout::RGB565)
                 *coverage = std::make_shared<Coverage>(w, h);
             glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(glFormat), w, h, 0, glFormat, glType,
                          nullptr);
@@ -69,7 +70,7 @@ bool uploadFileInBands(const std::string& path, PixelLayout layout, int& width, 
             return false;
         },
         [&](int y, int rows, const uint8_t* bytes) {
-            if (coverage && *coverage) (*coverage)->addRows(y, rows, bytes);
+            if (coverage && *coverage) (*coverage)->addRows(y, rows, bytes, layout);
             glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, width, rows, glFormat, glType, bytes);
             if (betweenBands) betweenBands();
             return true;
@@ -83,20 +84,42 @@ Coverage::Coverage(int w, int h)
       columns((width + kBlock - 1) / kBlock),
       rows((height + kBlock - 1) / kBlock),
       wordsPerRow((columns + 63) / 64),
-      visible(static_cast<std::size_t>(wordsPerRow) * static_cast<std::size_t>(rows), 0) {}
+      visible(static_cast<std::size_t>(wordsPerRow) * static_cast<std::size_t>(rows), 0),
+      opaque(visible.size(), 0) {
+    // Every block wholly inside the picture starts opaque; a texel with alpha below 255 clears
+    // its block as the rows arrive.
+    const int fullColumns = width / kBlock, fullRows = height / kBlock;
+    for (int row = 0; row < fullRows; ++row) {
+        uint64_t* words = &opaque[static_cast<std::size_t>(row) * wordsPerRow];
+        for (int c = 0; c < fullColumns; ++c)
+            words[c / 64] |= uint64_t{1} << (c % 64);
+    }
+}
 
-void Coverage::addRows(int y, int count, const uint8_t* rgba) {
+void Coverage::addRows(int y, int count, const uint8_t* texels, PixelLayout layout) {
+    const std::size_t texelBytes = layout == PixelLayout::RGBA4444 ? 2 : 4;
     for (int r = 0; r < count; ++r) {
         const int row = y + r;
         if (row < 0 || row >= height) continue;
         const uint8_t* texel =
-            rgba + static_cast<std::size_t>(r) * static_cast<std::size_t>(width) * 4;
+            texels + static_cast<std::size_t>(r) * static_cast<std::size_t>(width) * texelBytes;
         uint64_t* words = &visible[static_cast<std::size_t>(row / kBlock) * wordsPerRow];
-        for (int x = 0; x < width; ++x, texel += 4) {
-            if (texel[0] | texel[1] | texel[2] | texel[3]) {
-                const int c = x / kBlock;
-                words[c / 64] |= uint64_t{1} << (c % 64);
+        uint64_t* solid = &opaque[static_cast<std::size_t>(row / kBlock) * wordsPerRow];
+        for (int x = 0; x < width; ++x, texel += texelBytes) {
+            bool any = false, full = false;
+            if (texelBytes == 2) {
+                // Four bits a channel, alpha in the lowest; a texel of alpha 0 is all zeros.
+                uint16_t v = 0;
+                std::memcpy(&v, texel, 2);
+                any = v != 0;
+                full = (v & 0xF) == 0xF;
+            } else {
+                any = (texel[0] | texel[1] | texel[2] | texel[3]) != 0;
+                full = texel[3] == 255;
             }
+            const int c = x / kBlock;
+            if (any) words[c / 64] |= uint64_t{1} << (c % 64);
+            if (!full) solid[c / 64] &= ~(uint64_t{1} << (c % 64));
         }
     }
 }
@@ -127,12 +150,44 @@ bool Coverage::visibleColumns(int left, int right, int y0, int y1, int& x0, int&
     return true;
 }
 
+bool Coverage::opaqueColumns(int left, int right, int y0, int y1, int& x0, int& x1) const {
+    // Edges are clamped: a tap beyond the picture reads its edge texels.
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, height);
+    if (y0 >= y1) return false;
+    left = std::max(left, 0);
+    right = std::min(right, width - 1);
+    if (left > right) return false;
+    // Only blocks wholly inside [left, right] count.
+    const int c0 = (left + kBlock - 1) / kBlock, c1 = (right + 1) / kBlock - 1;
+    int bestFirst = 0, bestLength = 0, runFirst = 0, runLength = 0;
+    for (int c = c0; c <= c1; ++c) {
+        bool solid = true;
+        for (int row = y0 / kBlock; solid && row <= (y1 - 1) / kBlock; ++row)
+            solid = (opaque[static_cast<std::size_t>(row) * wordsPerRow + c / 64] >> (c % 64)) & 1;
+        if (!solid) {
+            runLength = 0;
+            continue;
+        }
+        if (runLength == 0) runFirst = c;
+        if (++runLength > bestLength) {
+            bestLength = runLength;
+            bestFirst = runFirst;
+        }
+    }
+    if (bestLength == 0) return false;
+    x0 = bestFirst * kBlock;
+    x1 = (bestFirst + bestLength) * kBlock - 1;
+    return true;
+}
+
 std::shared_ptr<Coverage> Coverage::of(const Image& pixels) {
-    if (pixels.layout != PixelLayout::RGBA8888 || pixels.width <= 0 || pixels.height <= 0 ||
-        pixels.rgba.size() < static_cast<std::size_t>(pixels.width) * pixels.height * 4)
+    if (pixels.layout == PixelLayout::RGB565 || pixels.width <= 0 || pixels.height <= 0 ||
+        pixels.rgba.size() <
+            static_cast<std::size_t>(pixels.width) * pixels.height * bytesPerPixel(pixels.layout))
         return nullptr;
     auto coverage = std::make_shared<Coverage>(pixels.width, pixels.height);
-    coverage->addRows(0, pixels.height, pixels.rgba.data());
+    coverage->addRows(0, pixels.height, pixels.rgba.data(), pixels.layout);
     return coverage;
 }
 

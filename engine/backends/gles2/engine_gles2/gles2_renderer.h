@@ -160,6 +160,8 @@ public:
     // The area of the quads the last frame drew, in design units squared (what the driver fills,
     // scaled from the framebuffer's pixels to the design's).
     double filledArea() const { return lastFilledArea_; }
+    // The part of it drawn with blending off.
+    double unblendedArea() const { return lastUnblendedArea_; }
 
     // The framebuffer's pixels as drawn in the last frame (top row first).
     bool readPixels(Image& out) override;
@@ -183,18 +185,24 @@ private:
         uint32_t generation = 0;
         PixelLayout format = PixelLayout::RGBA8888;
         std::size_t bytes = 0;               // texels as uploaded
-        std::shared_ptr<Coverage> coverage;  // of an RGBA8888 picture
+        std::shared_ptr<Coverage> coverage;  // of a picture with alpha
     };
     static std::size_t texelBytes(int width, int height, PixelLayout format);
 
+    // Quads joining the batch before them when it has the same texture, program and blend (an
+    // opaque batch then turns blended, unless `separate` asks for a batch of their own when the
+    // two differ in blending).
     Quad* reserveQuads(GLuint texture, Program* program, const BlendFunc& blend, std::size_t count,
-                       bool opaque = false);
+                       bool opaque = false, bool separate = false);
     // Whether a quad of the texture looked up last, drawn with this blend, covers what is under it
     // exactly as if it were drawn with blending off.
     bool replacesWhatIsUnder(const BlendFunc& blend, const Quad& quad) const;
     // Draws the quad of the texture looked up last as trimmed bands; false (nothing drawn) when
     // that does not apply or would not pay.
     bool drawTrimmed(GLuint name, const BlendFunc& blend, const Quad& quad);
+    // Draws the quads waiting, but none of the pixels in `hidden` (of the target drawn into, with
+    // no clip): what an opaque picture drawn next covers wholly.
+    void flushOutside(const PixelRect* hidden);
     void bindTarget(const Target& target);
     void loadProjection(Program& program);
     void applyClip();
@@ -218,6 +226,7 @@ private:
     bool opaqueWithoutBlending_ = true;
     bool trimTransparentEdges_ = true;
     double filledArea_ = 0, lastFilledArea_ = 0;
+    double unblendedArea_ = 0, lastUnblendedArea_ = 0;
 
     // The quads go to a small ring of vertex buffers whose storage is kept from frame to frame:
     // specifying a buffer anew every flush had the driver free and allocate its storage each

@@ -37,7 +37,7 @@ const Image& packForUpload(Image& pixels, TexturePixelFormat wanted, bool keepOr
 // band (the upload thread pauses there). The rows go up with the context's unpack alignment, which
 // must suit them. False with the reason when the file cannot be read; the texture may then hold
 // part of it.
-// With `coverage`, an RGBA8888 picture's coverage is built from the same bands.
+// With `coverage`, the coverage of a picture with alpha is built from the same bands.
 struct Coverage;
 bool uploadFileInBands(const std::string& path, PixelLayout layout, int& width, int& height,
                        const std::function<void()>& betweenBands, std::string& error,
@@ -45,22 +45,30 @@ bool uploadFileInBands(const std::string& path, PixelLayout layout, int& width, 
 
 // Which blocks of a picture's texels hold any texel that draws something (not all four bytes 0,
 // premultiplied), so that a big sprite need not fill the parts of its quad that would draw
-// nothing.
+// nothing, and which blocks are wholly opaque (every alpha 255), so that those parts can be
+// drawn without blending.
 struct Coverage {
     static constexpr int kBlock = 4;  // texels a side
     int width = 0, height = 0;        // texels
     int columns = 0, rows = 0;        // blocks
     int wordsPerRow = 0;
     std::vector<uint64_t> visible;  // a bit a block, rows of blocks from the top
+    // A bit a block as `visible`; a block that reaches past the picture's edge is never opaque.
+    std::vector<uint64_t> opaque;
 
     Coverage(int w, int h);
-    // RGBA8888 rows [y, y + count) of the picture.
-    void addRows(int y, int count, const uint8_t* rgba);
+    // Rows [y, y + count) of the picture, in RGBA8888 or RGBA4444 (premultiplied, as uploaded).
+    void addRows(int y, int count, const uint8_t* texels,
+                 PixelLayout layout = PixelLayout::RGBA8888);
     // Within texel columns [left, right], the first and last texel column of the blocks holding
     // anything in texel rows [y0, y1); false when they hold nothing. What lies outside the
     // picture is ignored.
     bool visibleColumns(int left, int right, int y0, int y1, int& x0, int& x1) const;
-    // Of a whole RGBA8888 picture; null for other layouts.
+    // Within texel columns [left, right], the first and last texel column of the longest run of
+    // blocks that are opaque in every texel row of [y0, y1); false when there is none. Rows and
+    // columns outside the picture are left out (a clamped edge reads the texels inside it).
+    bool opaqueColumns(int left, int right, int y0, int y1, int& x0, int& x1) const;
+    // Of a whole RGBA8888 or RGBA4444 picture; null for RGB565, which has nothing to trim.
     static std::shared_ptr<Coverage> of(const Image& pixels);
 };
 
