@@ -9,6 +9,8 @@
 #   from title   the title screen, the theme and level choices, level 1, its result screen and
 #                level 2: 75 s of the bot from the start
 # usage: bench/memory.sh [BUILD_DIR]     (default build/release; about three minutes)
+#   MALLOC_TRIM_THRESHOLD_=BYTES bench/memory.sh   the game keeps glibc's threshold of free heap top
+#   instead of its own 256 MiB
 # Installs Xvfb (bench/packages.txt) when it is missing; without a display it runs itself again
 # under xvfb-run.
 set -eu

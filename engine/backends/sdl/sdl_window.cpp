@@ -90,8 +90,9 @@ void Window::prepareProcess() {
     // Mesa frees large blocks every frame (the software driver's copy of the frame on its way to
     // the display among them); glibc then trims the top of the heap and the next frame faults the
     // same pages in again, a few milliseconds a frame in the kernel. Keep up to 256 MiB of free
-    // heap top instead: the peak is what the next frame needs anyway.
-    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    // heap top instead: the peak is what the next frame needs anyway. A threshold set through
+    // glibc's MALLOC_TRIM_THRESHOLD_ is kept (bench/memory.sh compares them).
+    if (!std::getenv("MALLOC_TRIM_THRESHOLD_")) mallopt(M_TRIM_THRESHOLD, 256 << 20);
     // The game reads no typed text, so on X11 the input method skips the locale's table of
     // compose sequences, which takes longer to read than the rest of SDL's start together. A table
     // the user chose is kept.
