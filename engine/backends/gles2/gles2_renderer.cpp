@@ -395,15 +395,16 @@ bool GlesRenderer::drawTrimmed(GLuint name, const BlendFunc& blend, const Quad& 
         bool empty() const { return s0 >= s1; }
     };
     Span need[kMostBands];
+    // Each band's texel rows, and one more each side for the bilinear filter's reach.
+    int row0[kMostBands], row1[kMostBands];
     for (int b = 0; b < bands; ++b) {
         const float t0 = static_cast<float>(b) / static_cast<float>(bands);
         const float t1 = static_cast<float>(b + 1) / static_cast<float>(bands);
-        // The band's texel rows, and one more each side for the bilinear filter's reach.
         const float ya = v0 + texelsHigh * t0, yb = v0 + texelsHigh * t1;
-        const int row0 = static_cast<int>(std::floor(std::min(ya, yb))) - 1;
-        const int row1 = static_cast<int>(std::ceil(std::max(ya, yb))) + 1;
+        row0[b] = static_cast<int>(std::floor(std::min(ya, yb))) - 1;
+        row1[b] = static_cast<int>(std::ceil(std::max(ya, yb))) + 1;
         int x0 = 0, x1 = 0;
-        if (!coverage->visibleColumns(left, right, row0, row1, x0, x1)) continue;
+        if (!coverage->visibleColumns(left, right, row0[b], row1[b], x0, x1)) continue;
         // A texel of reach each side of the columns that hold anything.
         float s0 = (static_cast<float>(x0 - 1) - u0) / texelsWide;
         float s1 = (static_cast<float>(x1 + 2) - u0) / texelsWide;
@@ -426,13 +427,8 @@ bool GlesRenderer::drawTrimmed(GLuint name, const BlendFunc& blend, const Quad& 
     if (mayReplace) {
         for (int b = 0; b < bands; ++b) {
             if (need[b].empty()) continue;
-            const float t0 = static_cast<float>(b) / static_cast<float>(bands);
-            const float t1 = static_cast<float>(b + 1) / static_cast<float>(bands);
-            const float ya = v0 + texelsHigh * t0, yb = v0 + texelsHigh * t1;
-            const int row0 = static_cast<int>(std::floor(std::min(ya, yb))) - 1;
-            const int row1 = static_cast<int>(std::ceil(std::max(ya, yb))) + 1;
             int x0 = 0, x1 = 0;
-            if (!coverage->opaqueColumns(ownLeft, ownRight, row0, row1, x0, x1)) continue;
+            if (!coverage->opaqueColumns(ownLeft, ownRight, row0[b], row1[b], x0, x1)) continue;
             // Pixels whose filter reads only those columns: a texel in from each end.
             float s0 = (static_cast<float>(x0 + 1) - u0) / texelsWide;
             float s1 = (static_cast<float>(x1) - u0) / texelsWide;
