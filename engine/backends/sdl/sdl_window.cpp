@@ -236,6 +236,12 @@ void Window::close() {
         SDL_GL_DeleteContext(context_);
         context_ = nullptr;
     }
+    // A program that quit SDL first has closed the display and destroyed the window with it.
+    if (window_ && !SDL_WasInit(SDL_INIT_VIDEO)) {
+        window_ = nullptr;
+        gWindowId = 0;
+        gDisplay = nullptr;
+    }
     if (window_) {
         SDL_DestroyWindow(window_);
         window_ = nullptr;
