@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "engine/application.h"
@@ -227,3 +228,34 @@ TEST_F(HostTest, TheGameEndingEndsTheLoop) {
 }
 
 }  // namespace
+
+// Mesa's software driver is asked for twice as many raster threads as there are cores when there
+// are few of them, so a thread woken late does not leave the whole frame to the other; on more
+// cores, and when the core count is unknown, its own choice stands.
+TEST(SoftwareRasterThreads, TwiceTheCoresOnlyOnMachinesOfFewCores) {
+    struct Case {
+        int cores, threads;
+    };
+    const Case cases[] = {{0, 0},
+                          {-1, 0},
+                          {1, 2},
+                          {2, 4},
+                          {3, 6},
+                          {sdl::Window::kFewCores, 2 * sdl::Window::kFewCores},
+                          {sdl::Window::kFewCores + 1, 0},
+                          {64, 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(sdl::Window::softwareRasterThreads(c.cores), c.threads) << c.cores << " cores";
+}
+
+TEST(SoftwareRasterThreads, ACountTheUserChoseIsKept) {
+    const char* before = std::getenv("LP_NUM_THREADS");
+    const std::string saved = before ? before : "";
+    setenv("LP_NUM_THREADS", "3", 1);
+    sdl::Window::prepareProcess();
+    EXPECT_STREQ(std::getenv("LP_NUM_THREADS"), "3");
+    if (before)
+        setenv("LP_NUM_THREADS", saved.c_str(), 1);
+    else
+        unsetenv("LP_NUM_THREADS");
+}

@@ -7,6 +7,7 @@
 #include <string>
 
 #include <malloc.h>
+#include <sched.h>
 #include <sys/stat.h>
 
 #include "engine/audio.h"
@@ -86,6 +87,11 @@ void watchForDestruction(SDL_Window* window) {
 
 }  // namespace
 
+int Window::softwareRasterThreads(int usableCores) {
+    if (usableCores <= 0 || usableCores > kFewCores) return 0;
+    return 2 * usableCores;
+}
+
 void Window::prepareProcess() {
     // Mesa frees large blocks every frame (the software driver's copy of the frame on its way to
     // the display among them); glibc then trims the top of the heap and the next frame faults the
@@ -97,6 +103,20 @@ void Window::prepareProcess() {
     // compose sequences, which takes longer to read than the rest of SDL's start together. A table
     // the user chose is kept.
     setenv("XCOMPOSEFILE", "/dev/null", 0);
+    // Without a graphics card, Mesa draws with as many raster threads as the process may use
+    // cores. On two cores that is two threads for two cores, and whenever the system wakes one of
+    // them late (the X server, the sound, the game's own threads want a core too), the other
+    // draws the whole frame alone: every third or fourth frame took twice as long. With more
+    // threads than cores a thread that starts late finds the frame's tiles shared by the others.
+    // A count the user chose is kept; drivers of real graphics cards do not read it.
+    if (!std::getenv("LP_NUM_THREADS")) {
+        cpu_set_t usable;
+        CPU_ZERO(&usable);
+        const int cores =
+            sched_getaffinity(0, sizeof usable, &usable) == 0 ? CPU_COUNT(&usable) : 0;
+        if (const int threads = softwareRasterThreads(cores); threads > 0)
+            setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 0);
+    }
     // Without a session bus, D-Bus would fork a helper to launch a private one, which would offer
     // none of the services SDL looks for there (screen saver, input methods) and could hang in a
     // process with threads. An address that does not exist makes that a plain failure.

@@ -66,8 +66,14 @@ public:
     // Call first, before the program starts threads of its own: it sets environment variables so
     // that SDL's start is quick and forks no helper (the X input method skips the compose table,
     // which the game does not need; no private D-Bus session bus is launched when the desktop has
-    // none). It also tells the allocator to keep the free heap that every frame needs again.
+    // none). It also tells the allocator to keep the free heap that every frame needs again, and
+    // Mesa's software driver to draw with twice as many threads as there are cores when they are
+    // few.
     static void prepareProcess();
+    // The raster threads Mesa's software driver is asked for on a machine of few cores (0: its
+    // own choice, one per core, is kept).
+    static constexpr int kFewCores = 4;
+    static int softwareRasterThreads(int usableCores);
     // True when there is a display to connect to, or a video driver asked for by name.
     static bool displayNamed();
 
