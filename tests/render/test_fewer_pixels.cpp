@@ -7,6 +7,7 @@
 #include <GLES2/gl2.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "engine/blend.h"
@@ -374,6 +375,106 @@ TEST(Coverage, FindsTheOpaqueBlocksOfARow) {
         if (!r.any) continue;
         EXPECT_EQ(x0, r.x0);
         EXPECT_EQ(x1, r.x1);
+    }
+}
+
+// A picture of one texel value, as the dimming backdrop behind the level's target card and the
+// pause menu (a dark blue at alpha 158), laid over noise: drawn as a colour rectangle it must give
+// the very pixels the sampled picture gives, in both layouts the game uploads such pictures in.
+class UniformPictures : public RenderTest,
+                        public ::testing::WithParamInterface<TexturePixelFormat> {
+protected:
+    Image draw(const Case& c, bool asColour) {
+        scene_->removeAllChildren();
+        renderer().setUniformPicturesAsColour(asColour);
+        Sprite* under = Sprite::createWithTexture(memoryTexture(opaquePicture()));
+        under->setPosition(160, 90);
+        under->setScale(7.0f, 5.0f);
+        scene_->addChild(under);
+        Texture2D* picture = memoryTexture(solidImage(80, 48, Rgba{3, 3, 9, 158}));
+        picture->setPixelFormat(GetParam());
+        Sprite* sprite = Sprite::createWithTexture(picture);
+        sprite->setPosition(160, 90);
+        c.setUp(*sprite);
+        scene_->addChild(sprite);
+        return frame();
+    }
+};
+
+TEST_P(UniformPictures, DrawTheSamePixelsAsColourRectangles) {
+    const Case cases[] = {
+        {"as the target card's backdrop",
+         [](Sprite& s) {
+             s.setScale(2.0f);
+             s.setOpacity(200);
+         },
+         true},
+        {"reaching past the screen", [](Sprite& s) { s.setScale(5.0f); }, true},
+        {"turned and flipped",
+         [](Sprite& s) {
+             s.setRotation(31.0f);
+             s.setScale(-1.4f, 1.1f);
+         },
+         true},
+        {"tinted and faded",
+         [](Sprite& s) {
+             s.setColor(Color3B(255, 140, 60));
+             s.setOpacity(97);
+         },
+         true},
+        {"additive", [](Sprite& s) { s.setBlendFunc(BlendFunc::ADDITIVE); }, true},
+        {"non-premultiplied blend",
+         [](Sprite& s) { s.setBlendFunc(BlendFunc::ALPHA_NON_PREMULTIPLIED); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Image sampled = draw(c, false);
+        const Image coloured = draw(c, true);
+        EXPECT_EQ(worstDifference(sampled, coloured), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, UniformPictures,
+                         ::testing::Values(TexturePixelFormat::RGBA8888,
+                                           TexturePixelFormat::RGBA4444));
+
+TEST(Coverage, TellsAPictureOfOneTexelValueAndThatValue) {
+    struct Picture {
+        const char* name;
+        PixelLayout layout;
+        bool oneDiffers;
+        bool uniform;
+        uint8_t texel[4];
+    };
+    // 0x3A9F in RGBA4444: red 3, green 10, blue 9, alpha 15, each widened by 17.
+    const Picture cases[] = {
+        {"RGBA8888", PixelLayout::RGBA8888, false, true, {3, 3, 9, 158}},
+        {"RGBA8888, its last texel other", PixelLayout::RGBA8888, true, false, {}},
+        {"RGBA4444", PixelLayout::RGBA4444, false, true, {51, 170, 153, 255}},
+        {"RGBA4444, its last texel other", PixelLayout::RGBA4444, true, false, {}},
+    };
+    for (const Picture& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image picture;
+        if (c.layout == PixelLayout::RGBA8888) {
+            picture = solidImage(9, 7, Rgba{3, 3, 9, 158});
+            if (c.oneDiffers) setImagePixel(picture, 8, 6, Rgba{3, 3, 9, 157});
+        } else {
+            picture.width = 9;
+            picture.height = 7;
+            picture.layout = PixelLayout::RGBA4444;
+            picture.rgba.resize(9 * 7 * 2);
+            for (int i = 0; i < 9 * 7; ++i) {
+                const uint16_t v = (c.oneDiffers && i == 9 * 7 - 1) ? 0x3A9E : 0x3A9F;
+                std::memcpy(&picture.rgba[static_cast<std::size_t>(i) * 2], &v, 2);
+            }
+        }
+        const auto coverage = gles2::Coverage::of(picture);
+        ASSERT_NE(coverage, nullptr);
+        EXPECT_EQ(coverage->uniform, c.uniform);
+        if (!c.uniform) continue;
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(coverage->uniformTexel[k], c.texel[k]) << k;
     }
 }
 

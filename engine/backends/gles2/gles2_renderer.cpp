@@ -91,6 +91,9 @@ bool GlesRenderer::init() {
     if (const char* full = std::getenv("JUICESTORM_FULL_QUADS");
         full && std::strcmp(full, "1") == 0)
         trimTransparentEdges_ = false;
+    if (const char* sample = std::getenv("JUICESTORM_SAMPLE_ALL");
+        sample && std::strcmp(sample, "1") == 0)
+        uniformPicturesAsColour_ = false;
     ready_ = true;
     return true;
 }
@@ -204,9 +207,6 @@ void GlesRenderer::endFrame() {
     lastDrawCalls_ = drawCalls_;
     lastFilledArea_ = filledArea_;
     lastUnblendedArea_ = unblendedArea_;
-    static FILE* dbg = getenv("JS_FILL_LOG") ? fopen(getenv("JS_FILL_LOG"), "w") : nullptr;
-    if (dbg)
-        fprintf(dbg, "%.0f %.0f %zu\n", unblendedArea_, filledArea_ - unblendedArea_, drawCalls_);
 }
 
 void GlesRenderer::bindTarget(const Target& target) {
@@ -539,6 +539,10 @@ void GlesRenderer::drawSprite(const Sprite& sprite, const AffineTransform& trans
     const GLuint name = textureName(sprite.getTexture());
     if (name == 0) return;
     const BlendFunc& blend = sprite.getBlendFunc();
+    if (uniformPicturesAsColour_ && lastUpload_.coverage && lastUpload_.coverage->uniform) {
+        drawUniformSprite(sprite, transform, lastUpload_.coverage->uniformTexel);
+        return;
+    }
     // Most sprites continue the batch before them: the quad goes straight into its slot.
     if (!batches_.empty() && quadCount_ < quads_.size()) {
         Batch& last = batches_.back();
@@ -562,6 +566,21 @@ void GlesRenderer::drawSprite(const Sprite& sprite, const AffineTransform& trans
     sprite.buildQuad(transform, quad);
     if (drawTrimmed(name, blend, quad)) return;
     *reserveQuads(name, texturedColor_, blend, 1, replacesWhatIsUnder(blend, quad)) = quad;
+}
+
+void GlesRenderer::drawUniformSprite(const Sprite& sprite, const AffineTransform& transform,
+                                     const uint8_t texel[4]) {
+    // The fragment program would multiply the texel by the vertex colour, each channel a number
+    // from 0 to 1; the vertices carry that product instead, rounded as the driver rounds its
+    // result to eight bits. Filtering a picture of one texel value gives that value everywhere.
+    Quad& q = *reserveQuads(0, color_, sprite.getBlendFunc(), 1);
+    sprite.buildQuad(transform, q);
+    for (QuadVertex* v : {&q.bl, &q.br, &q.tl, &q.tr}) {
+        uint8_t* channels[4] = {&v->r, &v->g, &v->b, &v->a};
+        for (int c = 0; c < 4; ++c)
+            *channels[c] = static_cast<uint8_t>((*channels[c] * texel[c] + 127) / 255);
+        v->u = v->v = 0;
+    }
 }
 
 void GlesRenderer::drawColorRect(const Size& size, const Color4B& color, uint8_t opacity,

@@ -107,15 +107,25 @@ void Coverage::addRows(int y, int count, const uint8_t* texels, PixelLayout layo
         uint64_t* solid = &opaque[static_cast<std::size_t>(row / kBlock) * wordsPerRow];
         for (int x = 0; x < width; ++x, texel += texelBytes) {
             bool any = false, full = false;
+            uint8_t sampled[4];
             if (texelBytes == 2) {
                 // Four bits a channel, alpha in the lowest; a texel of alpha 0 is all zeros.
                 uint16_t v = 0;
                 std::memcpy(&v, texel, 2);
                 any = v != 0;
                 full = (v & 0xF) == 0xF;
+                for (int c = 0; c < 4; ++c)
+                    sampled[c] = static_cast<uint8_t>(((v >> (12 - 4 * c)) & 0xF) * 17);
             } else {
                 any = (texel[0] | texel[1] | texel[2] | texel[3]) != 0;
                 full = texel[3] == 255;
+                std::memcpy(sampled, texel, 4);
+            }
+            if (!anyTexelAdded) {
+                anyTexelAdded = true;
+                std::memcpy(uniformTexel, sampled, 4);
+            } else if (uniform && std::memcmp(uniformTexel, sampled, 4) != 0) {
+                uniform = false;
             }
             const int c = x / kBlock;
             if (any) words[c / 64] |= uint64_t{1} << (c % 64);

@@ -157,6 +157,11 @@ public:
     // is the same and fewer pixels are filled. On by default; JUICESTORM_FULL_QUADS=1 turns it
     // off at init().
     void setTrimTransparentEdges(bool on) { trimTransparentEdges_ = on; }
+    // A sprite of a picture whose texels are all the same (a dimming backdrop) is drawn as a
+    // rectangle of that colour times the sprite's: the same pixels without sampling a texture,
+    // which the software driver does several times faster. On by default;
+    // JUICESTORM_SAMPLE_ALL=1 turns it off at init().
+    void setUniformPicturesAsColour(bool on) { uniformPicturesAsColour_ = on; }
     // The area of the quads the last frame drew, in design units squared (what the driver fills,
     // scaled from the framebuffer's pixels to the design's).
     double filledArea() const { return lastFilledArea_; }
@@ -194,6 +199,9 @@ private:
     // two differ in blending).
     Quad* reserveQuads(GLuint texture, Program* program, const BlendFunc& blend, std::size_t count,
                        bool opaque = false, bool separate = false);
+    // A sprite of a picture of one texel value, as a colour rectangle.
+    void drawUniformSprite(const Sprite& sprite, const AffineTransform& transform,
+                           const uint8_t texel[4]);
     // Whether a quad of the texture looked up last, drawn with this blend, covers what is under it
     // exactly as if it were drawn with blending off.
     bool replacesWhatIsUnder(const BlendFunc& blend, const Quad& quad) const;
@@ -225,6 +233,7 @@ private:
     bool ready_ = false;
     bool opaqueWithoutBlending_ = true;
     bool trimTransparentEdges_ = true;
+    bool uniformPicturesAsColour_ = true;
     double filledArea_ = 0, lastFilledArea_ = 0;
     double unblendedArea_ = 0, lastUnblendedArea_ = 0;
 

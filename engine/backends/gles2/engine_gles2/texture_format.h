@@ -55,6 +55,11 @@ struct Coverage {
     std::vector<uint64_t> visible;  // a bit a block, rows of blocks from the top
     // A bit a block as `visible`; a block that reaches past the picture's edge is never opaque.
     std::vector<uint64_t> opaque;
+    // Whether every texel added so far is the same, and that texel as the GL samples it (RGBA,
+    // premultiplied, eight bits a channel; a RGBA4444 texel's four bits widened exactly).
+    bool uniform = true;
+    uint8_t uniformTexel[4] = {0, 0, 0, 0};
+    bool anyTexelAdded = false;
 
     Coverage(int w, int h);
     // Rows [y, y + count) of the picture, in RGBA8888 or RGBA4444 (premultiplied, as uploaded).
