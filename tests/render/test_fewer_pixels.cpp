@@ -438,6 +438,47 @@ INSTANTIATE_TEST_SUITE_P(Layouts, UniformPictures,
                          ::testing::Values(TexturePixelFormat::RGBA8888,
                                            TexturePixelFormat::RGBA4444));
 
+// Untinted sprites at full opacity go out through the program that only samples: over noise,
+// under a translucent square, in the ways the game draws them, the pixels are those the program
+// with the colour multiply gives; a tinted or faded sprite among them keeps the multiply.
+TEST_F(OpaqueDrawing, UntintedSpritesDrawTheSamePixelsWithoutTheColourMultiply) {
+    const Case cases[] = {
+        {"as it is", [](Sprite&) {}, true},
+        {"stretched like the frenzy's glow", [](Sprite& s) { s.setScale(1.35f, 1.5f); }, true},
+        {"turned and flipped",
+         [](Sprite& s) {
+             s.setRotation(-47.0f);
+             s.setScale(-2.2f, 1.6f);
+         },
+         true},
+        {"additive", [](Sprite& s) { s.setBlendFunc(BlendFunc::ADDITIVE); }, true},
+        {"non-premultiplied blend",
+         [](Sprite& s) { s.setBlendFunc(BlendFunc::ALPHA_NON_PREMULTIPLIED); }, true},
+        {"tinted", [](Sprite& s) { s.setColor(Color3B(250, 255, 255)); }, true},
+        {"faded", [](Sprite& s) { s.setOpacity(254); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto drawBoth = [&](bool without) {
+            renderer().setUntintedWithoutMultiply(without);
+            bool blended = false;
+            return draw({c.name,
+                         [&](Sprite& s) {
+                             // A picture with alpha, so the blend matters, and noise, so a shift
+                             // shows.
+                             s.setTexture(memoryTexture(paneledPicture(70, 50)));
+                             s.setTextureRect(Rect(0, 0, 70, 50));
+                             c.setUp(s);
+                         },
+                         true},
+                        true, blended);
+        };
+        const Image multiplied = drawBoth(false);
+        const Image sampled = drawBoth(true);
+        EXPECT_EQ(worstDifference(multiplied, sampled), 0);
+    }
+}
+
 TEST(Coverage, TellsAPictureOfOneTexelValueAndThatValue) {
     struct Picture {
         const char* name;

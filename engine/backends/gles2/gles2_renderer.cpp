@@ -82,6 +82,7 @@ bool GlesRenderer::init() {
     if (!programs_.loadBuiltIns()) return false;
     if (!makeBuffers()) return false;
     texturedColor_ = programs_.find(ProgramKey::PositionTextureColor);
+    textured_ = programs_.find(ProgramKey::PositionTexture);
     color_ = programs_.find(ProgramKey::PositionColor);
     state_.applyDefaults();
     const auto* driver = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
@@ -94,6 +95,9 @@ bool GlesRenderer::init() {
     if (const char* sample = std::getenv("JUICESTORM_SAMPLE_ALL");
         sample && std::strcmp(sample, "1") == 0)
         uniformPicturesAsColour_ = false;
+    if (const char* multiply = std::getenv("JUICESTORM_MULTIPLY_ALL");
+        multiply && std::strcmp(multiply, "1") == 0)
+        untintedWithoutMultiply_ = false;
     ready_ = true;
     return true;
 }
@@ -244,15 +248,22 @@ Quad* GlesRenderer::reserveQuads(GLuint texture, Program* program, const BlendFu
         // may hold.
         quads_.resize(std::min(kMaxQuadsPerBatch, std::max(quads_.size() * 2, quadCount_ + count)));
     }
+    // An untinted quad and a tinted one of the same texture share a batch drawn with the colour
+    // multiply, which draws the untinted exactly too, rather than cost a draw call each.
+    const auto sampling = [this](const Program* p) {
+        return p == texturedColor_ || p == textured_;
+    };
     if (batches_.empty() || batches_.back().texture != texture ||
-        batches_.back().program != program || batches_.back().blend != blend ||
-        (separate && batches_.back().opaque != opaque)) {
+        (batches_.back().program != program &&
+         !(sampling(batches_.back().program) && sampling(program))) ||
+        batches_.back().blend != blend || (separate && batches_.back().opaque != opaque)) {
         batches_.push_back(
             Batch{texture, program, blend, static_cast<uint32_t>(quadCount_), 0, opaque});
     } else {
         // A blended quad joins a batch of opaque ones rather than costing a draw call of its own:
         // blending draws the opaque ones exactly too.
         batches_.back().opaque = batches_.back().opaque && opaque;
+        if (batches_.back().program != program) batches_.back().program = texturedColor_;
     }
     batches_.back().quadCount += static_cast<uint32_t>(count);
     Quad* first = &quads_[quadCount_];
@@ -346,6 +357,16 @@ void GlesRenderer::sendToBuffer(VertexBuffer& buffer, const void* data, std::siz
 }
 
 // --- what nodes draw ---
+
+Program* GlesRenderer::programFor(const Quad& q) const {
+    // Every vertex colour 1: the texel times it is the texel, so the program without the multiply
+    // draws the same pixels for less work a pixel.
+    const auto white = [](const QuadVertex& v) { return (v.r & v.g & v.b & v.a) == 255; };
+    if (untintedWithoutMultiply_ && textured_ && textured_->id != 0 && white(q.bl) && white(q.br) &&
+        white(q.tl) && white(q.tr))
+        return textured_;
+    return texturedColor_;
+}
 
 bool GlesRenderer::replacesWhatIsUnder(const BlendFunc& blend, const Quad& quad) const {
     // Every texel of a picture without alpha has alpha 1; times a vertex alpha of 255 that stays
@@ -521,14 +542,15 @@ bool GlesRenderer::drawTrimmed(GLuint name, const BlendFunc& blend, const Quad& 
     }
     // The opaque middles first, in a batch of their own, and the blended edges after them (they
     // do not overlap), so that the sprites after this one join the blended batch.
+    Program* program = programFor(q);
     if (opaqueCount > 0) {
-        Quad* out = reserveQuads(name, texturedColor_, blend, static_cast<std::size_t>(opaqueCount),
-                                 true, true);
+        Quad* out =
+            reserveQuads(name, program, blend, static_cast<std::size_t>(opaqueCount), true, true);
         std::copy(opaquePieces, opaquePieces + opaqueCount, out);
     }
     if (count > 0) {
-        Quad* out = reserveQuads(name, texturedColor_, blend, static_cast<std::size_t>(count),
-                                 false, opaqueCount > 0);
+        Quad* out = reserveQuads(name, program, blend, static_cast<std::size_t>(count), false,
+                                 opaqueCount > 0);
         std::copy(pieces, pieces + count, out);
     }
     return true;
@@ -546,11 +568,13 @@ void GlesRenderer::drawSprite(const Sprite& sprite, const AffineTransform& trans
     // Most sprites continue the batch before them: the quad goes straight into its slot.
     if (!batches_.empty() && quadCount_ < quads_.size()) {
         Batch& last = batches_.back();
-        if (last.texture == name && last.program == texturedColor_ && last.blend == blend) {
+        if (last.texture == name && (last.program == texturedColor_ || last.program == textured_) &&
+            last.blend == blend) {
             Quad& slot = quads_[quadCount_];
             sprite.buildQuad(transform, slot);
-            if (!lastUpload_.coverage || !trimTransparentEdges_ ||
-                quadArea(slot) < kLeastTrimmedArea) {
+            Program* program = programFor(slot);
+            if (program == last.program && (!lastUpload_.coverage || !trimTransparentEdges_ ||
+                                            quadArea(slot) < kLeastTrimmedArea)) {
                 ++quadCount_;
                 ++last.quadCount;
                 if (last.opaque) last.opaque = replacesWhatIsUnder(blend, slot);
@@ -558,14 +582,14 @@ void GlesRenderer::drawSprite(const Sprite& sprite, const AffineTransform& trans
             }
             const Quad quad = slot;
             if (drawTrimmed(name, blend, quad)) return;
-            *reserveQuads(name, texturedColor_, blend, 1, replacesWhatIsUnder(blend, quad)) = quad;
+            *reserveQuads(name, program, blend, 1, replacesWhatIsUnder(blend, quad)) = quad;
             return;
         }
     }
     Quad quad;
     sprite.buildQuad(transform, quad);
     if (drawTrimmed(name, blend, quad)) return;
-    *reserveQuads(name, texturedColor_, blend, 1, replacesWhatIsUnder(blend, quad)) = quad;
+    *reserveQuads(name, programFor(quad), blend, 1, replacesWhatIsUnder(blend, quad)) = quad;
 }
 
 void GlesRenderer::drawUniformSprite(const Sprite& sprite, const AffineTransform& transform,
@@ -757,10 +781,16 @@ void GlesRenderer::drawPageTurn(Node& behind, Node& page, float curl, const Affi
 void GlesRenderer::drawCurledPage(GLuint texture, float curl) {
     static thread_local std::vector<Quad> cells;
     buildCurledPage(design_, curl, PageCurlGrid{}, cells);
+    // The flat part comes first, unshaded; each run of cells that take the same program at most a
+    // batch's worth at a time.
     std::size_t done = 0;
     while (done < cells.size()) {
-        const std::size_t n = std::min(cells.size() - done, kMaxQuadsPerBatch);
-        Quad* out = reserveQuads(texture, texturedColor_, BlendFunc::ALPHA_PREMULTIPLIED, n);
+        Program* program = programFor(cells[done]);
+        std::size_t n = 1;
+        while (done + n < cells.size() && n < kMaxQuadsPerBatch &&
+               programFor(cells[done + n]) == program)
+            ++n;
+        Quad* out = reserveQuads(texture, program, BlendFunc::ALPHA_PREMULTIPLIED, n);
         std::copy(cells.begin() + static_cast<std::ptrdiff_t>(done),
                   cells.begin() + static_cast<std::ptrdiff_t>(done + n), out);
         done += n;
@@ -804,6 +834,7 @@ bool GlesRenderer::reloadDefaultPrograms() {
         return false;
     }
     texturedColor_ = programs_.find(ProgramKey::PositionTextureColor);
+    textured_ = programs_.find(ProgramKey::PositionTexture);
     color_ = programs_.find(ProgramKey::PositionColor);
     return texturedColor_ && color_ && texturedColor_->id && color_->id;
 }

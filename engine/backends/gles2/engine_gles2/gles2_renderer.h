@@ -162,6 +162,11 @@ public:
     // which the software driver does several times faster. On by default;
     // JUICESTORM_SAMPLE_ALL=1 turns it off at init().
     void setUniformPicturesAsColour(bool on) { uniformPicturesAsColour_ = on; }
+    // A quad whose four vertex colours are white and opaque (an untinted sprite at full opacity,
+    // the flat part of a page turn) is drawn with the program that only samples its texture: the
+    // texel times 1 is the texel, and the software driver fills about an eighth faster without
+    // the multiply. On by default; JUICESTORM_MULTIPLY_ALL=1 turns it off at init().
+    void setUntintedWithoutMultiply(bool on) { untintedWithoutMultiply_ = on; }
     // The area of the quads the last frame drew, in design units squared (what the driver fills,
     // scaled from the framebuffer's pixels to the design's).
     double filledArea() const { return lastFilledArea_; }
@@ -199,6 +204,9 @@ private:
     // two differ in blending).
     Quad* reserveQuads(GLuint texture, Program* program, const BlendFunc& blend, std::size_t count,
                        bool opaque = false, bool separate = false);
+    // The textured program that draws the quad: the one without the colour multiply when its
+    // vertex colours would change nothing.
+    Program* programFor(const Quad& q) const;
     // A sprite of a picture of one texel value, as a colour rectangle.
     void drawUniformSprite(const Sprite& sprite, const AffineTransform& transform,
                            const uint8_t texel[4]);
@@ -229,11 +237,13 @@ private:
     GlStateCache state_;
     ProgramRegistry programs_;
     Program* texturedColor_ = nullptr;  // sprites and particles
+    Program* textured_ = nullptr;       // sprites whose vertex colours are all white and opaque
     Program* color_ = nullptr;          // colour rectangles
     bool ready_ = false;
     bool opaqueWithoutBlending_ = true;
     bool trimTransparentEdges_ = true;
     bool uniformPicturesAsColour_ = true;
+    bool untintedWithoutMultiply_ = true;
     double filledArea_ = 0, lastFilledArea_ = 0;
     double unblendedArea_ = 0, lastUnblendedArea_ = 0;
 
