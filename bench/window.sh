@@ -4,10 +4,14 @@
 # reports its main thread's CPU time per frame. The programs run interleaved, one fresh process
 # each, ROUNDS times; the table gives the medians and the ratio of ours to the best peer. Every
 # side filters bilinearly and blends alpha. The whole table is run again on 2 cores (taskset -c 0,1,
-# LP_NUM_THREADS=2) unless CORES says which to run ("all", "2" or "all 2").
+# LP_NUM_THREADS=2 unless PAIR and DRIVER_THREADS say otherwise) unless CORES says which to run
+# ("all", "2" or "all 2").
 #
 # usage: bench/window.sh [BUILD_DIR]      (default build/release; build the release preset first)
-#   ROUNDS=6 FRAMES=300 WARMUP=60 CORES="all 2" bench/window.sh
+#   ROUNDS=6 FRAMES=300 WARMUP=60 CORES="all 2" PAIR=0,1 DRIVER_THREADS=2 bench/window.sh
+# PAIR names the two cores of the 2-core runs. DRIVER_THREADS=2 runs every program there with two
+# of Mesa's raster threads, the driver's own choice on two cores; DRIVER_THREADS=own leaves each
+# program its own (the game asks for twice its cores on a machine of few).
 # Installs bench/packages.txt (the peers and Xvfb) when they are missing.
 # The game keeps up to 256 MiB of free heap top (mallopt(M_TRIM_THRESHOLD) in the SDL window), so
 # glibc does not trim and fault the heap in again every frame; the peers run with the same setting
@@ -19,6 +23,8 @@ rounds=${ROUNDS:-6}
 frames=${FRAMES:-300}
 warmup=${WARMUP:-60}
 cores=${CORES:-all 2}
+pair=${PAIR:-0,1}
+driver_threads=${DRIVER_THREADS:-2}
 ours="$build/bench/bench_window"
 [[ -x "$ours" ]] || { echo "window.sh: no $ours (build the release preset first)" >&2; exit 2; }
 
@@ -47,7 +53,10 @@ names=("empty frame (N = 0)" "1,000 sprites" "10,000 sprites" "tiny 10,000 (4-9 
 programs=(ours sfml love)
 run() {  # program, scene arguments, core set
     local prefix=(env MALLOC_TRIM_THRESHOLD_=$((256 << 20)))
-    [[ "$3" == 2 ]] && prefix+=(LP_NUM_THREADS=2 taskset -c 0,1)
+    if [[ "$3" == 2 ]]; then
+        [[ "$driver_threads" == own ]] || prefix+=(LP_NUM_THREADS="$driver_threads")
+        prefix+=(taskset -c "$pair")
+    fi
     local args=($2 --frames "$frames" --warmup "$warmup")
     case "$1" in
         ours) "${prefix[@]}" "$ours" "${args[@]}" 2>/dev/null ;;
@@ -71,7 +80,8 @@ done
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 for set in $cores; do
-    label=$([[ "$set" == 2 ]] && echo "2 cores (taskset -c 0,1, LP_NUM_THREADS=2)" || echo "all $(nproc) cores")
+    threads_label=$([[ "$driver_threads" == own ]] && echo "each program's own raster threads" || echo "LP_NUM_THREADS=$driver_threads")
+    label=$([[ "$set" == 2 ]] && echo "2 cores (taskset -c $pair, $threads_label)" || echo "all $(nproc) cores")
     echo
     echo "Main-thread CPU per frame, ms, median of $rounds, $label; $frames frames after $warmup"
     printf "%-22s %9s %9s %9s %12s %12s %14s\n" scene "ours" "SFML 2.5" "LÖVE 11" "ours/SFML" "ours/LÖVE" "ours/best peer"
