@@ -13,6 +13,7 @@
 #include "engine/blend.h"
 #include "engine/sprite.h"
 #include "engine_gles2/texture_format.h"
+#include "page_curl.h"
 #include "render_fixture.h"
 
 using namespace engine;
@@ -342,6 +343,47 @@ TEST_F(OpaqueMiddles, DrawTheSamePageIntoAPageTurnsPicture) {
         const Image after = draw(c, true, unblendedAfter, true);
         EXPECT_EQ(worstDifference(before, after), 0);
         EXPECT_GT(unblendedAfter, 0.3 * 300 * 170);
+    }
+}
+
+// The flat part of a curled page samples its picture nearest: each texel lies on the pixel it was
+// drawn from, so the page looks as it does through the bilinear filter, to a level of rounding.
+TEST_F(OpaqueMiddles, TheFlatPartOfATurningPageLooksTheSameSampledNearest) {
+    const Case c{"as it is", [](Sprite& s) { s.setScale(1.35f, 1.5f); }, true};
+    double unblended = 0;
+    renderer().setFlatPageNearest(false);
+    const Image filtered = draw(c, true, unblended, true);
+    renderer().setFlatPageNearest(true);
+    const Image nearest = draw(c, true, unblended, true);
+    EXPECT_LE(worstDifference(filtered, nearest), 1);
+}
+
+// The cells a page turn samples nearest are those wholly on the unturned page, and they come first.
+TEST(PageCurl, TheLeadingFlatCellsLieWhereThePageDoes) {
+    const Size page(320, 180);
+    const gles2::PageCurlGrid grid;
+    for (float curl : {0.0f, 0.2f, 0.5f, 0.9f, 1.0f}) {
+        SCOPED_TRACE(curl);
+        std::vector<Quad> cells;
+        const std::size_t flat = gles2::buildCurledPage(page, curl, grid, cells);
+        ASSERT_LE(flat, cells.size());
+        if (curl == 0.0f) {
+            EXPECT_EQ(flat, cells.size());
+        }
+        if (curl == 1.0f) {
+            EXPECT_EQ(flat, 0u);
+        }
+        for (std::size_t k = 0; k < cells.size(); ++k) {
+            const Quad& q = cells[k];
+            bool inPlace = true;
+            for (const QuadVertex* v : {&q.bl, &q.br, &q.tl, &q.tr}) {
+                inPlace = inPlace && std::fabs(v->x - v->u * page.width) < 1e-3f &&
+                          std::fabs(v->y - v->v * page.height) < 1e-3f && v->r == 255;
+            }
+            if (k < flat) {
+                EXPECT_TRUE(inPlace) << "cell " << k << " is counted flat";
+            }
+        }
     }
 }
 

@@ -98,6 +98,9 @@ bool GlesRenderer::init() {
     if (const char* multiply = std::getenv("JUICESTORM_MULTIPLY_ALL");
         multiply && std::strcmp(multiply, "1") == 0)
         untintedWithoutMultiply_ = false;
+    if (const char* filter = std::getenv("JUICESTORM_FILTER_ALL");
+        filter && std::strcmp(filter, "1") == 0)
+        flatPageNearest_ = false;
     ready_ = true;
     return true;
 }
@@ -256,7 +259,8 @@ Quad* GlesRenderer::reserveQuads(GLuint texture, Program* program, const BlendFu
     if (batches_.empty() || batches_.back().texture != texture ||
         (batches_.back().program != program &&
          !(sampling(batches_.back().program) && sampling(program))) ||
-        batches_.back().blend != blend || (separate && batches_.back().opaque != opaque)) {
+        batches_.back().blend != blend || (separate && batches_.back().opaque != opaque) ||
+        batches_.back().nearest) {
         batches_.push_back(
             Batch{texture, program, blend, static_cast<uint32_t>(quadCount_), 0, opaque});
     } else {
@@ -326,9 +330,17 @@ void GlesRenderer::flushOutside(const PixelRect* hidden) {
             state_.blendFunc(batch.blend.src, batch.blend.dst);
         }
         const auto draw = [&] {
+            if (batch.nearest) {
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            }
             glDrawElements(
                 GL_TRIANGLES, static_cast<GLsizei>(batch.quadCount * 6), GL_UNSIGNED_SHORT,
                 byteOffset(static_cast<std::size_t>(batch.firstQuad) * 6 * sizeof(GLushort)));
+            if (batch.nearest) {
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            }
             ++drawCalls_;
         };
         if (!hidden) {
@@ -780,17 +792,22 @@ void GlesRenderer::drawPageTurn(Node& behind, Node& page, float curl, const Affi
 
 void GlesRenderer::drawCurledPage(GLuint texture, float curl) {
     static thread_local std::vector<Quad> cells;
-    buildCurledPage(design_, curl, PageCurlGrid{}, cells);
+    const std::size_t flat = buildCurledPage(design_, curl, PageCurlGrid{}, cells);
     // The flat part comes first, unshaded; each run of cells that take the same program at most a
     // batch's worth at a time.
     std::size_t done = 0;
     while (done < cells.size()) {
         Program* program = programFor(cells[done]);
+        // The flat cells at the front are a run of their own, sampled nearest.
+        const bool nearest = flatPageNearest_ && done < flat;
         std::size_t n = 1;
         while (done + n < cells.size() && n < kMaxQuadsPerBatch &&
-               programFor(cells[done + n]) == program)
+               programFor(cells[done + n]) == program && (done + n < flat) == (done < flat))
             ++n;
         Quad* out = reserveQuads(texture, program, BlendFunc::ALPHA_PREMULTIPLIED, n);
+        // Only a batch of these cells alone (the scene behind drew other textures).
+        if (nearest && batches_.back().firstQuad == static_cast<uint32_t>(out - quads_.data()))
+            batches_.back().nearest = true;
         std::copy(cells.begin() + static_cast<std::ptrdiff_t>(done),
                   cells.begin() + static_cast<std::ptrdiff_t>(done + n), out);
         done += n;

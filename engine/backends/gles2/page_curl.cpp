@@ -21,12 +21,12 @@ struct Curled {
 
 }  // namespace
 
-void buildCurledPage(const Size& size, float curl, const PageCurlGrid& grid,
-                     std::vector<Quad>& out) {
+std::size_t buildCurledPage(const Size& size, float curl, const PageCurlGrid& grid,
+                            std::vector<Quad>& out) {
     out.clear();
     const int cols = std::max(1, grid.columns), rows = std::max(1, grid.rows);
     const float w = size.width, h = size.height;
-    if (w <= 0 || h <= 0) return;
+    if (w <= 0 || h <= 0) return 0;
     curl = std::min(1.0f, std::max(0.0f, curl));
 
     // n points from the fold line towards the rolled part; the roll starts at the corner (w, 0).
@@ -97,6 +97,9 @@ void buildCurledPage(const Size& size, float curl, const PageCurlGrid& grid,
         v.a = 255;
     };
     out.resize(cells.size());
+    std::size_t flat = 0;
+    while (flat < cells.size() && cells[flat].height == 0.0f)
+        ++flat;
     for (size_t k = 0; k < cells.size(); ++k) {
         const Cell& cell = cells[k];
         Quad& q = out[k];
@@ -105,6 +108,7 @@ void buildCurledPage(const Size& size, float curl, const PageCurlGrid& grid,
         vertex(cell.i, cell.j + 1, q.tl);
         vertex(cell.i + 1, cell.j + 1, q.tr);
     }
+    return flat;
 }
 
 }  // namespace gles2

@@ -3,6 +3,7 @@
 // up. Pure geometry, so it can be checked without GL.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "engine/geometry.h"
@@ -20,9 +21,10 @@ struct PageCurlGrid {
 // 1 = rolled off the page's area). Cells come in painter's order: the flat part first, the higher
 // parts of the roll after, so no depth buffer is needed. Texture coordinates map the page onto a
 // render target whose first row is the bottom one; vertex colours shade the roll and darken the
-// back of the sheet (premultiplied, alpha 255).
-void buildCurledPage(const Size& size, float curl, const PageCurlGrid& grid,
-                     std::vector<Quad>& out);
+// back of the sheet (premultiplied, alpha 255). Returns how many of the first cells lie wholly
+// flat, each corner where it lies on the unturned page.
+std::size_t buildCurledPage(const Size& size, float curl, const PageCurlGrid& grid,
+                            std::vector<Quad>& out);
 
 }  // namespace gles2
 }  // namespace engine

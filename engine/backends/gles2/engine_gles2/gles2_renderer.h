@@ -167,6 +167,11 @@ public:
     // texel times 1 is the texel, and the software driver fills about an eighth faster without
     // the multiply. On by default; JUICESTORM_MULTIPLY_ALL=1 turns it off at init().
     void setUntintedWithoutMultiply(bool on) { untintedWithoutMultiply_ = on; }
+    // The flat part of a page turn's page maps each texel of its picture onto the pixel it was
+    // drawn from, so nearest sampling reads the texel the bilinear filter would (to a level of
+    // rounding) for less work a pixel. On by default; JUICESTORM_FILTER_ALL=1 turns it off at
+    // init().
+    void setFlatPageNearest(bool on) { flatPageNearest_ = on; }
     // The area of the quads the last frame drew, in design units squared (what the driver fills,
     // scaled from the framebuffer's pixels to the design's).
     double filledArea() const { return lastFilledArea_; }
@@ -188,7 +193,8 @@ private:
         BlendFunc blend;
         uint32_t firstQuad;
         uint32_t quadCount;
-        bool opaque;  // drawn with blending off
+        bool opaque;           // drawn with blending off
+        bool nearest = false;  // its texture sampled nearest, for this batch only
     };
     struct Upload {
         GLuint name = 0;
@@ -244,6 +250,7 @@ private:
     bool trimTransparentEdges_ = true;
     bool uniformPicturesAsColour_ = true;
     bool untintedWithoutMultiply_ = true;
+    bool flatPageNearest_ = true;
     double filledArea_ = 0, lastFilledArea_ = 0;
     double unblendedArea_ = 0, lastUnblendedArea_ = 0;
 
