@@ -585,8 +585,10 @@ void GlesRenderer::drawSprite(const Sprite& sprite, const AffineTransform& trans
             Quad& slot = quads_[quadCount_];
             sprite.buildQuad(transform, slot);
             Program* program = programFor(slot);
-            if (program == last.program && (!lastUpload_.coverage || !trimTransparentEdges_ ||
-                                            quadArea(slot) < kLeastTrimmedArea)) {
+            // A batch drawn with the multiply takes untinted quads as they are.
+            const bool joins = program == last.program || last.program == texturedColor_;
+            if (joins && (!lastUpload_.coverage || !trimTransparentEdges_ ||
+                          quadArea(slot) < kLeastTrimmedArea)) {
                 ++quadCount_;
                 ++last.quadCount;
                 if (last.opaque) last.opaque = replacesWhatIsUnder(blend, slot);
