@@ -8,7 +8,9 @@
 # ("all", "2" or "all 2").
 #
 # usage: bench/window.sh [BUILD_DIR]      (default build/release; build the release preset first)
-#   ROUNDS=6 FRAMES=300 WARMUP=60 CORES="all 2" PAIR=0,1 DRIVER_THREADS=2 bench/window.sh
+#   ROUNDS=6 FRAMES=300 WARMUP=60 CORES="all 2" PAIR=0,1 DRIVER_THREADS=2 RESULTS=runs.txt \
+#   bench/window.sh
+# RESULTS=FILE keeps every run's line (core set, scene, program, figures) for per-round ratios.
 # PAIR names the two cores of the 2-core runs. DRIVER_THREADS=2 runs every program there with two
 # of Mesa's raster threads, the driver's own choice on two cores; DRIVER_THREADS=own leaves each
 # program its own (the game asks for twice its cores on a machine of few).
@@ -77,6 +79,8 @@ for set in $cores; do
         echo "window.sh: cores $set, round $r of $rounds done" >&2
     done
 done
+
+[[ -n "${RESULTS:-}" ]] && cp "$results" "$RESULTS"
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 for set in $cores; do
