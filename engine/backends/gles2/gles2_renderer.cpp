@@ -87,20 +87,16 @@ bool GlesRenderer::init() {
     state_.applyDefaults();
     const auto* driver = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     llvmpipe_ = driver && std::strstr(driver, "llvmpipe");
-    if (const char* all = std::getenv("JUICESTORM_BLEND_ALL"); all && std::strcmp(all, "1") == 0)
-        opaqueWithoutBlending_ = false;
-    if (const char* full = std::getenv("JUICESTORM_FULL_QUADS");
-        full && std::strcmp(full, "1") == 0)
-        trimTransparentEdges_ = false;
-    if (const char* sample = std::getenv("JUICESTORM_SAMPLE_ALL");
-        sample && std::strcmp(sample, "1") == 0)
-        uniformPicturesAsColour_ = false;
-    if (const char* multiply = std::getenv("JUICESTORM_MULTIPLY_ALL");
-        multiply && std::strcmp(multiply, "1") == 0)
-        untintedWithoutMultiply_ = false;
-    if (const char* filter = std::getenv("JUICESTORM_FILTER_ALL");
-        filter && std::strcmp(filter, "1") == 0)
-        flatPageNearest_ = false;
+    // Each saving has a variable that switches it off for a whole run, to time it.
+    const auto off = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && std::strcmp(value, "1") == 0;
+    };
+    if (off("JUICESTORM_BLEND_ALL")) opaqueWithoutBlending_ = false;
+    if (off("JUICESTORM_FULL_QUADS")) trimTransparentEdges_ = false;
+    if (off("JUICESTORM_SAMPLE_ALL")) uniformPicturesAsColour_ = false;
+    if (off("JUICESTORM_MULTIPLY_ALL")) untintedWithoutMultiply_ = false;
+    if (off("JUICESTORM_FILTER_ALL")) flatPageNearest_ = false;
     ready_ = true;
     return true;
 }
